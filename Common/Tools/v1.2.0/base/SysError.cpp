@@ -1,0 +1,41 @@
+#include "base/SysError.h"
+
+#include "base/ErrorLog.h"
+
+namespace Base_ns {
+
+void SysError_cl::Report(Platform_ns::WindowHandle owner) const {
+    // The box is shown even when no log could be written: a failed command must
+    // never look like nothing happened.
+    ErrorLog::Append(GetDescription());
+    Platform_ns::ShowMessageBox(owner, u"出现严重错误，详细信息请看日志。", u"系统错误");
+}
+
+String_cl SysError_cl::GetDescription() const {
+    String_cl text;
+    text += u"时间:    ";
+    text += GetTime();
+    text += u"\r\n信息:    ";
+    text += GetMessage();
+    text += u"\r\n";
+    if (!GetRemark().IsEmpty()) {
+        String_cl remark = GetRemark();
+        remark.Replace(String_cl(u"\r\n"), String_cl(u"\r\n         "));
+        text += u"备注:    ";
+        text += remark;
+        text += u"\r\n";
+    }
+    text += u"行号:    ";
+    text += String_cl(GetLine());
+    text += u"\r\n";
+    if (!GetClassName().IsEmpty()) {
+        text += u"类名:    ";
+        text += GetClassName();
+        text += u"\r\n";
+    }
+    text += u"文件:    ";
+    text += GetFile();
+    return text;
+}
+
+} // namespace Base_ns

@@ -1,0 +1,53 @@
+#include "platform/Locations.h"
+
+#include "platform/ProcessInfo.h"
+#include "platform/Text.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace Platform_ns {
+
+namespace {
+
+constexpr const char* kProductFolder = "/Plovane";
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != 0 ? home : "/tmp";
+}
+
+std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
+    const char* value = std::getenv(variable);
+    // The XDG rules ignore relative values.
+    if (value != nullptr && value[0] == '/')
+        return std::string(value) + kProductFolder;
+    return HomeFolder() + fallbackUnderHome + kProductFolder;
+}
+
+} // namespace
+
+std::string ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", "/.local/state"); }
+
+std::string ExecutableFolder() {
+    std::string path = Utf16ToUtf8(ExecutablePath());
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool MakeFolderPath(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at == folder.size() || folder[at] == '/') {
+            std::string part = folder.substr(0, at);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace Platform_ns

@@ -1,0 +1,36 @@
+#include "support/TempFolder.h"
+
+#include "support/TestEnvironment.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdlib.h>
+
+namespace TestSupport {
+
+TempFolder::TempFolder() {
+    std::string pattern = PrivateRoot() + "/t-XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    path_ = made != nullptr ? made : PrivateRoot();
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
+    std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempFolder::ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+} // namespace TestSupport

@@ -1,0 +1,28 @@
+#pragma once
+// A fresh temporary folder for one test, removed with everything in it.
+#include <filesystem>
+#include <string>
+
+namespace TestSupport {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // path_ / relative, as text.
+    std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
+
+    // Writes bytes to a file under the folder, making its parent folders.
+    void WriteFile(const std::string& relative, const std::string& bytes) const;
+    // The whole content of a file, or an empty string when it cannot be read.
+    static std::string ReadFile(const std::string& path);
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,37 @@
+#pragma once
+// The file operations the commands use, with the Windows behaviour they were
+// written for. Every path is UTF-16; it reaches the kernel as UTF-8 and every
+// backslash in it counts as a separator. Each operation returns false and sets
+// LastError() on failure instead of throwing.
+#include <string>
+
+namespace Platform_ns {
+
+enum class FileAttributes { Missing, Directory, File };
+
+class FileSystem {
+public:
+    // UTF-8 with every backslash turned into '/'.
+    static std::string ToNativePath(const std::u16string& path);
+
+    // One level; the parent must exist. An existing folder is a silent failure.
+    static bool CreateDirectory(const std::u16string& path);
+    // Replaces an existing destination; copies content, permission bits and
+    // modification time; refuses folders; never leaves a half-written file.
+    static bool CopyFile(const std::u16string& source, const std::u16string& destination);
+    // Never replaces an existing destination. Across file systems a file is
+    // copied and its source removed only after the copy is complete; a folder
+    // across file systems fails.
+    static bool MoveFile(const std::u16string& source, const std::u16string& destination);
+    static bool SetCurrentDirectory(const std::u16string& path);
+    static std::u16string GetCurrentDirectory();
+    static FileAttributes GetAttributes(const std::u16string& path);
+    static bool DeleteFile(const std::u16string& path);
+
+    // errno of the last failed operation on this thread (0 after a success).
+    static int LastError();
+    // A short Chinese reason for an errno value (目标已存在, 源文件不存在, 权限不足, ...).
+    static std::u16string DescribeError(int error);
+};
+
+} // namespace Platform_ns

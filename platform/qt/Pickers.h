@@ -1,0 +1,39 @@
+#pragma once
+// The three modal pickers: a folder, a file to open, a file to save. Each gives
+// a path, or an empty text when the user cancelled. Tests replace them through
+// SetPickers and answer without a window.
+#include "platform/MessageBox.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace Platform_ns {
+
+struct PickerRequest {
+    WindowHandle owner = nullptr;
+    std::u16string title;            // folder picker
+    std::u16string filter;           // "desc|pattern|desc|pattern|" (file pickers)
+    std::u16string defaultExtension; // save picker, without the dot
+    std::u16string start;            // starting folder; empty leaves it to the picker
+};
+
+struct Pickers {
+    std::function<std::u16string(const PickerRequest&)> chooseFolder;
+    std::function<std::u16string(const PickerRequest&)> chooseFileToOpen;
+    std::function<std::u16string(const PickerRequest&)> chooseFileToSave;
+};
+
+std::u16string PickFolder(const PickerRequest& request);
+std::u16string PickFileToOpen(const PickerRequest& request);
+std::u16string PickFileToSave(const PickerRequest& request);
+
+// Installs replacements (an empty member keeps the real picker) and returns the
+// set it replaces.
+Pickers SetPickers(Pickers pickers);
+
+// "批处理文件 (*.bat)|*.bat|" becomes the Qt filter "批处理文件 (*.bat)".
+QString ToQtFilter(const std::u16string& filter);
+
+} // namespace Platform_ns

@@ -1,0 +1,9 @@
+#pragma once
+// The real message box: installed at start-up into the platform's message-box
+// hook. Owner is the Dialog's WindowHandle; an empty title shows the
+// application name.
+namespace Platform_ns {
+
+void InstallQtMessageBox();
+
+} // namespace Platform_ns

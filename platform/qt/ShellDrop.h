@@ -1,0 +1,28 @@
+#pragma once
+// What one drop from the file manager carries: the local-file paths of the
+// dropped URLs, in their order. Other URLs are left out.
+#include <string>
+#include <vector>
+
+class QMimeData;
+
+namespace Platform_ns {
+
+class ShellDrop {
+public:
+    explicit ShellDrop(const QMimeData& data);
+    explicit ShellDrop(std::vector<std::u16string> paths) : paths_(std::move(paths)) {}
+
+    int GetCount() const { return static_cast<int>(paths_.size()); }
+    // Full path of item index; empty out of range.
+    std::u16string GetPath(int index) const;
+    // Gives the drop back; afterwards it carries nothing.
+    void Release();
+    bool IsReleased() const { return released_; }
+
+private:
+    std::vector<std::u16string> paths_;
+    bool released_ = false;
+};
+
+} // namespace Platform_ns

@@ -49,6 +49,13 @@ public:
     QRect ControlRect(int id) const;
 
 protected:
+    // Lets a subclass supply its own widget for a control of the template (the
+    // way fields are bound to controls); null makes the standard control for its
+    // kind. The dialog owns the widget either way.
+    virtual QWidget* BindControl(const ControlTemplate& control) {
+        (void)control;
+        return nullptr;
+    }
     // Called after the controls exist, before the dialog is shown.
     virtual void OnInitDialog() {}
     // A push button was clicked.

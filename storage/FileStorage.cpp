@@ -1,0 +1,55 @@
+#include "storage/FileStorage.h"
+
+#include "platform/Locations.h"
+#include "platform/Text.h"
+#include "storage/SettingsFile.h"
+
+namespace Storage_ns {
+
+namespace {
+
+SettingsFile_cl& TheStore() {
+    static SettingsFile_cl store;
+    return store;
+}
+
+bool IsPlainFolderName(const std::u16string& name) {
+    return !name.empty() && name != u"." && name != u".." &&
+           name.find_first_of(u"/\0", 0, 2) == std::u16string::npos;
+}
+
+// $XDG_CONFIG_HOME/<name>/settings.json. The platform knows the program's own
+// folder there; the store's folder sits beside it under its own name.
+std::string SettingsPathFor(const String_cl& name) {
+    std::string configHome = Platform_ns::ConfigFolder();
+    configHome.erase(configHome.find_last_of('/'));
+    return configHome + '/' + Platform_ns::Utf16ToUtf8(name.View()) + "/settings.json";
+}
+
+} // namespace
+
+bool InitFileStorage(const String_cl& name) {
+    if (!IsPlainFolderName(name.Std())) {
+        TheStore().Close();
+        return false;
+    }
+    return TheStore().Open(SettingsPathFor(name));
+}
+
+void CloseFileStorage() {
+    TheStore().Close();
+}
+
+Custom_cl* GetCustomFromFile() {
+    return &TheStore();
+}
+
+RecentRecord_cl* GetRecentRecordFromFile() {
+    return &TheStore();
+}
+
+std::string FileStoragePath() {
+    return TheStore().Path();
+}
+
+} // namespace Storage_ns

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace Platform_ns {
 
@@ -13,9 +16,19 @@ namespace {
 
 constexpr const char* kProductFolder = "/Plovane";
 
+// $HOME, or the home folder of the user's account when HOME is not set: never a
+// folder that other users can write, such as /tmp.
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    return home != nullptr && *home != 0 ? home : "/tmp";
+    if (home != nullptr && home[0] == '/')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "/";
 }
 
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
@@ -28,9 +41,13 @@ std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
 
 } // namespace
 
-std::string ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+std::string ConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", "/.config");
+}
 
-std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", "/.local/state"); }
+std::string StateFolder() {
+    return XdgFolder("XDG_STATE_HOME", "/.local/state");
+}
 
 std::string ExecutableFolder() {
     std::string path = Utf16ToUtf8(ExecutablePath());
@@ -42,7 +59,8 @@ bool MakeFolderPath(const std::string& folder) {
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at == folder.size() || folder[at] == '/') {
             std::string part = folder.substr(0, at);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            // Private to the user, as the XDG rules ask for the folders they name.
+            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
                 return false;
         }
     }

@@ -34,8 +34,41 @@ void AppendUtf16(std::u16string& out, char32_t c) {
     }
 }
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// What a lead byte starts: the sequence's length (0 for a byte that cannot
+// lead), the bits it contributes, and the range its second byte must lie in.
+struct Sequence {
+    size_t length;
+    unsigned char leadMask;
+    unsigned char secondLow;
+    unsigned char secondHigh;
+};
+
+Sequence SequenceOf(unsigned char lead) {
+    if (lead < 0x80)
+        return {1, 0x7F, 0, 0};
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {2, 0x1F, 0x80, 0xBF};
+    if (lead == 0xE0)
+        return {3, 0x0F, 0xA0, 0xBF};
+    if (lead == 0xED)
+        return {3, 0x0F, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return {3, 0x0F, 0x80, 0xBF};
+    if (lead == 0xF0)
+        return {4, 0x07, 0x90, 0xBF};
+    if (lead == 0xF4)
+        return {4, 0x07, 0x80, 0x8F};
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return {4, 0x07, 0x80, 0xBF};
+    return {0, 0, 0, 0};
+}
+
+bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 } // namespace
 
@@ -62,38 +95,28 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
-        unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        int extra = -1;
-        if (lead < 0x80)
-            extra = 0;
-        else if (lead >= 0xC2 && lead < 0xE0)
-            extra = 1;
-        else if (lead >= 0xE0 && lead < 0xF0)
-            extra = 2;
-        else if (lead >= 0xF0 && lead < 0xF5)
-            extra = 3;
-        if (extra < 0 || i + extra >= bytes.size()) {
-            out += static_cast<char16_t>(kReplacement);
-            ++i;
-            continue;
-        }
-        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
+        Sequence sequence = SequenceOf(static_cast<unsigned char>(bytes[i]));
+        char32_t c = static_cast<unsigned char>(bytes[i]) & sequence.leadMask;
+        size_t used = 1;
+        // The second byte's range rules out overlong forms, surrogates and values
+        // past U+10FFFF; every later byte is a plain continuation byte.
+        while (used < sequence.length && i + used < bytes.size()) {
+            unsigned char next = static_cast<unsigned char>(bytes[i + used]);
+            unsigned char low = used == 1 ? sequence.secondLow : 0x80;
+            unsigned char high = used == 1 ? sequence.secondHigh : 0xBF;
+            if (next < low || next > high)
                 break;
-            }
             c = (c << 6) | (next & 0x3F);
+            ++used;
         }
-        if (!valid || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        if (sequence.length == 0 || used < sequence.length) {
+            // The bytes of one broken sequence become one replacement character;
+            // the byte that broke it starts the next one.
             out += static_cast<char16_t>(kReplacement);
-            ++i;
-            continue;
+        } else {
+            AppendUtf16(out, c);
         }
-        AppendUtf16(out, c);
-        i += extra + 1;
+        i += used;
     }
     return out;
 }

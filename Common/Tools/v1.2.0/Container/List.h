@@ -117,7 +117,8 @@ public:
     int GetCount() const { return count_; }
 
 protected:
-    // Memory for one node, or null when none can be had.
+    // Memory for one node, or null when none can be had. An override returns null
+    // or what this one returns, since Clear gives nodes back to ::operator delete.
     virtual void* AllocateNode() { return ::operator new(sizeof(Node), std::nothrow); }
 
 private:

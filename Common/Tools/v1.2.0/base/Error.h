@@ -41,7 +41,6 @@ private:
 };
 
 // "year-month-day hour:minute:second:millisecond", each number as "%d" writes it.
-String_cl TimeText(int year, int month, int day, int hour, int minute, int second,
-                   int millisecond);
+String_cl TimeText(int year, int month, int day, int hour, int minute, int second, int millisecond);
 
 } // namespace Base_ns

@@ -5,17 +5,13 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace Base_ns {
 
 namespace {
 
-std::string NarrowPattern(const String_cl& pattern) {
-    std::string narrow;
-    for (char16_t unit : pattern.View())
-        narrow += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return narrow;
-}
+constexpr std::string_view kIntegerLetters = "diouxX";
 
 template <typename Value> std::u16string FormatValue(const std::string& pattern, Value value) {
     char buffer[512];
@@ -41,6 +37,61 @@ std::u16string DoubleText(double value) {
     if (!text.empty() && text.back() == u'.')
         text.pop_back();
     return text;
+}
+
+// A pattern split around its one conversion: u"第%5d行" gives u"第", "%5d" and
+// u"行". "%%" stands for a percent sign in the literal parts.
+struct SplitPattern {
+    std::u16string before;
+    std::string conversion; // empty when the pattern converts nothing
+    std::u16string after;
+};
+
+size_t SkipUnits(std::u16string_view text, size_t at, std::u16string_view units) {
+    while (at < text.size() && units.find(text[at]) != std::u16string_view::npos)
+        ++at;
+    return at;
+}
+
+// Only flags, width, precision and one of letters may follow a '%': anything
+// else would hand printf an argument of the wrong type.
+SplitPattern Split(std::u16string_view pattern, std::string_view letters) {
+    SplitPattern parts;
+    std::u16string* literal = &parts.before;
+    size_t at = 0;
+    while (at < pattern.size()) {
+        char16_t unit = pattern[at++];
+        if (unit != u'%') {
+            *literal += unit;
+        } else if (at < pattern.size() && pattern[at] == u'%') {
+            *literal += u'%';
+            ++at;
+        } else {
+            if (!parts.conversion.empty())
+                throw std::invalid_argument("String_cl::Format: more than one conversion");
+            size_t end = SkipUnits(pattern, at, u"-+ #0");
+            end = SkipUnits(pattern, end, u"0123456789");
+            if (end < pattern.size() && pattern[end] == u'.')
+                end = SkipUnits(pattern, end + 1, u"0123456789");
+            if (end >= pattern.size() || pattern[end] >= 0x80 ||
+                letters.find(static_cast<char>(pattern[end])) == std::string_view::npos)
+                throw std::invalid_argument("String_cl::Format: conversion does not fit the value");
+            parts.conversion = "%";
+            for (size_t i = at; i <= end; ++i)
+                parts.conversion += static_cast<char>(pattern[i]);
+            at = end + 1;
+            literal = &parts.after;
+        }
+    }
+    return parts;
+}
+
+template <typename Value>
+std::u16string FormatPattern(const String_cl& pattern, std::string_view letters, Value value) {
+    SplitPattern parts = Split(pattern.View(), letters);
+    if (parts.conversion.empty())
+        return parts.before;
+    return parts.before + FormatValue(parts.conversion, value) + parts.after;
 }
 
 } // namespace
@@ -141,15 +192,15 @@ int String_cl::ReverseFind(char16_t unit) const {
 }
 
 void String_cl::Format(const String_cl& pattern, int value) {
-    text_ = FormatValue(NarrowPattern(pattern), value);
+    text_ = FormatPattern(pattern, kIntegerLetters, value);
 }
 
 void String_cl::Format(const String_cl& pattern, unsigned int value) {
-    text_ = FormatValue(NarrowPattern(pattern), value);
+    text_ = FormatPattern(pattern, kIntegerLetters, value);
 }
 
 void String_cl::Format(const String_cl& pattern, double value) {
-    text_ = FormatValue(NarrowPattern(pattern), value);
+    text_ = FormatPattern(pattern, "fFeEgGaA", value);
 }
 
 String_cl& String_cl::operator+=(const String_cl& other) {

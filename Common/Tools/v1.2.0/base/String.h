@@ -61,8 +61,10 @@ public:
     int Find(char16_t unit, int start = 0) const;
     int ReverseFind(char16_t unit) const;
 
-    // Replaces the text by printf-style formatting of one value. The patterns the
-    // program uses are "%d", "%u" and "%.10f".
+    // Replaces the text by printf-style formatting of one value, such as "%d",
+    // "%u" or "%.10f"; the text around the conversion is kept as it is. A pattern
+    // with more than one conversion, or one that does not fit the value's type,
+    // throws std::invalid_argument.
     void Format(const String_cl& pattern, int value);
     void Format(const String_cl& pattern, unsigned int value);
     void Format(const String_cl& pattern, double value);

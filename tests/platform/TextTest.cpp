@@ -1,0 +1,79 @@
+#include "platform/Text.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+using Platform_ns::Utf16ToUtf8;
+using Platform_ns::Utf8ToUtf16;
+
+namespace {
+
+struct RoundTripCase {
+    const char* name;
+    std::u16string text;
+    std::string bytes;
+};
+
+TEST(TextTest, ValidTextConvertsBothWays) {
+    const RoundTripCase cases[] = {
+        {"empty", u"", ""},
+        {"ASCII", u"C:/data/a.txt", "C:/data/a.txt"},
+        {"two-byte form", u"\u00E9", "\xC3\xA9"},
+        {"Chinese", u"过滤目录", "\xE8\xBF\x87\xE6\xBB\xA4\xE7\x9B\xAE\xE5\xBD\x95"},
+        {"last unit before surrogates", u"\uD7FF", "\xED\x9F\xBF"},
+        {"first unit after surrogates", u"\uE000", "\xEE\x80\x80"},
+        {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {"highest code point", u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+    };
+    for (const RoundTripCase& c : cases) {
+        EXPECT_EQ(Utf16ToUtf8(c.text), c.bytes) << c.name;
+        EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text) << c.name;
+    }
+}
+
+TEST(TextTest, ZeroUnitsAreKept) {
+    EXPECT_EQ(Utf8ToUtf16(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(TextTest, UnpairedSurrogatesBecomeReplacementCharacters) {
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {"lone high at the end", u"a\xD83D", "a\xEF\xBF\xBD"},
+        {"lone low", u"\xDE00z", "\xEF\xBF\xBDz"},
+        {"low before high", u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"high followed by a letter", u"\xD83Dz", "\xEF\xBF\xBDz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf16ToUtf8(c.text), c.bytes) << c.name;
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string bytes;
+    std::u16string expected;
+};
+
+TEST(TextTest, BrokenBytesBecomeReplacementCharactersWithoutLosingTheRest) {
+    const char16_t R = u'\uFFFD';
+    const BrokenCase cases[] = {
+        {"stray continuation byte", "a\x80z", {u'a', R, u'z'}},
+        {"lead byte that never leads", "\xC0\xAF", {R, R}},
+        {"overlong slash", "\xE0\x80\xAF", {R, R, R}},
+        {"overlong in four bytes", "\xF0\x80\x80\xAF", {R, R, R, R}},
+        {"encoded surrogate", "\xED\xA0\x80", {R, R, R}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+        {"lead byte F5", "\xF5\x80", {R, R}},
+        {"sequence cut by a letter", "\xE4\xB8z", {R, u'z'}},
+        {"sequence cut by the end", "a\xE4\xB8", {u'a', R}},
+        {"sequence cut by a new lead", "\xE4\xE4\xB8\x80", {R, u'\u4E00'}},
+    };
+    for (const BrokenCase& c : cases)
+        EXPECT_EQ(Utf8ToUtf16(c.bytes), c.expected) << c.name;
+}
+
+} // namespace

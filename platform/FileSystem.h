@@ -9,6 +9,10 @@ namespace Platform_ns {
 
 enum class FileAttributes { Missing, Directory, File };
 
+// Which name of a two-name operation a failure concerns; it tells "the source
+// is missing" from "the destination's folder is missing", which share ENOENT.
+enum class FileSide { Source, Destination };
+
 class FileSystem {
 public:
     // UTF-8 with every backslash turned into '/'.
@@ -24,14 +28,26 @@ public:
     // across file systems fails.
     static bool MoveFile(const std::u16string& source, const std::u16string& destination);
     static bool SetCurrentDirectory(const std::u16string& path);
+    // Empty when the current directory cannot be read (it was removed, say).
     static std::u16string GetCurrentDirectory();
     static FileAttributes GetAttributes(const std::u16string& path);
+    // Removes a file; a folder is refused.
     static bool DeleteFile(const std::u16string& path);
 
     // errno of the last failed operation on this thread (0 after a success).
     static int LastError();
+    // The name the last failure on this thread concerns.
+    static FileSide LastErrorSide();
     // A short Chinese reason for an errno value (目标已存在, 源文件不存在, 权限不足, ...).
-    static std::u16string DescribeError(int error);
+    // The side only changes the words for a missing file or folder.
+    static std::u16string DescribeError(int error, FileSide side = FileSide::Source);
+    // DescribeError of LastError() and LastErrorSide().
+    static std::u16string DescribeLastError();
+
+    // The kernel's fast paths (renameat2 without replacing, copy_file_range)
+    // are used unless turned off here. Tests turn them off to exercise the ways
+    // taken on file systems that lack them.
+    static void EnableFastPaths(bool enabled);
 };
 
 } // namespace Platform_ns

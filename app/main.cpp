@@ -1,2 +1,17 @@
 // Plovane starts here: the application object runs the main dialog.
-int main() { return 0; }
+#include "app/CTrevixApp.h"
+#include "platform/qt/QtMessageBox.h"
+#include "res/AppIcon.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Plovane"));
+    QApplication::setDesktopFileName(QStringLiteral("plovane"));
+    QApplication::setWindowIcon(Resource_ns::AppIcon());
+    Platform_ns::InstallQtMessageBox();
+    App_ns::CTrevixApp app;
+    app.InitInstance();
+    return 0;
+}

@@ -16,14 +16,19 @@ class ComboBoxControl : public QComboBox {
 public:
     explicit ComboBoxControl(QWidget* parent = nullptr);
 
-    // Appends an entry; its index, or -1 when refused.
-    int AddString(const std::u16string& text);
-    // Inserts at index (0 = top); the index received, or -1 when refused.
-    int InsertString(int index, const std::u16string& text);
-    bool DeleteString(int index);
+    // Appends an entry; its index, or -1 when refused. The edit field keeps its
+    // text. Adding, inserting, deleting and attaching values are virtual so that
+    // a box that refuses them can stand in for one out of memory.
+    virtual int AddString(const std::u16string& text);
+    // Inserts at index (0 = top, -1 = end); the index received, or -1 when
+    // refused (an index beyond the end). The selection stays with its entry.
+    virtual int InsertString(int index, const std::u16string& text);
+    // False for an index out of range. Deleting the selected entry leaves nothing
+    // selected; the edit field keeps its text.
+    virtual bool DeleteString(int index);
     int GetCount() const;
     std::u16string GetLBText(int index) const;
-    bool SetItemData(int index, std::uintptr_t value);
+    virtual bool SetItemData(int index, std::uintptr_t value);
     std::uintptr_t GetItemData(int index) const;
 
     // -1 when nothing is selected.
@@ -39,11 +44,22 @@ public:
     // changed, as a selection made by the user would.
     void PostSelectionChange();
 
+    // The id under which the dialog knows the box; carried by SelectionChanged.
+    void SetControlId(int id) { controlId_ = id; }
+    int ControlId() const { return controlId_; }
+
 signals:
     void SelectionChanged(int controlId);
 
+protected:
+    // Enter, Escape and F1 belong to the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    class EditTextKeeper;
+
     int selected_ = -1;
+    int controlId_ = -1;
 };
 
 } // namespace Platform_ns

@@ -6,6 +6,7 @@
 // window accepts file drops while AcceptsDrops() says so.
 #include "platform/MessageBox.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/DialogUnits.h"
 
 #include <QDialog>
 
@@ -20,6 +21,12 @@ class ShellDrop;
 class Dialog : public QDialog {
     Q_OBJECT
 public:
+    // The command of a push button with id 1 (Enter outside a push button ends
+    // the dialog through it) and of one with id 2 (Escape and the window's
+    // Close command end the dialog through it).
+    static constexpr int kOkCommand = 1;
+    static constexpr int kCancelCommand = 2;
+
     explicit Dialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
     ~Dialog() override;
 
@@ -27,12 +34,15 @@ public:
     // it until it ends. Returns 1 when ended by Enter (OK), 2 otherwise.
     int DoModal();
     // Creates the controls and calls OnInitDialog without running: for tests
-    // and for callers that show the dialog themselves.
+    // and for callers that show the dialog themselves. Does nothing the second
+    // time.
     void Create();
 
+    // Null for an id the template does not have.
     QWidget* GetControl(int id) const;
     void EnableControl(int id, bool enable);
     bool IsControlEnabled(int id) const;
+    // The caption of a button or label, the edit field of a combo box.
     std::u16string GetControlText(int id) const;
     void SetControlText(int id, const std::u16string& text);
 
@@ -40,13 +50,20 @@ public:
     bool IsCloseCommandEnabled() const { return closeEnabled_; }
 
     WindowHandle Handle() { return static_cast<WindowHandle>(static_cast<QWidget*>(this)); }
+    // The dialog a handle stands for; null for a null handle or another window.
     static Dialog* FromHandle(WindowHandle handle);
 
     // Runs work later from the event queue; returns at once.
     void Post(std::function<void()> work);
 
     // The control geometry of the template in pixels, with this dialog's font.
+    // A combo box is placed at this rectangle with the height of its edit
+    // field; the rest of the height is the size of its dropped-down list.
     QRect ControlRect(int id) const;
+    // The conversion from dialog units that this dialog uses.
+    const DialogUnits& Units() const { return units_; }
+    // The desktop's UI font at the given size: the font of every dialog.
+    static QFont DialogFont(int pointSize);
 
 protected:
     // Lets a subclass supply its own widget for a control of the template (the
@@ -58,8 +75,14 @@ protected:
     }
     // Called after the controls exist, before the dialog is shown.
     virtual void OnInitDialog() {}
-    // A push button was clicked.
+    // A push button was clicked (other than those of ids 1 and 2).
     virtual void OnCommand(int id) { (void)id; }
+    // The OK command: Enter outside a push button, or button 1. Ends the dialog
+    // with 1.
+    virtual void OnOK() { accept(); }
+    // The Cancel command: Escape, the window's Close command, or button 2. Ends
+    // the dialog with 2.
+    virtual void OnCancel() { reject(); }
     // F1 was pressed anywhere in the dialog.
     virtual void OnHelp() {}
     // Files were dropped on the dialog; only called while AcceptsDrops().
@@ -71,12 +94,21 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void CreateControls();
+    QWidget* MakeControl(const ControlTemplate& control);
+    void PlaceControl(QWidget* widget, const ControlTemplate& control);
+    void OnButtonClicked(int id);
+    void FocusFirstTabStop();
+    // The action under which a drop is taken, or Qt::IgnoreAction to refuse it.
+    Qt::DropAction DropActionFor(const QDropEvent& event) const;
+    // Accepts a drag that carries files while drops are accepted, else refuses it.
+    void AnswerDrag(QDragMoveEvent& event) const;
+    const ControlTemplate* FindTemplate(int id) const;
 
     DialogTemplate template_;
+    DialogUnits units_;
     std::map<int, QWidget*> controls_;
     bool created_ = false;
     bool closeEnabled_ = true;

@@ -10,6 +10,8 @@ namespace Platform_ns {
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
+    // Base units given in pixels: the average letter width and the font height.
+    DialogUnits(int baseUnitX, int baseUnitY) : baseX_(baseUnitX), baseY_(baseUnitY) {}
 
     int ToPixelsX(int units) const;
     int ToPixelsY(int units) const;

@@ -20,24 +20,31 @@ public:
     ~ListBoxControl() override;
 
     // Adds a text at its sorted place and returns the index it received, or -1
-    // when the entry cannot be added.
-    int AddString(const std::u16string& text);
+    // when the entry cannot be added. Virtual, like SetItemData, so that a
+    // control that refuses entries can stand in for one out of memory.
+    virtual int AddString(const std::u16string& text);
     int GetCount() const;
     // Text of entry index; empty for an index out of range.
     std::u16string GetText(int index) const;
     // False for an index out of range.
-    bool SetItemData(int index, std::uintptr_t value);
+    virtual bool SetItemData(int index, std::uintptr_t value);
     // 0 for an index out of range.
     std::uintptr_t GetItemData(int index) const;
     bool DeleteString(int index);
     void ResetContent();
 
     // Called once when the control goes away, before its entries are dropped, so
-    // that an owner of the attached values can free them.
+    // that an owner of the attached values can free them. (A subclass frees its
+    // own in its destructor, which runs first.)
     void SetDestroyHandler(std::function<void()> handler);
+
+    // Brings the view up to date with the entries added so far at once, rather
+    // than from the event queue.
+    void UpdateView();
 
 private:
     class Model;
+    class Delegate;
     std::unique_ptr<Model> model_;
     std::function<void()> destroyHandler_;
 };

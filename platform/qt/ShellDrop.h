@@ -2,6 +2,7 @@
 // What one drop from the file manager carries: the local-file paths of the
 // dropped URLs, in their order. Other URLs are left out.
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -12,6 +13,9 @@ class ShellDrop {
 public:
     explicit ShellDrop(const QMimeData& data);
     explicit ShellDrop(std::vector<std::u16string> paths) : paths_(std::move(paths)) {}
+
+    // True when the data carries at least one local-file URL.
+    static bool CarriesFiles(const QMimeData& data);
 
     int GetCount() const { return static_cast<int>(paths_.size()); }
     // Full path of item index; empty out of range.

@@ -1,0 +1,27 @@
+#pragma once
+#include "IO/IOError.h"
+#include "IO/TextOStream.h"
+
+namespace IO_ns {
+
+// Text out as 8-bit text in the ANSI code page of the user's locale, with no
+// mark. Characters the code page cannot hold become '?'; text after an
+// embedded NUL is not written.
+class ATextOStream_cl : public TextOStream_cl {
+public:
+    explicit ATextOStream_cl(IContainer_cl* container) : TextOStream_cl(container) {}
+
+    Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"ATextOStream_cl"); }
+
+    using TextOStream_cl::Write;
+    // A null text, an empty one or a maxCount of 0 writes nothing.
+    void Write(const char16_t* text, int maxCount) override;
+    void Write(const Base_ns::String_cl& text) override;
+
+private:
+    IOError_cl MakeError(int code, int line) const;
+
+    void WriteBytes(const char* bytes, int size, int line);
+};
+
+} // namespace IO_ns

@@ -1,0 +1,63 @@
+#pragma once
+#include "IO/IContainer.h"
+#include "IO/IOError.h"
+#include "base/String.h"
+#include "base/SysError.h"
+
+#include <cstdio>
+
+namespace IO_ns {
+
+// A binary disk file as a byte container. All its I/O goes through a buffer
+// inside the object, so opening a file allocates none. A file opened for
+// writing and destroyed before Close is deleted: a partly written file never
+// survives a failed command.
+class ContainerFile_cl : public IContainer_cl {
+public:
+    static constexpr int kBufferSize = 30720;
+
+    ContainerFile_cl() = default;
+    ~ContainerFile_cl() override;
+    ContainerFile_cl(const ContainerFile_cl&) = delete;
+    ContainerFile_cl& operator=(const ContainerFile_cl&) = delete;
+
+    Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"ContainerFile_cl"); }
+
+    // Opens an existing file; raises IOError_cl 101 with the name as remark.
+    void OpenRead(const Base_ns::String_cl& name);
+    // Creates or truncates a file; raises IOError_cl 102 with the name as remark.
+    void OpenWrite(const Base_ns::String_cl& name);
+    // Flushes and closes. Raises nothing; the result tells whether every byte
+    // reached the file, for an owner that wants to know.
+    bool Close();
+
+    bool Write(const void* data, int size) override;
+    bool Read(void* data, int size) override;
+    int GetPosition() override;
+    void SetPosition(int position, bool absolute) override;
+    void SeekToEnd() override;
+
+private:
+    Base_ns::SysError_cl MakeError(int code, int line) const;
+    IOError_cl MakeIOError(int code, int line, const Base_ns::String_cl& remark) const;
+
+    bool Open(const Base_ns::String_cl& name, const char* mode);
+    // Up to size bytes from the file; how many were read.
+    size_t ReadBytes(unsigned char* data, size_t size);
+    void Seek(long long offset, int origin);
+    // Flushes and closes the open file; false when bytes were lost.
+    bool CloseFile();
+
+    char buffer_[kBufferSize];
+    Base_ns::String_cl fileName_;
+    std::FILE* file_ = nullptr;
+    // The stream's sticky state, as a standard stream keeps it.
+    bool endReached_ = false;
+    bool failed_ = false;
+    bool bad_ = false;
+    bool deleteOnDestroy_ = false;
+    bool readMode_ = false;
+    bool writeMode_ = false;
+};
+
+} // namespace IO_ns

@@ -1,0 +1,23 @@
+#pragma once
+#include "IO/ContainerFile.h"
+
+namespace IO_ns {
+
+// A stream bound to a file container it carries inside itself, so that one
+// object is a text file being written or read. The container is a member, so
+// it is destroyed before the stream: a file still open for writing is deleted.
+template <typename Stream> class FileStream_tl : public Stream {
+public:
+    FileStream_tl() : Stream(&container_) {}
+    virtual ~FileStream_tl() = default;
+    FileStream_tl(const FileStream_tl&) = delete;
+    FileStream_tl& operator=(const FileStream_tl&) = delete;
+
+    // The owner opens and closes the file through it.
+    ContainerFile_cl& GetContainer() { return container_; }
+
+private:
+    ContainerFile_cl container_;
+};
+
+} // namespace IO_ns

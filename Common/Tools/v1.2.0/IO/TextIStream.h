@@ -1,0 +1,56 @@
+#pragma once
+#include "IO/IContainer.h"
+#include "IO/Stream.h"
+#include "base/String.h"
+#include "base/SysError.h"
+#include "platform/CodePage.h"
+
+namespace IO_ns {
+
+// Text in, word by word. Reads UTF-16LE text that starts with the mark FF FE,
+// and otherwise 8-bit text in the ANSI code page of the user's locale; the form
+// is decided once, from the first two bytes.
+//
+// A token delimiter ends a word and is delivered on its own as the next word;
+// a blank delimiter ends a word and is dropped, and blanks before a word are
+// skipped.
+class TextIStream_cl : public Stream_cl {
+public:
+    // The longest word delivered, in UTF-16 units.
+    static constexpr int kMaxWordLength = 999;
+
+    explicit TextIStream_cl(IContainer_cl* container) : container_(container) {}
+    TextIStream_cl(const TextIStream_cl&) = delete;
+    TextIStream_cl& operator=(const TextIStream_cl&) = delete;
+
+    Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"TextIStream_cl"); }
+
+    // Empty at construction.
+    void SetTokenDelimiters(const Base_ns::String_cl& set) { tokenDelimiters_ = set; }
+    // " \t\r\n" at construction.
+    void SetBlankDelimiters(const Base_ns::String_cl& set) { blankDelimiters_ = set; }
+
+    // The next word, and the number of units collected for it; 0 and an empty
+    // word at the end of the input. The word is cut at a NUL it contains, the
+    // count is not.
+    int ReadWord(Base_ns::String_cl& word);
+
+private:
+    Base_ns::SysError_cl MakeError(int code, int line) const;
+
+    // Decides the byte form and moves to the first character.
+    void CheckHeader();
+    // One character and the bytes it took; false at the end of the input.
+    bool ReadCharacter(char16_t& unit, int& size);
+    bool ReadEightBitCharacter(char16_t& unit, int& size);
+
+    IContainer_cl* container_;
+    Base_ns::String_cl tokenDelimiters_;
+    Base_ns::String_cl blankDelimiters_{u" \t\r\n"};
+    bool eightBit_ = false;
+    bool headerPending_ = true;
+    // The ANSI code page's decoder, taken when the form is decided.
+    const Platform_ns::CodePage::Decoder* decoder_ = nullptr;
+};
+
+} // namespace IO_ns

@@ -1,0 +1,83 @@
+#pragma once
+// The main dialog: the file list, the base-directory box and the commands that
+// act on the whole list.
+#include "app/FileTransfer.h"
+#include "base/Error.h"
+#include "base/String.h"
+#include "platform/qt/Dialog.h"
+
+#include <QIcon>
+
+#include <functional>
+
+namespace CTL_ns {
+class FileListBox_cl;
+class ComboBox_cl;
+} // namespace CTL_ns
+
+namespace App_ns {
+
+using Base_ns::String_cl;
+
+class CTrevixDlg : public Platform_ns::Dialog {
+    Q_OBJECT
+public:
+    // Opens the settings store; the destructor closes it.
+    explicit CTrevixDlg(QWidget* parent = nullptr);
+    ~CTrevixDlg() override;
+
+    // Enters the busy state: every control and the window's Close command off.
+    void DisableControls();
+    // Leaves the busy state; the five list commands follow the list's count.
+    void EnableControls();
+
+    // The frame every command runs in: its work, any Error_cl reported with this
+    // dialog as owner, and EnableControls last whatever happened.
+    void RunCommand(const std::function<void()>& work);
+
+    CTL_ns::FileListBox_cl& FileList() { return *fileList_; }
+    CTL_ns::ComboBox_cl& BaseDirectoryBox() { return *baseDirectoryBox_; }
+
+    void OnBnClickedOutputPaths();
+    void OnBnClickedClear();
+    void OnBnClickedMakeBatch();
+    void OnBnClickedCopy();
+    void OnBnClickedMove();
+    void OnBnClickedBrowseBase();
+    void OnBnClickedLoadPaths();
+    void OnBnClickedVersion();
+    bool OnHelpInfo();
+    void OnDropFiles(Platform_ns::ShellDrop* drop);
+
+protected:
+    QWidget* BindControl(const Platform_ns::ControlTemplate& control) override;
+    void OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnHelp() override { OnHelpInfo(); }
+    void OnDrop(Platform_ns::ShellDrop& drop) override { OnDropFiles(&drop); }
+    bool AcceptsDrops() const override;
+
+private:
+    void RestoreRecentBaseDirectories();
+    void DeclareSettings();
+    void ShowVersionBox();
+    void AddDroppedPath(const String_cl& baseDirectory, const String_cl& path);
+    // Records a base directory the command used: in the recent list and at the
+    // top of the box. Nothing for an empty text.
+    void RememberBaseDirectory(const String_cl& baseDirectory);
+
+    void RunTransfer(FileTransfer::Kind kind);
+    void LoadPathList(const String_cl& fileName);
+    String_cl DisplayTextOf(int index) const;
+    String_cl FullPathOf(int index) const;
+
+    QIcon icon_;
+    CTL_ns::FileListBox_cl* fileList_ = nullptr;
+    CTL_ns::ComboBox_cl* baseDirectoryBox_ = nullptr;
+};
+
+// True when path begins with prefix, comparing ASCII letters without regard to
+// case and every other unit exactly.
+bool StartsWithIgnoringAsciiCase(const String_cl& path, const String_cl& prefix);
+
+} // namespace App_ns

@@ -1,0 +1,71 @@
+#include "app/EntryLists.h"
+
+#include "platform/FileSystem.h"
+
+namespace App_ns {
+
+namespace {
+
+bool IsSeparator(char16_t unit) {
+    return unit == u'\\' || unit == u'/';
+}
+
+String_cl WithBackslashes(String_cl text) {
+    text.Replace(String_cl(u"/"), String_cl(u"\\"));
+    return text;
+}
+
+} // namespace
+
+void EntryLists::AddDirectory(const String_cl& directory) {
+    if (knownDirectories_.insert(directory).second)
+        directories.Append(directory);
+}
+
+void EntryLists::AddFile(const String_cl& file) {
+    if (knownFiles_.insert(file).second)
+        files.Append(file);
+}
+
+bool HasTwoDotComponent(const String_cl& text) {
+    int componentStart = 0;
+    for (int at = 0; at <= text.GetLength(); ++at) {
+        if (at == text.GetLength() || IsSeparator(text[at])) {
+            if (at - componentStart == 2 && text[componentStart] == u'.' &&
+                text[componentStart + 1] == u'.')
+                return true;
+            componentStart = at + 1;
+        }
+    }
+    return false;
+}
+
+void SplitEntry(EntryLists& lists, const String_cl& text) {
+    if (HasTwoDotComponent(text))
+        return;
+    int first = 0;
+    while (first < text.GetLength() && IsSeparator(text[first]))
+        ++first;
+    int sinceSeparator = 0;
+    for (int at = first; at < text.GetLength(); ++at) {
+        if (!IsSeparator(text[at])) {
+            ++sinceSeparator;
+        } else if (sinceSeparator > 0) {
+            lists.AddDirectory(WithBackslashes(text.Mid(first, at - first)));
+            sinceSeparator = 0;
+        }
+    }
+    lists.AddFile(WithBackslashes(text.Mid(first)));
+}
+
+void MakeFolders(const StringList& directories, const String_cl& outputDir) {
+    String_cl base = outputDir;
+    if (base.IsEmpty() || !IsSeparator(base[base.GetLength() - 1]))
+        base += u"\\";
+    for (auto id = directories.Begin(); !id.IsEmpty(); id.Next()) {
+        id.Check();
+        Platform_ns::FileSystem::CreateDirectory((base + id.Value()).Std());
+    }
+}
+
+} // namespace App_ns

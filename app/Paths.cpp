@@ -1,0 +1,46 @@
+#include "app/Paths.h"
+
+#include "platform/ProcessInfo.h"
+
+#include <algorithm>
+
+namespace App_ns {
+
+namespace {
+
+int LastSeparator(const String_cl& path) {
+    return std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/'));
+}
+
+String_cl& KeptModuleFolder() {
+    static String_cl folder;
+    return folder;
+}
+
+} // namespace
+
+String_cl FolderOfPath(const String_cl& path) {
+    int separator = LastSeparator(path);
+    if (separator < 0)
+        return String_cl();
+    if (path[separator] == u'/')
+        return separator == 0 ? String_cl(u"/") : path.Left(separator);
+    if (separator == 2)
+        return path.Left(3);
+    return path.Left(separator);
+}
+
+String_cl ModuleFolder() {
+    String_cl& folder = KeptModuleFolder();
+    if (folder.IsEmpty()) {
+        String_cl executable(Platform_ns::ExecutablePath());
+        folder = executable.Left(LastSeparator(executable) + 1);
+    }
+    return folder;
+}
+
+void SetModuleFolder(const String_cl& folder) {
+    KeptModuleFolder() = folder;
+}
+
+} // namespace App_ns

@@ -1,0 +1,44 @@
+#include "app/Pickers.h"
+
+#include "platform/qt/Pickers.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace App_ns {
+
+namespace {
+
+Platform_ns::WindowHandle ActiveWindow() {
+    return static_cast<Platform_ns::WindowHandle>(QApplication::activeWindow());
+}
+
+} // namespace
+
+String_cl ChooseFolder(const String_cl& title, const String_cl& startDirectory) {
+    Platform_ns::PickerRequest request;
+    request.owner = ActiveWindow();
+    request.title = title.Std();
+    request.start = startDirectory.Std();
+    return String_cl(Platform_ns::PickFolder(request));
+}
+
+String_cl ChooseFileToOpen(const String_cl& filter, const String_cl& initialDirectory) {
+    Platform_ns::PickerRequest request;
+    request.owner = ActiveWindow();
+    request.filter = filter.Std();
+    request.start = initialDirectory.Std();
+    return String_cl(Platform_ns::PickFileToOpen(request));
+}
+
+String_cl ChooseFileToSave(const String_cl& defaultExtension, const String_cl& filter,
+                           const String_cl& initialDirectory) {
+    Platform_ns::PickerRequest request;
+    request.owner = ActiveWindow();
+    request.filter = filter.Std();
+    request.defaultExtension = defaultExtension.Std();
+    request.start = initialDirectory.Std();
+    return String_cl(Platform_ns::PickFileToSave(request));
+}
+
+} // namespace App_ns

@@ -1,0 +1,19 @@
+#pragma once
+// The three pickers as the commands use them: an empty result means nothing was
+// chosen. Each is owned by the active window.
+#include "base/String.h"
+
+namespace App_ns {
+
+using Base_ns::String_cl;
+
+// The chosen folder without a trailing separator (the root keeps its '/').
+String_cl ChooseFolder(const String_cl& title, const String_cl& startDirectory);
+// The full path of an existing file.
+String_cl ChooseFileToOpen(const String_cl& filter, const String_cl& initialDirectory);
+// The full path to save under, with defaultExtension appended where the user
+// typed none.
+String_cl ChooseFileToSave(const String_cl& defaultExtension, const String_cl& filter,
+                           const String_cl& initialDirectory);
+
+} // namespace App_ns

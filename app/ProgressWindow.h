@@ -1,0 +1,38 @@
+#pragma once
+// The window that shows how far a long move or copy has come, over the main
+// dialog, with "取消" to stop after the current file.
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace App_ns {
+
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    ProgressWindow(QWidget* owner, const QString& title);
+
+    void Update(int done, int total, const QString& currentFile);
+    // Called once, when the user asks to stop.
+    void SetCancelHandler(std::function<void()> handler) { onCancel_ = std::move(handler); }
+    bool CancelRequested() const { return cancelRequested_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+protected:
+    // Closing the window asks to cancel, like the button.
+    void reject() override;
+
+private:
+    QLabel* count_;
+    QLabel* current_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+    bool cancelRequested_ = false;
+    std::function<void()> onCancel_;
+};
+
+} // namespace App_ns

@@ -1,0 +1,15 @@
+#pragma once
+// The keys under which the program keeps its settings.
+#include "base/String.h"
+
+namespace App_ns {
+
+// Recent list: the base directories the commands used, newest first.
+inline const Base_ns::String_cl kKeyBaseDirectory(u"过滤目录");
+// Values: the last output folder of move and copy, the last folder of a saved
+// batch file, and the last folder of a loaded path-list file.
+inline const Base_ns::String_cl kKeyOutputDirectory(u"输出目录");
+inline const Base_ns::String_cl kKeyBatchDirectory(u"批处理文件目录");
+inline const Base_ns::String_cl kKeyPathListDirectory(u"信息文件目录");
+
+} // namespace App_ns

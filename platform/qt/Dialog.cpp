@@ -1,0 +1,332 @@
+#include "platform/qt/Dialog.h"
+
+#include "platform/qt/ComboBoxControl.h"
+#include "platform/qt/ListBoxControl.h"
+#include "platform/qt/ShellDrop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace Platform_ns {
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string ToU16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+}
+
+// A fixed-size window with a caption, a system menu, a minimise box and a
+// close box; no maximise box, no sizing border.
+Qt::WindowFlags DialogWindowFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
+bool IsEnterKey(const QKeyEvent& event) {
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+        return false;
+    Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier;
+}
+
+bool IsHelpKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_F1 && event.modifiers() == Qt::NoModifier;
+}
+
+QPushButton* MakePushButton(const ControlTemplate& control, QWidget* parent) {
+    auto* button = new QPushButton(ToQString(control.text), parent);
+    // No button is ever the default one: Enter clicks only the focused button.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QLabel* MakeLabel(const ControlTemplate& control, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ToQString(control.text));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+QFont Dialog::DialogFont(int pointSize) {
+    QFont font = QApplication::font();
+    font.setPointSize(pointSize);
+    return font;
+}
+
+Dialog::Dialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), template_(dialogTemplate), units_(DialogFont(dialogTemplate.fontPointSize)) {
+    setWindowFlags(DialogWindowFlags());
+    setFont(DialogFont(template_.fontPointSize));
+    setWindowTitle(ToQString(template_.caption));
+    setFixedSize(units_.ToPixelsX(template_.width), units_.ToPixelsY(template_.height));
+    setAcceptDrops(true);
+}
+
+Dialog::~Dialog() = default;
+
+int Dialog::DoModal() {
+    Create();
+    return exec() == QDialog::Accepted ? kOkCommand : kCancelCommand;
+}
+
+void Dialog::Create() {
+    if (created_)
+        return;
+    created_ = true;
+    CreateControls();
+    OnInitDialog();
+    FocusFirstTabStop();
+}
+
+void Dialog::CreateControls() {
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& control : template_.controls) {
+        QWidget* widget = MakeControl(control);
+        PlaceControl(widget, control);
+        if (control.id != -1)
+            controls_[control.id] = widget;
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            if (previousTabStop != nullptr)
+                setTabOrder(previousTabStop, widget);
+            previousTabStop = widget;
+        }
+    }
+    // The dialog as a whole is the drop target: no control (such as the edit
+    // field of a combo box, which takes dropped text) may take a drop for itself.
+    const QList<QWidget*> descendants = findChildren<QWidget*>();
+    for (QWidget* descendant : descendants)
+        descendant->setAcceptDrops(false);
+}
+
+QWidget* Dialog::MakeControl(const ControlTemplate& control) {
+    QWidget* widget = BindControl(control);
+    if (widget != nullptr) {
+        widget->setParent(this);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            button->setText(ToQString(control.text));
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setText(ToQString(control.text));
+    } else {
+        switch (control.kind) {
+        case ControlKind::PushButton:
+            widget = MakePushButton(control, this);
+            break;
+        case ControlKind::ListBox:
+            widget = new ListBoxControl(this);
+            break;
+        case ControlKind::ComboBox:
+            widget = new ComboBoxControl(this);
+            break;
+        case ControlKind::StaticText:
+            widget = MakeLabel(control, this);
+            break;
+        }
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const int id = control.id;
+        connect(button, &QAbstractButton::clicked, this, [this, id] { OnButtonClicked(id); });
+    }
+    if (auto* combo = qobject_cast<ComboBoxControl*>(widget))
+        combo->SetControlId(control.id);
+    return widget;
+}
+
+void Dialog::PlaceControl(QWidget* widget, const ControlTemplate& control) {
+    QRect rect = units_.ToPixels(control.x, control.y, control.width, control.height);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // The template's height includes the dropped-down list; the box itself
+        // is as high as its edit field, and the list shows what fits below.
+        const int fieldHeight = combo->sizeHint().height();
+        const int rowHeight = std::max(1, combo->fontMetrics().height());
+        combo->setMaxVisibleItems(std::max(1, (rect.height() - fieldHeight) / rowHeight));
+        rect.setHeight(fieldHeight);
+    }
+    widget->setGeometry(rect);
+}
+
+void Dialog::FocusFirstTabStop() {
+    for (const ControlTemplate& control : template_.controls) {
+        QWidget* widget = GetControl(control.id);
+        if (widget != nullptr && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void Dialog::OnButtonClicked(int id) {
+    if (id == kOkCommand)
+        OnOK();
+    else if (id == kCancelCommand)
+        OnCancel();
+    else
+        OnCommand(id);
+}
+
+const ControlTemplate* Dialog::FindTemplate(int id) const {
+    for (const ControlTemplate& control : template_.controls) {
+        if (control.id == id && id != -1)
+            return &control;
+    }
+    return nullptr;
+}
+
+QWidget* Dialog::GetControl(int id) const {
+    auto found = controls_.find(id);
+    return found != controls_.end() ? found->second : nullptr;
+}
+
+void Dialog::EnableControl(int id, bool enable) {
+    if (QWidget* widget = GetControl(id))
+        widget->setEnabled(enable);
+}
+
+bool Dialog::IsControlEnabled(int id) const {
+    QWidget* widget = GetControl(id);
+    return widget != nullptr && widget->isEnabled();
+}
+
+std::u16string Dialog::GetControlText(int id) const {
+    QWidget* widget = GetControl(id);
+    if (auto* combo = qobject_cast<ComboBoxControl*>(widget))
+        return combo->GetWindowText();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return ToU16(button->text());
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return ToU16(label->text());
+    return {};
+}
+
+void Dialog::SetControlText(int id, const std::u16string& text) {
+    QWidget* widget = GetControl(id);
+    if (auto* combo = qobject_cast<ComboBoxControl*>(widget))
+        combo->SetWindowText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(ToQString(text));
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(ToQString(text));
+}
+
+QRect Dialog::ControlRect(int id) const {
+    const ControlTemplate* control = FindTemplate(id);
+    if (control == nullptr)
+        return {};
+    return units_.ToPixels(control->x, control->y, control->width, control->height);
+}
+
+void Dialog::SetCloseCommandEnabled(bool enable) {
+    closeEnabled_ = enable;
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowCloseButtonHint, enable);
+    if (flags == windowFlags())
+        return;
+    // setWindowFlags would hide the window, which ends a running modal loop;
+    // the new flags go to the widget and to its native window directly.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+}
+
+Dialog* Dialog::FromHandle(WindowHandle handle) {
+    if (handle == nullptr)
+        return nullptr;
+    return qobject_cast<Dialog*>(static_cast<QWidget*>(handle));
+}
+
+void Dialog::Post(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    if (IsHelpKey(*event)) {
+        OnHelp();
+    } else if (event->matches(QKeySequence::Cancel)) {
+        // While the Close command is unavailable the dialog cannot be ended.
+        if (closeEnabled_)
+            OnCancel();
+    } else if (IsEnterKey(*event)) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button != nullptr && button->isEnabled() && isAncestorOf(button))
+            button->click();
+        else if (closeEnabled_) // like Escape, Enter cannot end a busy dialog
+            OnOK();
+    } else {
+        event->ignore();
+    }
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+    if (!closeEnabled_) {
+        event->ignore();
+        return;
+    }
+    OnCancel();
+    if (isVisible())
+        event->ignore();
+    else
+        event->accept();
+}
+
+Qt::DropAction Dialog::DropActionFor(const QDropEvent& event) const {
+    if (!AcceptsDrops() || event.mimeData() == nullptr ||
+        !ShellDrop::CarriesFiles(*event.mimeData()))
+        return Qt::IgnoreAction;
+    // Only the paths are taken; a move would let the dragging program delete
+    // the files once the drop is done.
+    if (event.possibleActions() & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (event.possibleActions() & Qt::LinkAction)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+void Dialog::dragEnterEvent(QDragEnterEvent* event) {
+    AnswerDrag(*event);
+}
+
+void Dialog::dragMoveEvent(QDragMoveEvent* event) {
+    AnswerDrag(*event);
+}
+
+void Dialog::AnswerDrag(QDragMoveEvent& event) const {
+    Qt::DropAction action = DropActionFor(event);
+    if (action == Qt::IgnoreAction) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(action);
+    event.accept();
+}
+
+void Dialog::dropEvent(QDropEvent* event) {
+    Qt::DropAction action = DropActionFor(*event);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    ShellDrop drop(*event->mimeData());
+    OnDrop(drop);
+}
+
+} // namespace Platform_ns

@@ -1,0 +1,120 @@
+#include "platform/qt/Pickers.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStringList>
+#include <QWidget>
+
+namespace Platform_ns {
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string ToU16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+}
+
+QWidget* OwnerWidget(const PickerRequest& request) {
+    return static_cast<QWidget*>(request.owner);
+}
+
+// No trailing '/', except for the root itself.
+QString WithoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+std::u16string RealChooseFolder(const PickerRequest& request) {
+    QString start = request.start.empty() ? QDir::currentPath() : ToQString(request.start);
+    QString chosen = QFileDialog::getExistingDirectory(
+        OwnerWidget(request), ToQString(request.title), start, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return {};
+    return ToU16(WithoutTrailingSlash(chosen));
+}
+
+std::u16string RealChooseFileToOpen(const PickerRequest& request) {
+    // getOpenFileName accepts existing files only.
+    return ToU16(QFileDialog::getOpenFileName(
+        OwnerWidget(request), QString(), ToQString(request.start), ToQtFilter(request.filter)));
+}
+
+std::u16string RealChooseFileToSave(const PickerRequest& request) {
+    QFileDialog dialog(OwnerWidget(request), QString(), ToQString(request.start),
+                       ToQtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(ToQString(request.defaultExtension));
+    // Qt's own dialog appends the default extension before it asks whether to
+    // replace an existing file; a native one may ask about the name as typed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? std::u16string() : ToU16(chosen.first());
+}
+
+Pickers& Installed() {
+    static Pickers pickers;
+    return pickers;
+}
+
+std::u16string Pick(const std::function<std::u16string(const PickerRequest&)>& replacement,
+                    std::u16string (*real)(const PickerRequest&), const PickerRequest& request) {
+    // Copy first: a replacement may install another while it runs.
+    std::function<std::u16string(const PickerRequest&)> picker = replacement;
+    return picker ? picker(request) : real(request);
+}
+
+// "desc (*.bat)" stays; "desc" becomes "desc (*.bat)". Patterns separated by ';'
+// are separated by spaces in Qt's filters.
+QString QtFilterEntry(const QString& description, QString patterns) {
+    patterns.replace(u';', u' ');
+    patterns = patterns.simplified();
+    QString suffix = QStringLiteral("(") + patterns + QStringLiteral(")");
+    if (description.trimmed().endsWith(suffix))
+        return description.trimmed();
+    QString entry = description.trimmed();
+    if (!entry.isEmpty())
+        entry += u' ';
+    return entry + suffix;
+}
+
+} // namespace
+
+std::u16string PickFolder(const PickerRequest& request) {
+    return Pick(Installed().chooseFolder, RealChooseFolder, request);
+}
+
+std::u16string PickFileToOpen(const PickerRequest& request) {
+    return Pick(Installed().chooseFileToOpen, RealChooseFileToOpen, request);
+}
+
+std::u16string PickFileToSave(const PickerRequest& request) {
+    return Pick(Installed().chooseFileToSave, RealChooseFileToSave, request);
+}
+
+Pickers SetPickers(Pickers pickers) {
+    Pickers previous = std::move(Installed());
+    Installed() = std::move(pickers);
+    return previous;
+}
+
+QString ToQtFilter(const std::u16string& filter) {
+    const QStringList parts = ToQString(filter).split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& patterns = parts[i + 1];
+        if (patterns.trimmed().isEmpty())
+            continue;
+        entries << QtFilterEntry(parts[i], patterns);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace Platform_ns

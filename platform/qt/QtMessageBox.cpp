@@ -1,0 +1,34 @@
+#include "platform/qt/QtMessageBox.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ProcessInfo.h"
+
+#include <QMessageBox>
+
+namespace Platform_ns {
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void ShowQtMessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& title) {
+    QMessageBox box(static_cast<QWidget*>(owner));
+    box.setWindowTitle(ToQString(title.empty() ? ApplicationName() : title));
+    // Texts are the program's own lines ending in CR LF; paths in them may hold
+    // anything, so nothing is read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+void InstallQtMessageBox() {
+    SetMessageBoxFunction(ShowQtMessageBox);
+}
+
+} // namespace Platform_ns

@@ -1,0 +1,21 @@
+#pragma once
+// Identifiers of the main dialog's template, its controls and the icon.
+
+namespace Resource_ns {
+
+constexpr int kMainDialog = 102;
+constexpr int kMainIcon = 128;
+
+constexpr int kCloseButton = 2; // the dialog's cancel command
+constexpr int kOutputPathsButton = 3;
+constexpr int kClearButton = 4;
+constexpr int kMakeBatchButton = 5;
+constexpr int kMoveButton = 6;
+constexpr int kCopyButton = 7;
+constexpr int kLoadPathsButton = 8;
+constexpr int kVersionButton = 9;
+constexpr int kFileList = 1000;
+constexpr int kBaseDirectoryBox = 1001;
+constexpr int kBrowseBaseButton = 1002;
+
+} // namespace Resource_ns

@@ -1,0 +1,172 @@
+#include "CTL/FileListBox.h"
+
+#include "platform/qt/Dialog.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace {
+
+using Base_ns::String_cl;
+using Base_ns::SysError_cl;
+using CTL_ns::FileListBox_cl;
+
+std::optional<SysError_cl> RaisedBy(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const SysError_cl& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+const String_cl* PathOf(std::uintptr_t value) {
+    return reinterpret_cast<const String_cl*>(value);
+}
+
+struct Entry {
+    const char16_t* display;
+    const char16_t* fullPath;
+};
+
+TEST(FileListBoxTest, FullPathFollowsItsDisplayTextAfterSorting) {
+    const Entry entries[] = {
+        {u"c.txt", u"/home/u/data/c.txt"},  {u"A.txt", u"/home/u/data/A.txt"},
+        {u"/other/b.txt", u"/other/b.txt"}, {u"", u"/home/u/data"},
+        {u"b.txt", u"/home/u/data/b.txt"},
+    };
+    FileListBox_cl list;
+    for (const Entry& entry : entries)
+        list.AddItem(String_cl(std::u16string(entry.display)),
+                     String_cl(std::u16string(entry.fullPath)));
+    ASSERT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(list.GetText(0), String_cl(u""));
+    EXPECT_EQ(list.GetText(1), String_cl(u"/other/b.txt"));
+    for (int index = 0; index < list.GetCount(); ++index) {
+        String_cl display = list.GetText(index);
+        const Entry* expected = nullptr;
+        for (const Entry& entry : entries)
+            if (display.Std() == entry.display)
+                expected = &entry;
+        ASSERT_NE(expected, nullptr) << "entry " << index;
+        EXPECT_EQ(PathOf(list.GetItemData(index))->Std(), expected->fullPath) << "entry " << index;
+        EXPECT_EQ(list.GetFullPath(index).Std(), expected->fullPath) << "entry " << index;
+    }
+}
+
+TEST(FileListBoxTest, SameFileTwiceGivesTwoEntriesWithTheirOwnPaths) {
+    FileListBox_cl list;
+    list.AddItem(String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
+    list.AddItem(String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_NE(list.GetItemData(0), list.GetItemData(1));
+    EXPECT_EQ(*PathOf(list.GetItemData(0)), *PathOf(list.GetItemData(1)));
+}
+
+TEST(FileListBoxTest, ClearEmptiesTheList) {
+    FileListBox_cl list;
+    list.Clear(); // on an empty list: nothing happens, nothing is raised
+    EXPECT_EQ(list.GetCount(), 0);
+    for (int i = 0; i < 50; ++i)
+        list.AddItem(String_cl(i), String_cl(u"/d/") + String_cl(i));
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    list.AddItem(String_cl(u"x"), String_cl(u"/d/x"));
+    EXPECT_EQ(list.GetFullPath(0), String_cl(u"/d/x"));
+}
+
+TEST(FileListBoxTest, RangeErrorsAreTheListBoxes) {
+    FileListBox_cl list;
+    list.AddItem(String_cl(u"a"), String_cl(u"/a"));
+    for (int index : {-1, 1}) {
+        auto error = RaisedBy([&] { list.GetItemData(index); });
+        ASSERT_TRUE(error.has_value()) << index;
+        EXPECT_EQ(error->GetClassName(), String_cl(u"ListBox_cl")) << index;
+        EXPECT_EQ(error->GetMessage(), String_cl(u"项索引不正确。")) << index;
+        EXPECT_TRUE(RaisedBy([&] { list.GetFullPath(index); }).has_value()) << index;
+    }
+    EXPECT_EQ(list.ClassName(), String_cl(u"FileListBox_cl"));
+}
+
+// A control that refuses entries or their values, as one out of memory does.
+class RefusingList : public FileListBox_cl {
+public:
+    bool refuseText = false;
+    bool refuseValue = false;
+
+    int AddString(const std::u16string& text) override {
+        return refuseText ? -1 : FileListBox_cl::AddString(text);
+    }
+    bool SetItemData(int index, std::uintptr_t value) override {
+        return refuseValue ? false : FileListBox_cl::SetItemData(index, value);
+    }
+};
+
+TEST(FileListBoxTest, RefusedTextRaisesCode1AndAddsNothing) {
+    RefusingList list;
+    list.AddItem(String_cl(u"kept"), String_cl(u"/kept"));
+    list.refuseText = true;
+    auto error = RaisedBy([&] { list.AddItem(String_cl(u"a"), String_cl(u"/a")); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->GetMessage(), String_cl(u"为列表控件新增项失败。"));
+    EXPECT_EQ(error->GetClassName(), String_cl(u"FileListBox_cl"));
+    EXPECT_NE(error->GetFile().Find(String_cl(u"FileListBox.cpp")), -1);
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST(FileListBoxTest, RefusedValueRaisesCode2AndTakesTheEntryBack) {
+    RefusingList list;
+    list.AddItem(String_cl(u"b"), String_cl(u"/b"));
+    list.refuseValue = true;
+    auto error = RaisedBy([&] { list.AddItem(String_cl(u"a"), String_cl(u"/a")); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->GetMessage(), String_cl(u"设置列表控件的项的数据失败。"));
+    EXPECT_EQ(error->GetClassName(), String_cl(u"FileListBox_cl"));
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetFullPath(0), String_cl(u"/b"));
+}
+
+// The leak checker of the sanitizer build fails the run if a path outlives
+// its list in the two tests below.
+TEST(FileListBoxTest, DestroyedListFreesItsPaths) {
+    auto* list = new FileListBox_cl;
+    for (int i = 0; i < 20; ++i)
+        list->AddItem(String_cl(i),
+                      String_cl(u"/home/u/a-long-enough-path-to-own-a-buffer/") + String_cl(i));
+    delete list;
+}
+
+class ListDialog : public Platform_ns::Dialog {
+public:
+    ListDialog()
+        : Dialog(Platform_ns::DialogTemplate{
+              100, 100, u"x", 9, {{1000, Platform_ns::ControlKind::ListBox, u"", 5, 5, 90, 90}}}) {}
+    FileListBox_cl* files = nullptr;
+
+protected:
+    QWidget* BindControl(const Platform_ns::ControlTemplate& control) override {
+        if (control.id != 1000)
+            return nullptr;
+        files = new FileListBox_cl;
+        return files;
+    }
+};
+
+TEST(FileListBoxTest, ListInADestroyedDialogFreesItsPaths) {
+    auto* dialog = new ListDialog;
+    dialog->Create();
+    ASSERT_NE(dialog->files, nullptr);
+    ASSERT_EQ(dialog->GetControl(1000), dialog->files);
+    for (int i = 0; i < 20; ++i)
+        dialog->files->AddItem(
+            String_cl(i), String_cl(u"/home/u/a-long-enough-path-to-own-a-buffer/") + String_cl(i));
+    delete dialog;
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "IO/ContainerFile.h"
+
+#include "IOTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Base_ns::String_cl;
+using IO_ns::ContainerFile_cl;
+using IO_ns::IOError_cl;
+using IOTest::Bytes;
+using IOTest::Capture;
+using IOTest::Text;
+using TestSupport::TempFolder;
+
+String_cl Name(const std::string& path) {
+    return String_cl(Platform_ns::Utf8ToUtf16(path));
+}
+
+class ContainerFileTest : public testing::Test {
+protected:
+    // A file holding bytes, opened for reading.
+    std::unique_ptr<ContainerFile_cl> OpenWith(const std::string& bytes) {
+        folder_.WriteFile("in.bin", bytes);
+        auto container = std::make_unique<ContainerFile_cl>();
+        container->OpenRead(Name(folder_ / "in.bin"));
+        return container;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(ContainerFileTest, WrittenBytesReadBackExactly) {
+    std::string bytes = Bytes("00 0D 0A 0A 1A FF FE 80");
+    {
+        ContainerFile_cl out;
+        out.OpenWrite(Name(folder_ / "a.bin"));
+        EXPECT_TRUE(out.Write(bytes.data(), static_cast<int>(bytes.size())));
+        EXPECT_EQ(out.GetPosition(), 8);
+        EXPECT_TRUE(out.Close());
+    }
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "a.bin"), bytes);
+
+    ContainerFile_cl in;
+    in.OpenRead(Name(folder_ / "a.bin"));
+    std::string back(8, '?');
+    EXPECT_TRUE(in.Read(back.data(), 8));
+    EXPECT_EQ(back, bytes);
+}
+
+TEST_F(ContainerFileTest, WriteOfNoBytesSucceedsAndWritesNothing) {
+    ContainerFile_cl out;
+    out.OpenWrite(Name(folder_ / "empty.bin"));
+    char byte = 'x';
+    EXPECT_TRUE(out.Write(&byte, 0));
+    out.Close();
+    EXPECT_EQ(std::filesystem::file_size(folder_ / "empty.bin"), 0u);
+}
+
+TEST_F(ContainerFileTest, SmallFileReachesTheDiskOnlyAtClose) {
+    ContainerFile_cl out;
+    out.OpenWrite(Name(folder_ / "small.bin"));
+    // Written in pieces, as the streams write, until the buffer is exactly full.
+    std::string piece(1024, 'b');
+    const int pieces = ContainerFile_cl::kBufferSize / 1024;
+    for (int i = 0; i < pieces; ++i)
+        ASSERT_TRUE(out.Write(piece.data(), static_cast<int>(piece.size())));
+    EXPECT_EQ(std::filesystem::file_size(folder_ / "small.bin"), 0u);
+    ASSERT_TRUE(out.Write("c", 1));
+    EXPECT_EQ(std::filesystem::file_size(folder_ / "small.bin"), 30720u);
+    out.Close();
+    EXPECT_EQ(std::filesystem::file_size(folder_ / "small.bin"), 30721u);
+}
+
+TEST_F(ContainerFileTest, ReadAtTheEndFailsForGood) {
+    auto in = OpenWith("abc");
+    char bytes[3];
+    ASSERT_TRUE(in->Read(bytes, 3));
+    EXPECT_FALSE(in->Read(bytes, 1));
+    EXPECT_EQ(in->GetPosition(), 3);
+    in->SetPosition(0, true);
+    EXPECT_EQ(in->GetPosition(), 0);
+    EXPECT_FALSE(in->Read(bytes, 1)) << "the end stays reached after moving back";
+}
+
+TEST_F(ContainerFileTest, ShortReadKeepsTheBytesAndThePosition) {
+    auto in = OpenWith("xyz");
+    char bytes[2] = {'-', '-'};
+    ASSERT_TRUE(in->Read(bytes, 2));
+    bytes[0] = bytes[1] = '-';
+    EXPECT_FALSE(in->Read(bytes, 2));
+    EXPECT_EQ(bytes[0], 'z');
+    EXPECT_EQ(in->GetPosition(), 2);
+}
+
+TEST_F(ContainerFileTest, RelativeMoveCountsFromMinusOneOnceFailed) {
+    auto in = OpenWith("abcdef");
+    in->SetPosition(2, true);
+    in->SetPosition(3, false);
+    EXPECT_EQ(in->GetPosition(), 5);
+    char bytes[4];
+    EXPECT_FALSE(in->Read(bytes, 4));
+    in->SetPosition(3, false);
+    EXPECT_EQ(in->GetPosition(), 2);
+}
+
+TEST_F(ContainerFileTest, SeekToEndAndOverwrite) {
+    ContainerFile_cl out;
+    out.OpenWrite(Name(folder_ / "seek.bin"));
+    out.Write("abcdef", 6);
+    out.SetPosition(1, true);
+    out.Write("X", 1);
+    out.SeekToEnd();
+    EXPECT_EQ(out.GetPosition(), 6);
+    out.Write("!", 1);
+    out.Close();
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "seek.bin"), "aXcdef!");
+}
+
+TEST_F(ContainerFileTest, PositionIsMinusOneWithoutAnOpenFile) {
+    ContainerFile_cl container;
+    EXPECT_EQ(container.GetPosition(), -1);
+    container.OpenWrite(Name(folder_ / "p.bin"));
+    EXPECT_EQ(container.GetPosition(), 0);
+    container.Close();
+    EXPECT_EQ(container.GetPosition(), -1);
+}
+
+struct MisuseCase {
+    const char* name;
+    // 0: never opened, 'r': opened for reading, 'w': opened for writing.
+    char opened;
+    std::function<void(ContainerFile_cl&)> action;
+    const char* message;
+};
+
+// Names the case in test lists and failure messages.
+void PrintTo(const MisuseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ContainerFileMisuseTest : public testing::TestWithParam<MisuseCase> {};
+
+TEST_P(ContainerFileMisuseTest, RaisesTheInternalError) {
+    const MisuseCase& c = GetParam();
+    TempFolder folder;
+    folder.WriteFile("f.bin", "data");
+    ContainerFile_cl container;
+    if (c.opened == 'r')
+        container.OpenRead(Name(folder / "f.bin"));
+    if (c.opened == 'w')
+        container.OpenWrite(Name(folder / "f.bin"));
+    IOTest::RaisedError error = Capture([&] { c.action(container); });
+    ASSERT_TRUE(error.raised);
+    EXPECT_TRUE(error.isSysError);
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(error.className, "ContainerFile_cl");
+    EXPECT_EQ(error.remark, "");
+    EXPECT_TRUE(error.file.ends_with("ContainerFile.cpp")) << error.file;
+}
+
+char gByte[4];
+const char* const kNoRead = "在读模式没有开启的情况下进行了读相关操作。";
+const char* const kNoWrite = "在写模式没有开启的情况下进行了写相关操作。";
+const char* const kNull = "空指针。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContainerFileMisuseTest,
+    testing::Values(
+        MisuseCase{"WriteOnReader", 'r', [](ContainerFile_cl& c) { c.Write(gByte, 1); }, kNoWrite},
+        MisuseCase{"ReadOnWriter", 'w', [](ContainerFile_cl& c) { c.Read(gByte, 1); }, kNoRead},
+        MisuseCase{"WriteNeverOpened", 0, [](ContainerFile_cl& c) { c.Write(gByte, 1); }, kNoWrite},
+        MisuseCase{"ReadNeverOpened", 0, [](ContainerFile_cl& c) { c.Read(gByte, 1); }, kNoRead},
+        MisuseCase{"WriteNull", 'w', [](ContainerFile_cl& c) { c.Write(nullptr, 1); }, kNull},
+        MisuseCase{"ReadNull", 'r', [](ContainerFile_cl& c) { c.Read(nullptr, 1); }, kNull},
+        MisuseCase{"WriteNullNeverOpened", 0, [](ContainerFile_cl& c) { c.Write(nullptr, 0); },
+                   kNull},
+        MisuseCase{"ReadNullNeverOpened", 0, [](ContainerFile_cl& c) { c.Read(nullptr, 0); },
+                   kNull}),
+    [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+
+TEST_F(ContainerFileTest, OpenReadOfAMissingFileNamesItAndCreatesNothing) {
+    std::string path = folder_ / "missing.txt";
+    ContainerFile_cl container;
+    try {
+        container.OpenRead(Name(path));
+        FAIL() << "no error raised";
+    } catch (const IO_ns::IOError_cl& error) {
+        EXPECT_FALSE(error.IsSysError());
+        EXPECT_EQ(IOTest::Utf8(error.GetMessage()), "指定文件不存在。");
+        EXPECT_EQ(IOTest::Utf8(error.GetRemark()), path);
+        EXPECT_EQ(IOTest::Utf8(error.GetDescription()), "指定文件不存在。\r\n" + path);
+        EXPECT_EQ(IOTest::Utf8(error.GetClassName()), "ContainerFile_cl");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(container.GetPosition(), -1);
+}
+
+struct OpenFailureCase {
+    const char* name;
+    bool forWriting;
+    // Path below the test folder; the folder holds a file "plain" and a folder "dir".
+    const char* path;
+    const char* message;
+};
+
+// Names the case in test lists and failure messages.
+void PrintTo(const OpenFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ContainerFileOpenFailureTest : public testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(ContainerFileOpenFailureTest, RaisesTheUserErrorWithTheName) {
+    const OpenFailureCase& c = GetParam();
+    TempFolder folder;
+    folder.WriteFile("plain", "x");
+    std::filesystem::create_directory(folder.Path() / "dir");
+    String_cl name = Name(folder / c.path);
+    ContainerFile_cl container;
+    IOTest::RaisedError error = Capture([&] {
+        if (c.forWriting)
+            container.OpenWrite(name);
+        else
+            container.OpenRead(name);
+    });
+    ASSERT_TRUE(error.raised);
+    EXPECT_FALSE(error.isSysError);
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(error.remark, IOTest::Utf8(name));
+    EXPECT_EQ(TempFolder::ReadFile(folder / "plain"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContainerFileOpenFailureTest,
+    testing::Values(OpenFailureCase{"ReadMissingFolder", false, "nowhere/a.txt",
+                                    "指定文件不存在。"},
+                    OpenFailureCase{"ReadFolder", false, "dir", "指定文件不存在。"},
+                    OpenFailureCase{"WriteMissingFolder", true, "nowhere/a.txt", "创建文件失败。"},
+                    OpenFailureCase{"WriteBelowAFile", true, "plain/a.txt", "创建文件失败。"},
+                    OpenFailureCase{"WriteFolder", true, "dir", "创建文件失败。"}),
+    [](const testing::TestParamInfo<OpenFailureCase>& info) { return info.param.name; });
+
+TEST_F(ContainerFileTest, OpenWriteTruncates) {
+    folder_.WriteFile("old.txt", "previous content");
+    ContainerFile_cl out;
+    out.OpenWrite(Name(folder_ / "old.txt"));
+    EXPECT_EQ(std::filesystem::file_size(folder_ / "old.txt"), 0u);
+    out.Write("new", 3);
+    out.Close();
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "old.txt"), "new");
+}
+
+TEST_F(ContainerFileTest, SecondOpenFailsAndKeepsTheFirstFile) {
+    ContainerFile_cl out;
+    out.OpenWrite(Name(folder_ / "first.txt"));
+    EXPECT_TRUE(Capture([&] { out.OpenWrite(Name(folder_ / "second.txt")); }).raised);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "second.txt"));
+    out.Close();
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "first.txt"));
+}
+
+TEST_F(ContainerFileTest, WrittenFileIsKeptAfterClose) {
+    {
+        ContainerFile_cl out;
+        out.OpenWrite(Name(folder_ / "kept.txt"));
+        out.Write("k", 1);
+        out.Close();
+    }
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "kept.txt"), "k");
+}
+
+TEST_F(ContainerFileTest, FileBeingWrittenIsDeletedWhenDestroyedUnclosed) {
+    {
+        ContainerFile_cl out;
+        out.OpenWrite(Name(folder_ / "gone.txt"));
+        std::string block(40000, 'g'); // more than the buffer: part is on disk
+        out.Write(block.data(), static_cast<int>(block.size()));
+        ASSERT_TRUE(std::filesystem::exists(folder_ / "gone.txt"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "gone.txt"));
+}
+
+TEST_F(ContainerFileTest, FileBeingReadIsKeptWhenDestroyedUnclosed) {
+    OpenWith("keep me").reset();
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "in.bin"), "keep me");
+}
+
+TEST_F(ContainerFileTest, NamesReachTheKernelAsUtf8WithBackslashesAsSeparators) {
+    std::filesystem::create_directories(folder_.Path() / "目录" / "子");
+    String_cl name = Name(folder_.Path().string()) + Text(u"\\目录\\子\\文件.txt");
+    ContainerFile_cl out;
+    out.OpenWrite(name);
+    out.Write("z", 1);
+    out.Close();
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "目录/子/文件.txt"), "z");
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "DialogFixture.h"
+
+#include "CTL/FileListBox.h"
+#include "platform/Text.h"
+#include "res/Resource.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace AppTest {
+
+std::u16string U16(const std::string& utf8) {
+    return Platform_ns::Utf8ToUtf16(utf8);
+}
+std::string U8(const std::u16string& text) {
+    return Platform_ns::Utf16ToUtf8(text);
+}
+
+void DialogFixture::SetUp() {
+    previousDirectory_ = std::filesystem::current_path().string();
+    config = std::make_unique<TestSupport::TempFolder>();
+    setenv("XDG_CONFIG_HOME", config->Path().c_str(), 1);
+    Platform_ns::Pickers pickers;
+    pickers.chooseFolder = [this](const Platform_ns::PickerRequest& r) {
+        return NextAnswer("folder", r);
+    };
+    pickers.chooseFileToOpen = [this](const Platform_ns::PickerRequest& r) {
+        return NextAnswer("open", r);
+    };
+    pickers.chooseFileToSave = [this](const Platform_ns::PickerRequest& r) {
+        return NextAnswer("save", r);
+    };
+    previousPickers_ = Platform_ns::SetPickers(pickers);
+}
+
+void DialogFixture::TearDown() {
+    CloseDialog();
+    Platform_ns::SetPickers(previousPickers_);
+    std::filesystem::current_path(previousDirectory_);
+}
+
+void DialogFixture::OpenDialog() {
+    dialog = std::make_unique<App_ns::CTrevixDlg>();
+    dialog->Create();
+}
+
+void DialogFixture::CloseDialog() {
+    dialog.reset();
+    ProcessEvents();
+}
+
+std::u16string DialogFixture::NextAnswer(const std::string& kind,
+                                         const Platform_ns::PickerRequest& request) {
+    asked.push_back({kind, request});
+    if (answers_.empty())
+        return {};
+    std::string answer = answers_.front();
+    answers_.pop_front();
+    return U16(answer);
+}
+
+bool DialogFixture::Drop(const std::vector<std::string>& paths) {
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    QMimeData data;
+    data.setUrls(urls);
+    QPoint at = dialog->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &drop);
+    return true;
+}
+
+void DialogFixture::Click(int id) {
+    auto* button = qobject_cast<QPushButton*>(dialog->GetControl(id));
+    ASSERT_NE(button, nullptr) << "no push button " << id;
+    button->click();
+}
+
+void DialogFixture::SetBaseDirectory(const std::string& text) {
+    dialog->SetControlText(Resource_ns::kBaseDirectoryBox, U16(text));
+}
+
+std::vector<std::u16string> DialogFixture::DisplayTexts() {
+    std::vector<std::u16string> texts;
+    auto& list = dialog->FileList();
+    for (int index = 0; index < list.GetCount(); ++index)
+        texts.push_back(Base_ns::String_cl(list.GetText(index)).Std());
+    return texts;
+}
+
+std::vector<std::u16string> DialogFixture::FullPaths() {
+    std::vector<std::u16string> paths;
+    auto& list = dialog->FileList();
+    for (int index = 0; index < list.GetCount(); ++index)
+        paths.push_back(
+            reinterpret_cast<const Base_ns::String_cl*>(list.GetItemData(index))->Std());
+    return paths;
+}
+
+bool DialogFixture::Enabled(int id) {
+    return dialog->IsControlEnabled(id);
+}
+
+void DialogFixture::ProcessEvents() {
+    QApplication::processEvents();
+}
+
+} // namespace AppTest

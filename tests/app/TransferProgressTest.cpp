@@ -1,0 +1,205 @@
+// Long moves and copies: the progress window, its "取消", drops while busy, and
+// the summary of entries that could not be handled.
+#include "DialogFixture.h"
+
+#include "app/ProgressWindow.h"
+#include "app/TransferRunner.h"
+#include "base/SysError.h"
+#include "res/Resource.h"
+#include "storage/FileStorage.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+using namespace AppTest;
+using namespace Resource_ns;
+using App_ns::TransferRunner;
+using Base_ns::String_cl;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Waits on the worker thread until condition holds, for at most ten seconds.
+template <typename Condition> bool WaitFor(Condition condition) {
+    for (int round = 0; round < 2000; ++round) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return false;
+}
+
+// Runs work on the UI thread from the worker and waits for it.
+template <typename Work> auto OnUiThread(Work work) {
+    std::promise<decltype(work())> result;
+    QMetaObject::invokeMethod(
+        qApp, [&] { result.set_value(work()); }, Qt::QueuedConnection);
+    return result.get_future().get();
+}
+
+class TransferProgressTest : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        TransferRunner::SetClock(
+            [this] { return std::chrono::steady_clock::time_point(milliseconds(clockMs.load())); });
+        OpenDialog();
+        data = work / "data";
+        out = work / "out";
+        fs::create_directories(out);
+        for (int i = 0; i < 5; ++i)
+            Make("/f" + std::to_string(i) + ".txt", "content " + std::to_string(i));
+        SetBaseDirectory(data);
+    }
+
+    void TearDown() override {
+        TransferRunner::SetClock({});
+        TransferRunner::SetEntryHook({});
+        DialogFixture::TearDown();
+    }
+
+    void Make(const std::string& relative, const std::string& content) {
+        fs::create_directories(fs::path(data + relative).parent_path());
+        std::ofstream(data + relative, std::ios::binary) << content;
+        dialog->FileList().AddItem(String_cl(U16(relative)), String_cl(U16(data + relative)));
+        dialog->EnableControls();
+    }
+
+    // Moves the fake clock and waits until the UI thread has looked twice.
+    void AdvanceTo(int milliseconds) {
+        clockMs = milliseconds;
+        int seen = TransferRunner::Ticks();
+        ASSERT_TRUE(WaitFor([&] { return TransferRunner::Ticks() >= seen + 2; }));
+    }
+
+    std::atomic<long> clockMs{0};
+    std::string data;
+    std::string out;
+};
+
+TEST_F(TransferProgressTest, ProgressWindowAppearsOnlyAfterASecond) {
+    std::atomic<bool> shownEarly{false}, shownLate{false};
+    TransferRunner::SetEntryHook([&](int index) {
+        if (index != 2)
+            return;
+        AdvanceTo(999);
+        shownEarly = TransferRunner::ProgressShown();
+        AdvanceTo(1000);
+        shownLate = WaitFor([] { return TransferRunner::ProgressShown(); });
+    });
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_FALSE(shownEarly);
+    EXPECT_TRUE(shownLate);
+    EXPECT_FALSE(TransferRunner::ProgressShown()) << "the window goes with the command";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(fs::exists(out + "/f" + std::to_string(i) + ".txt")) << i;
+}
+
+TEST_F(TransferProgressTest, ShortCommandShowsNoProgress) {
+    std::atomic<bool> everShown{false};
+    TransferRunner::SetEntryHook([&](int) {
+        AdvanceTo(500);
+        everShown = everShown || TransferRunner::ProgressShown();
+    });
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_FALSE(everShown);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
+    TransferRunner::SetEntryHook([&](int index) {
+        if (index != 1)
+            return;
+        AdvanceTo(1500);
+        ASSERT_TRUE(WaitFor([] { return TransferRunner::ProgressShown(); }));
+        bool clicked = OnUiThread([] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget)) {
+                    window->CancelButton()->click();
+                    return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(TransferRunner::CancelRequested());
+    });
+    Answer(out);
+    Click(kMoveButton);
+    EXPECT_TRUE(fs::exists(out + "/f0.txt"));
+    EXPECT_TRUE(fs::exists(out + "/f1.txt")) << "the current file is finished";
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_FALSE(fs::exists(out + "/f" + std::to_string(i) + ".txt")) << i;
+        EXPECT_TRUE(fs::exists(data + "/f" + std::to_string(i) + ".txt")) << i;
+    }
+    EXPECT_EQ(Storage_ns::GetCustomFromFile()->GetCustom(String_cl(u"输出目录")),
+              String_cl(U16(out + "\\")))
+        << "a cancelled command ends as it would have ended";
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(Enabled(kMoveButton));
+}
+
+TEST_F(TransferProgressTest, DropsAreRefusedWhileBusy) {
+    std::atomic<bool> accepted{true};
+    TransferRunner::SetEntryHook([&](int index) {
+        if (index == 0)
+            accepted = OnUiThread([this] { return Drop({data + "/late.txt"}); });
+    });
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(DisplayTexts().size(), 5u);
+    EXPECT_TRUE(Drop({data + "/late.txt"})) << "accepted again afterwards";
+}
+
+TEST_F(TransferProgressTest, ErrorEndsTheCommandWithoutStoringTheOutputFolder) {
+    TransferRunner::SetEntryHook([](int index) {
+        if (index == 1) {
+            const Base_ns::ErrorItem_cl table[] = {{1, String_cl(u"失败。")}};
+            throw Base_ns::SysError_cl(__LINE__, String_cl(u"" __FILE__), String_cl(), 1, table, 1,
+                                       String_cl());
+        }
+    });
+    Answer(out);
+    Click(kCopyButton);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].title, u"系统错误");
+    EXPECT_TRUE(Storage_ns::GetCustomFromFile()->GetCustom(String_cl(u"输出目录")).IsEmpty());
+    EXPECT_TRUE(fs::exists(out + "/f0.txt")) << "work done before the error stays done";
+    EXPECT_TRUE(Enabled(kCopyButton));
+    EXPECT_TRUE(Enabled(kCloseButton));
+    EXPECT_TRUE(dialog->IsCloseCommandEnabled());
+}
+
+TEST_F(TransferProgressTest, SummaryListsTheFirstTwentyFailures) {
+    Click(kClearButton);
+    for (int i = 0; i < 25; ++i) {
+        std::string name = "/missing" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+        dialog->FileList().AddItem(String_cl(U16(name)), String_cl(U16(data + name)));
+    }
+    dialog->FileList().AddItem(String_cl(u"/../x.txt"), String_cl(u"/../x.txt"));
+    dialog->EnableControls();
+    Answer(out);
+    Click(kCopyButton);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::u16string& text = boxes.Boxes()[0].text;
+    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
+    EXPECT_EQ(text.rfind(u"有 25 个文件未能复制：", 0), 0u) << U8(text);
+    EXPECT_NE(text.find(u"/missing00.txt（源文件不存在）"), std::u16string::npos) << U8(text);
+    EXPECT_NE(text.find(u"/missing19.txt"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"/missing20.txt"), std::u16string::npos);
+    EXPECT_EQ(text.find(u".."), std::u16string::npos) << "two-dot entries are refused by design";
+    EXPECT_NE(text.find(u"另有 5 个未列出。"), std::u16string::npos);
+}
+
+} // namespace

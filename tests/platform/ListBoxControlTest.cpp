@@ -1,0 +1,233 @@
+#include "platform/qt/ListBoxControl.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Platform_ns::ListBoxControl;
+
+std::vector<std::u16string> Texts(const ListBoxControl& list) {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < list.GetCount(); ++i)
+        texts.push_back(list.GetText(i));
+    return texts;
+}
+
+// Counts what the view is told about the rows.
+struct ViewNotifications {
+    explicit ViewNotifications(QAbstractItemModel* model) {
+        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsInserted,
+            [this](const QModelIndex&, int first, int last) { insertedRows += last - first + 1; });
+    }
+    int resets = 0;
+    int insertedRows = 0;
+};
+
+struct AddCase {
+    const char16_t* text;
+    int expectedIndex;
+};
+
+TEST(ListBoxControlTest, AddReturnsTheSortedIndexCaseInsensitively) {
+    // Each add with the index it must receive among the entries so far.
+    const AddCase adds[] = {
+        {u"b.txt", 0}, {u"a.txt", 0}, {u"C.txt", 2}, {u"B.TXT", 2}, // after b.txt
+        {u"\\x", 0},                                                // '\' before letters
+        {u"a.txt", 2},                                              // after the first a.txt
+        {u"", 0},                                                   // empty text first
+        {u"Ä.txt", 7},                                              // non-ASCII after ASCII
+        {u"ä.TXT", 8},                                              // folded equal to Ä.txt
+    };
+    ListBoxControl list;
+    int step = 0;
+    for (const AddCase& add : adds) {
+        EXPECT_EQ(list.AddString(add.text), add.expectedIndex) << "add #" << step << " (index)";
+        EXPECT_EQ(list.GetText(add.expectedIndex), add.text) << "add #" << step << " (text)";
+        ++step;
+    }
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"", u"\\x", u"a.txt", u"a.txt", u"b.txt",
+                                                        u"B.TXT", u"C.txt", u"Ä.txt", u"ä.TXT"}));
+}
+
+TEST(ListBoxControlTest, LettersBeyondTheBasicPlaneAreFoldedToo) {
+    ListBoxControl list;
+    EXPECT_EQ(list.AddString(u"\U00010428x"), 0); // small letter
+    EXPECT_EQ(list.AddString(u"\U00010400a"), 0); // its capital, then a lower second letter
+    EXPECT_EQ(list.AddString(u"\U00010400z"), 2);
+}
+
+TEST(ListBoxControlTest, EqualTextsStayInTheOrderAdded) {
+    ListBoxControl list;
+    const std::uintptr_t values[] = {11, 22, 33};
+    for (std::uintptr_t value : values) {
+        int index = list.AddString(u"Same");
+        ASSERT_TRUE(list.SetItemData(index, value));
+    }
+    list.AddString(u"same"); // folded equal: after the others
+    list.SetItemData(3, 44);
+    EXPECT_EQ(list.GetItemData(0), 11u);
+    EXPECT_EQ(list.GetItemData(1), 22u);
+    EXPECT_EQ(list.GetItemData(2), 33u);
+    EXPECT_EQ(list.GetItemData(3), 44u);
+    EXPECT_EQ(list.GetText(3), u"same");
+}
+
+TEST(ListBoxControlTest, ValuesFollowTheirEntriesWhenLaterAddsMoveThem) {
+    ListBoxControl list;
+    const std::vector<std::u16string> texts = {u"m", u"z", u"a", u"k", u"b", u"y", u"c"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        int index = list.AddString(texts[i]);
+        list.SetItemData(index, 100 + i);
+    }
+    for (int index = 0; index < list.GetCount(); ++index) {
+        auto position = std::find(texts.begin(), texts.end(), list.GetText(index));
+        ASSERT_NE(position, texts.end());
+        EXPECT_EQ(list.GetItemData(index), 100u + (position - texts.begin())) << "entry " << index;
+    }
+}
+
+TEST(ListBoxControlTest, OutOfRangeAccessIsRefused) {
+    ListBoxControl list;
+    list.AddString(u"a");
+    for (int index : {-1, 1, 1000}) {
+        EXPECT_EQ(list.GetText(index), u"") << index;
+        EXPECT_EQ(list.GetItemData(index), 0u) << index;
+        EXPECT_FALSE(list.SetItemData(index, 5)) << index;
+        EXPECT_FALSE(list.DeleteString(index)) << index;
+    }
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST(ListBoxControlTest, DeleteAndResetRemoveEntries) {
+    ListBoxControl list;
+    for (const char16_t* text : {u"c", u"a", u"b"})
+        list.AddString(text);
+    EXPECT_TRUE(list.DeleteString(1));
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"a", u"c"}));
+    QApplication::processEvents();
+    EXPECT_EQ(list.model()->rowCount(), 2);
+    list.ResetContent();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    EXPECT_EQ(list.AddString(u"x"), 0);
+}
+
+TEST(ListBoxControlTest, ViewIsToldOncePerBatchOfAdds) {
+    ListBoxControl list;
+    ViewNotifications notified(list.model());
+    for (const char16_t* text : {u"c", u"a", u"b"})
+        list.AddString(text);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.model()->rowCount(), 0) << "the view was told before the batch ended";
+    QApplication::processEvents();
+    EXPECT_EQ(list.model()->rowCount(), 3);
+    EXPECT_EQ(notified.resets, 1);
+    EXPECT_EQ(list.model()->index(0, 0).data().toString(), QStringLiteral("a"));
+    EXPECT_EQ(list.model()->index(2, 0).data().toString(), QStringLiteral("c"));
+
+    // A single add is an insertion, which keeps the view's selection.
+    list.AddString(u"bb");
+    QApplication::processEvents();
+    EXPECT_EQ(notified.resets, 1);
+    EXPECT_EQ(notified.insertedRows, 1);
+    EXPECT_EQ(list.model()->index(2, 0).data().toString(), QStringLiteral("bb"));
+}
+
+TEST(ListBoxControlTest, DeletingDuringABatchBringsTheViewUpToDateFirst) {
+    ListBoxControl list;
+    for (const char16_t* text : {u"c", u"a", u"b"})
+        list.AddString(text);
+    ASSERT_TRUE(list.DeleteString(0));
+    EXPECT_EQ(list.model()->rowCount(), 2);
+    EXPECT_EQ(list.model()->index(0, 0).data().toString(), QStringLiteral("b"));
+    QApplication::processEvents();
+    EXPECT_EQ(list.model()->rowCount(), 2);
+}
+
+TEST(ListBoxControlTest, HundredThousandEntriesArriveSorted) {
+    ListBoxControl list;
+    ViewNotifications notified(list.model());
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int total = 100000;
+    for (int i = 0; i < total; ++i) {
+        std::u16string text = u"/home/u/data/";
+        for (int part = 0; part < 3; ++part) {
+            std::uint32_t r = next();
+            text += static_cast<char16_t>((r % 2 ? u'A' : u'a') + r % 26);
+            text += static_cast<char16_t>(u'0' + (r / 26) % 10);
+            text += u'/';
+        }
+        text += u"file.txt";
+        int index = list.AddString(text);
+        ASSERT_EQ(list.GetText(index), text) << "add #" << i;
+        list.SetItemData(index, static_cast<std::uintptr_t>(i + 1));
+    }
+    ASSERT_EQ(list.GetCount(), total);
+    QApplication::processEvents();
+    EXPECT_EQ(list.model()->rowCount(), total);
+    EXPECT_EQ(notified.resets, 1);
+    QString previous = list.model()->index(0, 0).data().toString();
+    for (int row = 1; row < total; ++row) {
+        QString current = list.model()->index(row, 0).data().toString();
+        ASSERT_LE(QString::compare(previous, current, Qt::CaseInsensitive), 0) << "row " << row;
+        previous = current;
+    }
+    EXPECT_NE(list.GetItemData(total - 1), 0u);
+}
+
+TEST(ListBoxControlTest, LongestEntryCanBeScrolledIntoView) {
+    for (bool longFirst : {true, false}) {
+        ListBoxControl list;
+        list.resize(120, 100);
+        list.show();
+        const std::u16string longText(200, u'w');
+        if (longFirst)
+            list.AddString(longText);
+        for (int i = 0; i < 5; ++i)
+            list.AddString(u"s" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        if (!longFirst)
+            list.AddString(u"a" + longText);
+        QApplication::processEvents();
+        list.doItemsLayout();
+        EXPECT_GT(list.horizontalScrollBar()->maximum(), 500) << "long entry first: " << longFirst;
+    }
+}
+
+TEST(ListBoxControlTest, HasExtendedSelectionAndUniformRows) {
+    ListBoxControl list;
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_TRUE(list.uniformItemSizes());
+    EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST(ListBoxControlTest, DestroyHandlerRunsOnceWhileTheEntriesAreStillThere) {
+    int calls = 0;
+    int countSeen = -1;
+    {
+        auto* list = new ListBoxControl;
+        list->AddString(u"a");
+        list->AddString(u"b");
+        list->SetDestroyHandler([&calls, &countSeen, list] {
+            ++calls;
+            countSeen = list->GetCount();
+        });
+        delete list;
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(countSeen, 2);
+}
+
+} // namespace

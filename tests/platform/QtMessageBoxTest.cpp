@@ -1,0 +1,80 @@
+#include "platform/qt/QtMessageBox.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ProcessInfo.h"
+#include "platform/qt/Dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    qsizetype buttons = -1;
+    QWidget* parent = nullptr;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Shows a box through the platform hook and reads it as the user would see it,
+// then closes it with its one button.
+SeenBox ShowAndRead(Platform_ns::WindowHandle owner, const std::u16string& text,
+                    const std::u16string& title) {
+    SeenBox seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&seen, &timer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        timer.stop();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->buttons().size();
+        seen.parent = box->parentWidget();
+        seen.format = box->textFormat();
+        QTimer::singleShot(0, box, [box] { box->buttons().first()->click(); });
+    });
+    timer.start(5);
+    Platform_ns::ShowMessageBox(owner, text, title);
+    return seen;
+}
+
+class QtMessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous_ = Platform_ns::SetMessageBoxFunction(nullptr); }
+    void TearDown() override { Platform_ns::SetMessageBoxFunction(previous_); }
+
+private:
+    Platform_ns::MessageBoxFunction previous_;
+};
+
+TEST_F(QtMessageBoxTest, ShowsTextAndTitleWithOneButtonAndNoIcon) {
+    Platform_ns::InstallQtMessageBox();
+    Platform_ns::Dialog owner(Platform_ns::DialogTemplate{50, 50, u"x", 9, {}});
+    SeenBox seen =
+        ShowAndRead(owner.Handle(), u"出现严重错误，详细信息请看日志。\r\n<b>a</b>", u"系统错误");
+    EXPECT_EQ(seen.title, QStringLiteral("系统错误"));
+    EXPECT_EQ(seen.text, QStringLiteral("出现严重错误，详细信息请看日志。\n<b>a</b>"));
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_EQ(seen.parent, &owner);
+}
+
+TEST_F(QtMessageBoxTest, EmptyTitleShowsTheApplicationName) {
+    Platform_ns::InstallQtMessageBox();
+    SeenBox seen = ShowAndRead(nullptr, u"Plovane\r\n\r\nv0.3.1", u"");
+    std::u16string name = Platform_ns::ApplicationName();
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(seen.title, QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+    EXPECT_EQ(seen.parent, nullptr);
+    EXPECT_EQ(seen.text, QStringLiteral("Plovane\n\nv0.3.1"));
+}
+
+} // namespace

@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plovane"));
-    QApplication::setDesktopFileName(QStringLiteral("plovane"));
+    QApplication::setDesktopFileName(QStringLiteral("org.plovane.Plovane"));
     QApplication::setWindowIcon(Resource_ns::AppIcon());
     Platform_ns::InstallQtMessageBox();
     App_ns::CTrevixApp app;

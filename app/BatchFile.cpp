@@ -2,6 +2,7 @@
 
 #include "IO/ATextOStream.h"
 #include "IO/FileStream.h"
+#include "app/WrittenFile.h"
 
 namespace App_ns {
 
@@ -64,7 +65,7 @@ void WriteBatchFile(const String_cl& fileName, const String_cl& target, const En
         if (IsSafeBatchArgument(id.Value()))
             WriteCopyLine(stream, target, id.Value());
     }
-    stream.GetContainer().Close();
+    CloseWrittenFile(stream.GetContainer(), fileName);
 }
 
 } // namespace App_ns

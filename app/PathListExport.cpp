@@ -3,6 +3,7 @@
 #include "IO/FileStream.h"
 #include "IO/IOError.h"
 #include "IO/WTextOStream.h"
+#include "app/WrittenFile.h"
 #include "platform/Text.h"
 
 #include <cstdlib>
@@ -54,7 +55,7 @@ void PathListExport::WriteResultFile(const std::string& file, const std::vector<
         stream.Write(line);
         stream.Write(u"\r\n", 3);
     }
-    stream.GetContainer().Close();
+    CloseWrittenFile(stream.GetContainer(), String_cl(Platform_ns::Utf8ToUtf16(file)));
 }
 
 void PathListExport::Show(const std::vector<String_cl>& lines) {

@@ -4,6 +4,7 @@
 #include "IO/TextIStream.h"
 #include "IO/WTextOStream.h"
 #include "IOTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
@@ -22,6 +23,7 @@ using IO_ns::WTextOStream_cl;
 using IOTest::Capture;
 using IOTest::Text;
 using TestSupport::TempFolder;
+using TestSupport::FileSizeLimit;
 
 String_cl Name(const std::string& path) {
     return String_cl(Platform_ns::Utf8ToUtf16(path));
@@ -65,35 +67,6 @@ TEST(FileStreamTest, FileBeingReadIsKeptUnclosed) {
     }
     EXPECT_EQ(TempFolder::ReadFile(folder / "PathInfo.txt"), "a\r\n");
 }
-
-// Limits the size of the files this process may write, as a nearly full disk
-// would, and puts the limit back afterwards.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        active_ = getrlimit(RLIMIT_FSIZE, &previous_) == 0;
-        if (active_) {
-            rlimit limited = previous_;
-            limited.rlim_cur = bytes;
-            active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-        }
-    }
-    ~FileSizeLimit() {
-        if (active_)
-            setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    bool Active() const { return active_; }
-
-private:
-    rlimit previous_{};
-    bool active_ = false;
-    void (*previousHandler_)(int) = SIG_DFL;
-};
 
 template <typename Stream> class FileStreamFullDiskTest : public testing::Test {};
 using OutputStreams = testing::Types<WTextOStream_cl, ATextOStream_cl>;

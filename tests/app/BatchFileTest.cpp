@@ -4,6 +4,7 @@
 #include "CTL/FileListBox.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/FileSizeLimit.h"
 
 #include <QComboBox>
 
@@ -138,6 +139,24 @@ TEST_F(BatchFileTest, FileThatCannotBeCreatedIsReportedAndNothingStored) {
     EXPECT_TRUE(Stored(u"批处理文件目录").IsEmpty());
     EXPECT_EQ(Storage_ns::GetRecentRecordFromFile()->GetRecords(String_cl(u"过滤目录")), nullptr);
     EXPECT_TRUE(Enabled(kMakeBatchButton));
+}
+
+// A batch file shorter than its buffer reaches the disk only when closed: when
+// that fails, the user is told and no short file or setting remains.
+TEST_F(BatchFileTest, FileThatCannotBeWrittenWholeIsReportedAndRemoved) {
+    Add(u"\\a\\x.txt");
+    Answer(batch);
+    {
+        TestSupport::FileSizeLimit limit(10);
+        if (!limit.Active())
+            GTEST_SKIP() << "the file-size limit cannot be set here";
+        Click(kMakeBatchButton);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"没有足够的空间写。\r\n" + U16(batch));
+    EXPECT_FALSE(fs::exists(batch));
+    EXPECT_TRUE(Stored(u"批处理文件目录").IsEmpty());
 }
 
 TEST_F(BatchFileTest, ExistingFileIsReplacedWhole) {

@@ -212,7 +212,8 @@ TEST_F(CTrevixDlgTest, RendersWithAList) {
     dialog->SetControlText(kBaseDirectoryBox, u"/home/user/项目");
     for (const char16_t* path : {u"/文档/说明.txt", u"/src/main.cpp", u"/src/ui/窗口.cpp",
                                  u"/src/ui/窗口.h", u"/图片/标志.png", u"/README.md"})
-        dialog->FileList().AddItem(String_cl(path, 64), String_cl(u"/home/user/项目") + String_cl(path, 64));
+        dialog->FileList().AddItem(String_cl(path, 64),
+                                   String_cl(u"/home/user/项目") + String_cl(path, 64));
     dialog->EnableControls();
     dialog->show();
     ProcessEvents();

@@ -1,0 +1,30 @@
+#include "app/WrittenFile.h"
+
+#include "IO/IOError.h"
+#include "platform/FileSystem.h"
+
+#include <iterator>
+
+namespace App_ns {
+
+namespace {
+
+using Base_ns::ErrorItem_cl;
+using Base_ns::String_cl;
+
+IO_ns::IOError_cl MakeError(int code, int line, const String_cl& remark) {
+    static const ErrorItem_cl table[] = {{101, String_cl(u"没有足够的空间写。")}};
+    return IO_ns::IOError_cl(line, String_cl(u"" __FILE__), String_cl(u"CloseWrittenFile"), code,
+                             table, static_cast<int>(std::size(table)), remark);
+}
+
+} // namespace
+
+void CloseWrittenFile(IO_ns::ContainerFile_cl& container, const String_cl& fileName) {
+    if (container.Close())
+        return;
+    Platform_ns::FileSystem::DeleteFile(fileName.Std());
+    throw MakeError(101, __LINE__, fileName);
+}
+
+} // namespace App_ns

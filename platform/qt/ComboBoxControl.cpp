@@ -1,5 +1,7 @@
 #include "platform/qt/ComboBoxControl.h"
 
+#include "platform/qt/QtText.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -7,19 +9,6 @@
 #include <new>
 
 namespace Platform_ns {
-
-namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size()));
-}
-
-} // namespace
 
 // QComboBox moves its own current entry when entries come and go, and puts that
 // entry's text into the edit field; here only a selection made on purpose may

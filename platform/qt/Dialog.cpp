@@ -1,5 +1,7 @@
 #include "platform/qt/Dialog.h"
 
+#include "platform/qt/QtText.h"
+
 #include "platform/qt/ComboBoxControl.h"
 #include "platform/qt/ListBoxControl.h"
 #include "platform/qt/ShellDrop.h"
@@ -19,15 +21,6 @@
 namespace Platform_ns {
 
 namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size()));
-}
 
 // A fixed-size window with a caption, a system menu, a minimise box and a
 // close box; no maximise box, no sizing border.

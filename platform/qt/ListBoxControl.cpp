@@ -1,5 +1,7 @@
 #include "platform/qt/ListBoxControl.h"
 
+#include "platform/qt/QtText.h"
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QMetaObject>
@@ -62,10 +64,6 @@ int WidthEstimate(const std::u16string& text) {
         width += unit >= 0x1100 ? 2 : 1;
     }
     return width;
-}
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Entries are ordered by their folded text, then by the order they came in.

@@ -1,5 +1,7 @@
 #include "platform/qt/Pickers.h"
 
+#include "platform/qt/QtText.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
@@ -8,15 +10,6 @@
 namespace Platform_ns {
 
 namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size()));
-}
 
 QWidget* OwnerWidget(const PickerRequest& request) {
     return static_cast<QWidget*>(request.owner);

@@ -1,5 +1,7 @@
 #include "platform/qt/QtMessageBox.h"
 
+#include "platform/qt/QtText.h"
+
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
 
@@ -8,10 +10,6 @@
 namespace Platform_ns {
 
 namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void ShowQtMessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& title) {
     QMessageBox box(static_cast<QWidget*>(owner));

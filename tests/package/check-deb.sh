@@ -29,7 +29,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 stage=$scratch/stage
 
-DESTDIR=$stage "$cmake" --install "$build" --prefix /usr > "$scratch/install.log" ||
+DESTDIR=$stage "$cmake" --install "$build" --prefix /usr --strip > "$scratch/install.log" ||
     fail "cmake --install failed, see $scratch/install.log"
 
 # The desktop entry must start the installed program and name an installed icon.
@@ -51,9 +51,12 @@ done
 appstreamcli validate-tree --no-net --strict "$stage" > "$scratch/validate-tree.log" ||
     fail "appstreamcli validate-tree: $(cat "$scratch/validate-tree.log")"
 
-# Pack into the scratch folder, as a user would in the build folder. cpack
-# first brings the build up to date, which in a built tree changes nothing.
+# Pack the staged tree with the build's package settings. Left to install the
+# project itself, cpack would first build the whole tree again, which a test
+# running beside other tests must not do; the staged tree is what that install
+# makes (stripped, as the package settings ask).
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" \
+    -D CPACK_INSTALL_CMAKE_PROJECTS= -D "CPACK_INSTALLED_DIRECTORIES=$stage;." \
     > "$scratch/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -20 "$scratch/cpack.log")"
 shopt -s nullglob

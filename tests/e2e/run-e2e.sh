@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Plovane in a real X server, driven as a user drives it: files dragged from
+# another program onto the list (X drag and drop), "复制" clicked, the output
+# folder typed into the folder picker, and then the copied tree checked on disk,
+# a screenshot taken and the window closed.
+#   run-e2e.sh PLOVANE HELPER SCRATCH_DIR
+# Exits 77 with one line on standard output where no X server can start.
+set -euo pipefail
+
+plovane=$1 helper=$2 scratch=$3
+skip_status=77
+screen_width=1280 screen_height=1024
+# The dialog's size in dialog units; controls are found from the window's size.
+dialog_width_units=199 dialog_height_units=342
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$scratch"/*.log; do
+        [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
+    done
+    exit 1
+}
+
+skip() {
+    echo "SKIP: $*"
+    exit "$skip_status"
+}
+
+# Waits up to SECONDS for COMMAND to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# The programs this script started and has not yet seen end; whatever the
+# outcome, they end with it.
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2> /dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2> /dev/null || true
+    done
+}
+# Waits up to SECONDS for the started program PID to end and sets status to its
+# exit status; fails with WHAT when it does not end in time.
+status=0
+await_end() {
+    local pid=$1 seconds=$2 what=$3
+    timeout "$seconds" tail --pid="$pid" -f /dev/null || fail "$what"
+    status=0
+    wait "$pid" || status=$?
+    local kept=() other
+    for other in "${pids[@]}"; do
+        [ "$other" = "$pid" ] || kept+=("$other")
+    done
+    pids=("${kept[@]}")
+}
+trap cleanup EXIT
+trap "exit 130" INT TERM HUP
+
+command -v Xvfb > /dev/null || skip "no X server: Xvfb is not installed (scripts/setup test installs it)"
+for tool in xdotool xauth; do
+    command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/setup test installs it)"
+done
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+scratch=$(cd "$scratch" && pwd)
+
+# --- The X server: a display number of its own choosing, a private cookie.
+cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+export XAUTHORITY=$scratch/Xauthority
+: > "$scratch/server-auth"
+: > "$XAUTHORITY"
+xauth -q -f "$scratch/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+# Its core fonts are the built-in ones: Qt draws text with the client's fonts,
+# and the X font packages are only recommended by the server's package.
+Xvfb -displayfd 3 -auth "$scratch/server-auth" -nolisten tcp -noreset -fp built-ins \
+    -screen 0 "${screen_width}x${screen_height}x24" \
+    3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+pids+=("$xvfb_pid")
+display_known() { [ -s "$scratch/display" ] || ! kill -0 "$xvfb_pid" 2> /dev/null; }
+wait_for 20 display_known || skip "no X server: Xvfb did not start within 20 s"
+kill -0 "$xvfb_pid" 2> /dev/null ||
+    skip "no X server: Xvfb could not start ($(tail -n 1 "$scratch/xvfb.log"))"
+display=:$(head -n 1 "$scratch/display")
+xauth -q -f "$XAUTHORITY" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
+export DISPLAY=$display
+
+# --- A private home for both programs, and the files to drag.
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_STATE_HOME=$scratch/home/state
+export XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -p "$XDG_CONFIG_HOME/Plovane" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+# In the sanitizer build both programs end with a leak check; what the system
+# libraries keep for the life of the process is known to the suppressions.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp:print_suppressions=0}
+
+base=$scratch/base
+outside=$scratch/elsewhere
+out=$scratch/out
+mkdir -p "$base/src/sub" "$base/其他" "$outside" "$out"
+printf 'alpha\n' > "$base/src/a.txt"
+printf 'beta in a sub folder\n' > "$base/src/sub/b.txt"
+head -c 70000 /dev/urandom > "$base/其他/数据.bin"
+printf 'outside the base folder\n' > "$outside/d.txt"
+dragged=("$base/src/a.txt" "$base/src/sub/b.txt" "$base/其他/数据.bin" "$outside/d.txt")
+# Where each dragged file must arrive: below the base folder by its path
+# relative to it, any other by its whole path.
+expected=(src/a.txt src/sub/b.txt 其他/数据.bin "${outside#/}/d.txt")
+
+# The dialog starts with the base folder as the most recent one.
+printf '{"recent": {"过滤目录": ["%s/"]}}\n' "$base" > "$XDG_CONFIG_HOME/Plovane/settings.json"
+
+# --- Plovane, and where its controls are.
+"$plovane" > "$scratch/plovane.log" 2>&1 &
+plovane_pid=$!
+pids+=("$plovane_pid")
+
+# The first visible window of PID whose name matches NAME, waiting up to SECONDS.
+find_window() {
+    local found
+    found=$(timeout "$3" xdotool search --all --sync --onlyvisible --pid "$1" --name "$2" 2> /dev/null) ||
+        return 1
+    echo "${found%%$'\n'*}"
+}
+
+main_window=$(find_window "$plovane_pid" '^Plovane' 30) ||
+    fail "Plovane's window did not appear within 30 s"
+eval "$(xdotool getwindowgeometry --shell "$main_window")"
+window_x=$X window_y=$Y window_width=$WIDTH window_height=$HEIGHT
+
+# Screen coordinates of a point given in the dialog's units: the window's
+# client area is the dialog's size, with no frame since no window manager runs.
+# The points are the middles of the controls in res/MainDialogTemplate.cpp.
+at_units() {
+    echo $((window_x + $1 * window_width / dialog_width_units)) \
+        $((window_y + $2 * window_height / dialog_height_units))
+}
+file_list_centre=$(at_units 99 152)
+copy_button_centre=$(at_units 52 292)
+close_button_centre=$(at_units 146 327)
+
+# --- Drag the files from the helper's window onto the list.
+"$helper" drag "${dragged[@]}" > "$scratch/drag.log" 2>&1 &
+helper_pid=$!
+pids+=("$helper_pid")
+source_window=$(find_window "$helper_pid" 'e2e drag source' 30) ||
+    fail "the drag source's window did not appear within 30 s"
+eval "$(xdotool getwindowgeometry --shell "$source_window")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+xdotool mousedown 1
+sleep 0.3
+read -r target_x target_y <<< "$file_list_centre"
+# Through the screen in steps, as a hand moves, so that both programs see the
+# pointer enter the dialog and come to rest over the list.
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((X + WIDTH / 2 + (target_x - X - WIDTH / 2) * step / 10)) \
+        $((Y + HEIGHT / 2 + (target_y - Y - HEIGHT / 2) * step / 10))
+    sleep 0.1
+done
+sleep 0.5
+xdotool mouseup 1
+await_end "$helper_pid" 20 "the drag did not end within 20 s"
+[ "$status" -eq 0 ] || fail "Plovane did not take the drop (helper status $status)"
+
+# --- "复制", answered with the output folder typed into the folder picker.
+xdotool mousemove --sync $copy_button_centre click 1
+picker=$(find_window "$plovane_pid" '请设置输出目录' 30) ||
+    fail "the folder picker did not appear within 30 s after clicking 复制"
+xdotool windowfocus --sync "$picker"
+xdotool type --delay 20 "$out"
+xdotool key Return
+
+settings_name_output() { grep -qF "\"输出目录\": \"$out" "$XDG_CONFIG_HOME/Plovane/settings.json"; }
+wait_for 30 settings_name_output || fail "the copy did not finish within 30 s"
+
+# --- The tree on disk: every dragged file where it belongs, nothing else.
+for index in "${!dragged[@]}"; do
+    copy=$out/${expected[index]}
+    [ -f "$copy" ] || fail "not copied: ${expected[index]}"
+    cmp -s "${dragged[index]}" "$copy" || fail "copied with other content: ${expected[index]}"
+done
+found=$(cd "$out" && find . -type f | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+[ "$found" = "$wanted" ] || fail "the output tree holds other files: $(echo "$found" | tr '\n' ' ')"
+# No box over the dialog: its window is the program's only one on the screen.
+windows=$(xdotool search --onlyvisible --pid "$plovane_pid" 2> /dev/null | tr '\n' ' ')
+[ "$windows" = "$main_window " ] || fail "Plovane shows other windows after the copy (a box?)"
+
+# --- A screenshot of the screen with the window and its list on it.
+grabbed=$("$helper" grab "$scratch/screen.png" 2> "$scratch/grab.log") || fail "no screenshot"
+read -r size colours <<< "$grabbed"
+[ "$size" = "${screen_width}x${screen_height}" ] || fail "the screenshot is $size, not the screen's size"
+file "$scratch/screen.png" | grep -q "PNG image data, $screen_width x $screen_height" ||
+    fail "the screenshot file is not a ${screen_width}x${screen_height} PNG"
+((colours >= 16)) || fail "the screenshot shows $colours colours: nothing painted"
+
+# --- Close the window as a user does; the program must end cleanly.
+xdotool mousemove --sync $close_button_centre click 1
+await_end "$plovane_pid" 20 "Plovane did not end within 20 s of 关闭"
+[ "$status" -eq 0 ] || fail "Plovane ended with status $status"
+echo "PASS: dropped ${#dragged[@]} files, copied them into their tree, screenshot $size"

@@ -22,8 +22,14 @@ QString WithoutTrailingSlash(QString path) {
     return path;
 }
 
+// A starting folder as the file system reads it: a backslash is a separator
+// (stored folders such as the output folder end with one).
+QString StartFolder(const PickerRequest& request) {
+    return ToQString(request.start).replace(u'\\', u'/');
+}
+
 std::u16string RealChooseFolder(const PickerRequest& request) {
-    QString start = request.start.empty() ? QDir::currentPath() : ToQString(request.start);
+    QString start = request.start.empty() ? QDir::currentPath() : StartFolder(request);
     QString chosen = QFileDialog::getExistingDirectory(
         OwnerWidget(request), ToQString(request.title), start, QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
@@ -33,12 +39,12 @@ std::u16string RealChooseFolder(const PickerRequest& request) {
 
 std::u16string RealChooseFileToOpen(const PickerRequest& request) {
     // getOpenFileName accepts existing files only.
-    return ToU16(QFileDialog::getOpenFileName(
-        OwnerWidget(request), QString(), ToQString(request.start), ToQtFilter(request.filter)));
+    return ToU16(QFileDialog::getOpenFileName(OwnerWidget(request), QString(), StartFolder(request),
+                                              ToQtFilter(request.filter)));
 }
 
 std::u16string RealChooseFileToSave(const PickerRequest& request) {
-    QFileDialog dialog(OwnerWidget(request), QString(), ToQString(request.start),
+    QFileDialog dialog(OwnerWidget(request), QString(), StartFolder(request),
                        ToQtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

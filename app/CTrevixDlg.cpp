@@ -221,45 +221,55 @@ void CTrevixDlg::OnBnClickedMove() {
 
 void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
     RunCommand([this, kind] {
-        Storage_ns::Custom_cl* custom = Storage_ns::GetCustomFromFile();
         String_cl outputDir =
-            ChooseFolder(String_cl(u"请设置输出目录："), custom->GetCustom(kKeyOutputDirectory));
+            ChooseFolder(String_cl(u"请设置输出目录："),
+                         Storage_ns::GetCustomFromFile()->GetCustom(kKeyOutputDirectory));
         if (outputDir.IsEmpty())
             return;
         DisableControls();
         if (!IsSeparator(outputDir[outputDir.GetLength() - 1]))
             outputDir += u"\\";
-        String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
-        if (!baseDirectory.IsEmpty()) {
-            Platform_ns::FileSystem::SetCurrentDirectory(baseDirectory.Std());
-            RememberBaseDirectory(baseDirectory);
-        }
+        UseBaseDirectory(String_cl(GetControlText(kBaseDirectoryBox)));
         EntryLists lists;
-        for (int index = 0; index < fileList_->GetCount(); ++index)
-            SplitEntry(lists, DisplayTextOf(index));
+        GatherEntryLists(lists);
         MakeFolders(lists.directories, outputDir);
         FileTransfer transfer(kind, outputDir);
-        std::vector<TransferRunner::Entry> entries;
-        for (int index = 0; index < fileList_->GetCount(); ++index)
-            entries.push_back({DisplayTextOf(index), FullPathOf(index)});
-        TransferRunner::Run(this, transfer, entries);
+        TransferRunner::Run(this, transfer, ListedEntries());
         Storage_ns::GetCustomFromFile()->SetCustom(kKeyOutputDirectory, outputDir);
         if (!transfer.Failures().empty())
             Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(), u"用户错误");
     });
 }
 
+void CTrevixDlg::UseBaseDirectory(const String_cl& baseDirectory) {
+    if (baseDirectory.IsEmpty())
+        return;
+    // Makes entries written relative to the base folder (loaded lists) found.
+    Platform_ns::FileSystem::SetCurrentDirectory(baseDirectory.Std());
+    RememberBaseDirectory(baseDirectory);
+}
+
+void CTrevixDlg::GatherEntryLists(EntryLists& lists) const {
+    for (int index = 0; index < fileList_->GetCount(); ++index)
+        SplitEntry(lists, DisplayTextOf(index));
+}
+
+std::vector<TransferRunner::Entry> CTrevixDlg::ListedEntries() const {
+    std::vector<TransferRunner::Entry> entries;
+    for (int index = 0; index < fileList_->GetCount(); ++index)
+        entries.push_back({DisplayTextOf(index), FullPathOf(index)});
+    return entries;
+}
+
 void CTrevixDlg::OnBnClickedMakeBatch() {
     RunCommand([this] {
-        Storage_ns::Custom_cl* custom = Storage_ns::GetCustomFromFile();
         String_cl fileName =
             ChooseFileToSave(String_cl(u"bat"), String_cl(u"批处理文件 (*.bat)|*.bat|"),
-                             custom->GetCustom(kKeyBatchDirectory));
+                             Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory));
         if (fileName.IsEmpty())
             return;
         EntryLists lists;
-        for (int index = 0; index < fileList_->GetCount(); ++index)
-            SplitEntry(lists, DisplayTextOf(index));
+        GatherEntryLists(lists);
         WriteBatchFile(fileName, String_cl(u"Out"), lists);
         Storage_ns::GetCustomFromFile()->SetCustom(kKeyBatchDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());

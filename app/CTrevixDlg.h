@@ -1,7 +1,9 @@
 #pragma once
 // The main dialog: the file list, the base-directory box and the commands that
 // act on the whole list.
+#include "app/EntryLists.h"
 #include "app/FileTransfer.h"
+#include "app/TransferRunner.h"
 #include "base/Error.h"
 #include "base/String.h"
 #include "platform/qt/Dialog.h"
@@ -9,6 +11,7 @@
 #include <QIcon>
 
 #include <functional>
+#include <vector>
 
 namespace CTL_ns {
 class FileListBox_cl;
@@ -67,6 +70,11 @@ private:
     void RememberBaseDirectory(const String_cl& baseDirectory);
 
     void RunTransfer(FileTransfer::Kind kind);
+    // Makes a non-empty base folder current and records it as used.
+    void UseBaseDirectory(const String_cl& baseDirectory);
+    // Splits every entry's display text into the folders and files it names.
+    void GatherEntryLists(EntryLists& lists) const;
+    std::vector<TransferRunner::Entry> ListedEntries() const;
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;

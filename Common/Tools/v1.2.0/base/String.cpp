@@ -76,7 +76,7 @@ SplitPattern Split(std::u16string_view pattern, std::string_view letters) {
             if (end >= pattern.size() || pattern[end] >= 0x80 ||
                 letters.find(static_cast<char>(pattern[end])) == std::string_view::npos)
                 throw std::invalid_argument("String_cl::Format: conversion does not fit the value");
-            parts.conversion = "%";
+            parts.conversion.assign(1, '%');
             for (size_t i = at; i <= end; ++i)
                 parts.conversion += static_cast<char>(pattern[i]);
             at = end + 1;

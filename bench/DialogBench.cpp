@@ -1,0 +1,206 @@
+// Runs one command of the main dialog offscreen, as a user would, and times it.
+//   bench_dialog drop PATHS BASE         drops the absolute paths of PATHS
+//   bench_dialog fill PATHS BASE         hands the same paths to the drop
+//                                        handler directly, without the URLs of a
+//                                        drop: what the list itself costs
+//   bench_dialog copy|move LIST BASE OUT  drops BASE/each line of LIST, then
+//                                        copies or moves into OUT
+//   bench_dialog batch PATHS BASE FILE   drops PATHS, then writes the batch FILE
+//   bench_dialog export PATHS BASE       drops PATHS, then "输出路径"
+//   bench_dialog import FILE LINES       "直接载入路径" of FILE (LINES entries) into
+//                                        the empty list
+// BASE is the text of the base-directory box. The time covers the command from
+// the click (or the drop) until the view has caught up, not the start of the
+// program or the drop that fills the list beforehand. Prints "key value" lines:
+// seconds, entries, peak_mb and what the command produced. Exits with 1 when a
+// message box was shown or the list did not hold what it should.
+#include "BenchSession.h"
+
+#include "app/PathListExport.h"
+#include "base/Error.h"
+#include "platform/Text.h"
+#include "platform/qt/ShellDrop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bench_ns::BenchSession;
+using Clock = std::chrono::steady_clock;
+
+double SecondsOf(const std::function<void()>& work) {
+    auto start = Clock::now();
+    work();
+    BenchSession::ProcessEvents();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::vector<std::string> UnderBase(const std::string& base, const std::vector<std::string>& list) {
+    std::vector<std::string> paths;
+    paths.reserve(list.size());
+    for (const std::string& line : list)
+        paths.push_back(base + "/" + line);
+    return paths;
+}
+
+// Fills the list as the user would before a command; not timed.
+void DropAll(BenchSession& session, const std::vector<std::string>& paths) {
+    QByteArray uriList = Bench_ns::UriListOf(paths);
+    if (!session.DragEnter(uriList) || !session.Drop(uriList))
+        throw std::runtime_error("the dialog refused the drop");
+    BenchSession::ProcessEvents();
+}
+
+long long FileSize(const std::filesystem::path& file) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(file, error);
+    return error ? -1 : static_cast<long long>(size);
+}
+
+// What a command wrote; nothing written is a failure of the run.
+void PrintBytes(long long bytes, const char* what) {
+    if (bytes <= 0)
+        throw std::runtime_error(std::string("no ") + what + " was written");
+    std::printf("bytes %lld\n", bytes);
+}
+
+// The Result.txt of the export, in its private folder under the runtime folder.
+std::filesystem::path ExportedFile(const BenchSession& session) {
+    for (const auto& entry : std::filesystem::directory_iterator(session.Folder() + "/runtime")) {
+        if (entry.path().filename().string().rfind("plovane-export-", 0) == 0)
+            return entry.path() / "Result.txt";
+    }
+    return {};
+}
+
+int Drop(BenchSession& session, const std::string& pathsFile, const std::string& base) {
+    std::vector<std::string> paths = Bench_ns::ReadLines(pathsFile);
+    QByteArray uriList = Bench_ns::UriListOf(paths);
+    session.SetBaseDirectory(base);
+    std::printf("peak_before_mb %.1f\n", Bench_ns::PeakMegabytes());
+    // A file manager's drag enters before it drops; the enter looks at the
+    // paths too, so its time is shown beside the drop's.
+    bool accepted = false;
+    double enter = SecondsOf([&] { accepted = session.DragEnter(uriList); });
+    if (!accepted)
+        throw std::runtime_error("the dialog refused the drag");
+    double drop = SecondsOf([&] { accepted = session.Drop(uriList); });
+    if (!accepted)
+        throw std::runtime_error("the dialog refused the drop");
+    std::printf("enter_seconds %.6f\nseconds %.6f\n", enter, drop);
+    return static_cast<int>(paths.size());
+}
+
+int Fill(BenchSession& session, const std::string& pathsFile, const std::string& base) {
+    std::vector<std::u16string> paths;
+    for (const std::string& path : Bench_ns::ReadLines(pathsFile))
+        paths.push_back(Platform_ns::Utf8ToUtf16(path));
+    session.SetBaseDirectory(base);
+    int count = static_cast<int>(paths.size());
+    Platform_ns::ShellDrop drop(std::move(paths));
+    std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnDropFiles(&drop); }));
+    return count;
+}
+
+int Transfer(BenchSession& session, bool move, const std::string& listFile, const std::string& base,
+             const std::string& output) {
+    std::vector<std::string> list = Bench_ns::ReadLines(listFile);
+    session.SetBaseDirectory(base + "/");
+    DropAll(session, UnderBase(base, list));
+    session.Answer(output);
+    auto& dialog = session.Dialog();
+    double seconds = SecondsOf([&] { move ? dialog.OnBnClickedMove() : dialog.OnBnClickedCopy(); });
+    std::printf("seconds %.6f\n", seconds);
+    return static_cast<int>(list.size());
+}
+
+int Batch(BenchSession& session, const std::string& pathsFile, const std::string& base,
+          const std::string& batchFile) {
+    std::vector<std::string> paths = Bench_ns::ReadLines(pathsFile);
+    session.SetBaseDirectory(base);
+    DropAll(session, paths);
+    session.Answer(batchFile);
+    std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnBnClickedMakeBatch(); }));
+    PrintBytes(FileSize(batchFile), "batch file");
+    return static_cast<int>(paths.size());
+}
+
+int Export(BenchSession& session, const std::string& pathsFile, const std::string& base) {
+    std::vector<std::string> paths = Bench_ns::ReadLines(pathsFile);
+    session.SetBaseDirectory(base);
+    DropAll(session, paths);
+    std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnBnClickedOutputPaths(); }));
+    PrintBytes(FileSize(ExportedFile(session)), "exported file");
+    App_ns::PathListExport::Instance().RemoveAll();
+    return static_cast<int>(paths.size());
+}
+
+int Import(BenchSession& session, const std::string& listFile, const std::string& lines) {
+    session.Answer(listFile);
+    std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnBnClickedLoadPaths(); }));
+    return std::stoi(lines);
+}
+
+int Run(BenchSession& session, const std::vector<std::string>& args) {
+    const std::string& command = args[0];
+    if (command == "drop" && args.size() == 3)
+        return Drop(session, args[1], args[2]);
+    if (command == "fill" && args.size() == 3)
+        return Fill(session, args[1], args[2]);
+    if ((command == "copy" || command == "move") && args.size() == 4)
+        return Transfer(session, command == "move", args[1], args[2], args[3]);
+    if (command == "batch" && args.size() == 4)
+        return Batch(session, args[1], args[2], args[3]);
+    if (command == "export" && args.size() == 3)
+        return Export(session, args[1], args[2]);
+    if (command == "import" && args.size() == 3)
+        return Import(session, args[1], args[2]);
+    throw std::invalid_argument("usage");
+}
+
+void Usage() {
+    std::fprintf(stderr, "usage: bench_dialog drop|fill PATHS BASE\n"
+                         "       bench_dialog copy|move LIST BASE OUT\n"
+                         "       bench_dialog batch PATHS BASE FILE\n"
+                         "       bench_dialog export PATHS BASE\n"
+                         "       bench_dialog import FILE LINES\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        BenchSession session(argc, argv);
+        int expected = Run(session, args);
+        int entries = session.ListCount();
+        std::printf("entries %d\npeak_mb %.1f\n", entries, Bench_ns::PeakMegabytes());
+        for (const std::string& box : session.Boxes())
+            std::fprintf(stderr, "message box: %s\n", box.c_str());
+        if (entries != expected) {
+            std::fprintf(stderr, "the list holds %d entries, not %d\n", entries, expected);
+            return 1;
+        }
+        return session.Boxes().empty() ? 0 : 1;
+    } catch (const std::invalid_argument&) {
+        Usage();
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_dialog: %s\n", error.what());
+        return 1;
+    } catch (const Base_ns::Error_cl& error) {
+        std::fprintf(stderr, "bench_dialog: %s\n",
+                     Platform_ns::Utf16ToUtf8(error.GetDescription().View()).c_str());
+        return 1;
+    }
+}

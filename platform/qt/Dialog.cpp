@@ -280,8 +280,7 @@ void Dialog::closeEvent(QCloseEvent* event) {
 }
 
 Qt::DropAction Dialog::DropActionFor(const QDropEvent& event) const {
-    if (!AcceptsDrops() || event.mimeData() == nullptr ||
-        !ShellDrop::CarriesFiles(*event.mimeData()))
+    if (!AcceptsDrops() || event.mimeData() == nullptr || !dragCarriesFiles_)
         return Qt::IgnoreAction;
     // Only the paths are taken; a move would let the dragging program delete
     // the files once the drop is done.
@@ -293,6 +292,9 @@ Qt::DropAction Dialog::DropActionFor(const QDropEvent& event) const {
 }
 
 void Dialog::dragEnterEvent(QDragEnterEvent* event) {
+    // Looked at once per drag: a drag of many files is not read again on
+    // every move of the pointer.
+    dragCarriesFiles_ = event->mimeData() != nullptr && ShellDrop::CarriesFiles(*event->mimeData());
     AnswerDrag(*event);
 }
 
@@ -312,6 +314,7 @@ void Dialog::AnswerDrag(QDragMoveEvent& event) const {
 
 void Dialog::dropEvent(QDropEvent* event) {
     Qt::DropAction action = DropActionFor(*event);
+    dragCarriesFiles_ = false;
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return;

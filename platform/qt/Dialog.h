@@ -112,6 +112,7 @@ private:
     std::map<int, QWidget*> controls_;
     bool created_ = false;
     bool closeEnabled_ = true;
+    bool dragCarriesFiles_ = false; // of the drag under way
 };
 
 } // namespace Platform_ns

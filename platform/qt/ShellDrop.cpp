@@ -1,28 +1,77 @@
 #include "platform/qt/ShellDrop.h"
 
+#include "platform/qt/QtText.h"
+
+#include <QByteArray>
 #include <QMimeData>
 #include <QUrl>
 
 namespace Platform_ns {
 
-ShellDrop::ShellDrop(const QMimeData& data) {
-    const QList<QUrl> urls = data.urls();
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
+namespace {
+
+const char kUriListFormat[] = "text/uri-list";
+
+bool IsFileUri(const QByteArray& line) {
+    return line.size() >= 5 && line.first(5).compare("file:", Qt::CaseInsensitive) == 0;
+}
+
+// The local path a file URI names. Decoded by hand: QUrl parses every line of
+// a drop of 100,000 files in about a second, and does so again each time the
+// drop's URLs are asked for.
+std::u16string LocalPathOf(const QByteArray& line) {
+    if (line.size() < 7 || line.mid(5, 2) != "//")
+        return ToU16(QUrl::fromEncoded(line).toLocalFile()); // file:relative, rare
+    QByteArray rest = line.mid(7);
+    qsizetype slash = rest.indexOf('/');
+    if (slash < 0)
+        return {};
+    QByteArray host = rest.first(slash);
+    QByteArray path = QByteArray::fromPercentEncoding(rest.mid(slash));
+    // As QUrl::toLocalFile: another host than this one becomes //host/path.
+    if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
+        path = "//" + host + path;
+    return ToU16(QString::fromUtf8(path));
+}
+
+// Walks the file URIs of a text/uri-list (one a line, '#' starts a comment)
+// until visit returns false.
+template <typename Visit> void ForEachFileUri(const QMimeData& data, Visit visit) {
+    if (!data.hasFormat(QString::fromLatin1(kUriListFormat)))
+        return;
+    const QByteArray list = data.data(QString::fromLatin1(kUriListFormat));
+    qsizetype start = 0;
+    while (start < list.size()) {
+        qsizetype end = list.indexOf('\n', start);
+        if (end < 0)
+            end = list.size();
+        QByteArray line = list.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty() || line.startsWith('#') || !IsFileUri(line))
             continue;
-        QString path = url.toLocalFile();
-        paths_.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()),
-                            static_cast<std::size_t>(path.size()));
+        if (!visit(line))
+            return;
     }
 }
 
+} // namespace
+
+ShellDrop::ShellDrop(const QMimeData& data) {
+    ForEachFileUri(data, [this](const QByteArray& line) {
+        std::u16string path = LocalPathOf(line);
+        if (!path.empty())
+            paths_.push_back(std::move(path));
+        return true;
+    });
+}
+
 bool ShellDrop::CarriesFiles(const QMimeData& data) {
-    const QList<QUrl> urls = data.urls();
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            return true;
-    }
-    return false;
+    bool found = false;
+    ForEachFileUri(data, [&found](const QByteArray& line) {
+        found = !LocalPathOf(line).empty();
+        return !found;
+    });
+    return found;
 }
 
 std::u16string ShellDrop::GetPath(int index) const {

@@ -46,3 +46,38 @@ TEST(ShellDropTest, ReleasedDropCarriesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A file manager sends its drop as text/uri-list bytes: each file line gives
+// its decoded local path.
+TEST(ShellDropTest, RawUriListIsDecodedLineByLine) {
+    struct Case {
+        const char* line;
+        std::u16string path;
+    } cases[] = {
+        {"file:///home/u/plain.txt", u"/home/u/plain.txt"},
+        {"file:///home/u/%E6%95%B0%E6%8D%AE%20%E7%9B%AE%E5%BD%95/a%25b.txt",
+         u"/home/u/数据 目录/a%b.txt"},
+        {"file://localhost/srv/x.txt", u"/srv/x.txt"}, // this machine
+        {"file://server/share/y.txt", u"//server/share/y.txt"},
+        {"FILE:///home/u/upper.txt", u"/home/u/upper.txt"},
+        {"file:///home/u/hash%23and%3Fquery.txt", u"/home/u/hash#and?query.txt"},
+    };
+    QByteArray list = "# a comment line\r\n";
+    for (const Case& c : cases)
+        list += QByteArray(c.line) + "\r\n";
+    list += "https://example.org/skipped.txt\r\n";
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), list);
+
+    ShellDrop drop(data);
+    ASSERT_EQ(drop.GetCount(), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < drop.GetCount(); ++i)
+        EXPECT_EQ(QString::fromStdU16String(drop.GetPath(i)),
+                  QString::fromStdU16String(cases[i].path))
+            << cases[i].line;
+    EXPECT_TRUE(ShellDrop::CarriesFiles(data));
+}
+
+} // namespace

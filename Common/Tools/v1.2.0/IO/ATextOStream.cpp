@@ -37,6 +37,9 @@ int TextLength(const Base_ns::Trusteeship_tl<char>& buffer) {
 
 } // namespace
 
+ATextOStream_cl::ATextOStream_cl(IContainer_cl* container)
+    : TextOStream_cl(container), codePage_(CodePage::Active()) {}
+
 void ATextOStream_cl::Write(const String_cl& text) {
     int units = text.GetLength();
     if (units == 0)
@@ -46,8 +49,7 @@ void ATextOStream_cl::Write(const String_cl& text) {
     // The terminator goes along, so that a code page that needs more than two
     // bytes per unit shows as a conversion that did not fit.
     std::u16string_view withTerminator(text.GetString(), static_cast<size_t>(units) + 1);
-    if (CodePage::FromUtf16(CodePage::Active(), withTerminator, buffer.GetData(),
-                            buffer.GetSize()) < 0)
+    if (CodePage::FromUtf16(codePage_, withTerminator, buffer.GetData(), buffer.GetSize()) < 0)
         buffer.GetData()[buffer.GetSize() - 1] = 0;
     WriteBytes(buffer.GetData(), TextLength(buffer), __LINE__);
 }
@@ -62,7 +64,7 @@ void ATextOStream_cl::Write(const char16_t* text, int maxCount) {
         return;
     Base_ns::Trusteeship_tl<char> buffer;
     PrepareBuffer(buffer, units);
-    CodePage::FromUtf16(CodePage::Active(), std::u16string_view(text, static_cast<size_t>(units)),
+    CodePage::FromUtf16(codePage_, std::u16string_view(text, static_cast<size_t>(units)),
                         buffer.GetData(), buffer.GetSize());
     WriteBytes(buffer.GetData(), TextLength(buffer), __LINE__);
 }

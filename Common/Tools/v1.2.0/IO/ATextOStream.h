@@ -9,7 +9,8 @@ namespace IO_ns {
 // embedded NUL is not written.
 class ATextOStream_cl : public TextOStream_cl {
 public:
-    explicit ATextOStream_cl(IContainer_cl* container) : TextOStream_cl(container) {}
+    // The code page is the environment's when the stream is made.
+    explicit ATextOStream_cl(IContainer_cl* container);
 
     Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"ATextOStream_cl"); }
 
@@ -22,6 +23,8 @@ private:
     IOError_cl MakeError(int code, int line) const;
 
     void WriteBytes(const char* bytes, int size, int line);
+
+    int codePage_;
 };
 
 } // namespace IO_ns

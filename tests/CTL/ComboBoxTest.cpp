@@ -1,4 +1,5 @@
 #include "CTL/ComboBox.h"
+#include "support/RaisedBy.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,14 +16,7 @@ using Base_ns::String_cl;
 using Base_ns::SysError_cl;
 using CTL_ns::ComboBox_cl;
 
-std::optional<SysError_cl> RaisedBy(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const SysError_cl& error) {
-        return error;
-    }
-    return std::nullopt;
-}
+using TestSupport::RaisedBy;
 
 // A box that refuses what a box out of memory would refuse.
 class TestBox : public ComboBox_cl {

@@ -1,4 +1,5 @@
 #include "CTL/FileListBox.h"
+#include "support/RaisedBy.h"
 
 #include "platform/qt/Dialog.h"
 
@@ -15,14 +16,7 @@ using Base_ns::String_cl;
 using Base_ns::SysError_cl;
 using CTL_ns::FileListBox_cl;
 
-std::optional<SysError_cl> RaisedBy(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const SysError_cl& error) {
-        return error;
-    }
-    return std::nullopt;
-}
+using TestSupport::RaisedBy;
 
 const String_cl* PathOf(std::uintptr_t value) {
     return reinterpret_cast<const String_cl*>(value);

@@ -1,4 +1,5 @@
 #include "CTL/ListBox.h"
+#include "support/RaisedBy.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@ using Base_ns::String_cl;
 using Base_ns::SysError_cl;
 using CTL_ns::ListBox_cl;
 
-std::optional<SysError_cl> RaisedBy(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const SysError_cl& error) {
-        return error;
-    }
-    return std::nullopt;
-}
+using TestSupport::RaisedBy;
 
 void ExpectBadIndex(const std::optional<SysError_cl>& error, const std::string& what) {
     ASSERT_TRUE(error.has_value()) << what << ": nothing raised";

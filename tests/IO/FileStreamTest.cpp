@@ -22,8 +22,8 @@ using IO_ns::TextIStream_cl;
 using IO_ns::WTextOStream_cl;
 using IOTest::Capture;
 using IOTest::Text;
-using TestSupport::TempFolder;
 using TestSupport::FileSizeLimit;
+using TestSupport::TempFolder;
 
 String_cl Name(const std::string& path) {
     return String_cl(Platform_ns::Utf8ToUtf16(path));

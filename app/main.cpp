@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(Resource_ns::AppIcon());
     Platform_ns::InstallQtMessageBox();
     App_ns::CTrevixApp app;
-    app.InitInstance();
-    return 0;
+    // As in the frameworks the application object follows: false means that
+    // InitInstance did all the work (it ran the dialog) and the program ends
+    // without entering an event loop of its own.
+    if (!app.InitInstance())
+        return 0;
+    return QApplication::exec();
 }

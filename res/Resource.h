@@ -1,10 +1,7 @@
 #pragma once
-// Identifiers of the main dialog's template, its controls and the icon.
+// Identifiers of the main dialog's controls.
 
 namespace Resource_ns {
-
-constexpr int kMainDialog = 102;
-constexpr int kMainIcon = 128;
 
 constexpr int kCloseButton = 2; // the dialog's cancel command
 constexpr int kOutputPathsButton = 3;

@@ -239,12 +239,6 @@ void Dialog::SetCloseCommandEnabled(bool enable) {
         window->setFlags(flags);
 }
 
-Dialog* Dialog::FromHandle(WindowHandle handle) {
-    if (handle == nullptr)
-        return nullptr;
-    return qobject_cast<Dialog*>(static_cast<QWidget*>(handle));
-}
-
 void Dialog::Post(std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }

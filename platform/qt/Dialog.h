@@ -50,8 +50,6 @@ public:
     bool IsCloseCommandEnabled() const { return closeEnabled_; }
 
     WindowHandle Handle() { return static_cast<WindowHandle>(static_cast<QWidget*>(this)); }
-    // The dialog a handle stands for; null for a null handle or another window.
-    static Dialog* FromHandle(WindowHandle handle);
 
     // Runs work later from the event queue; returns at once.
     void Post(std::function<void()> work);
@@ -60,8 +58,6 @@ public:
     // A combo box is placed at this rectangle with the height of its edit
     // field; the rest of the height is the size of its dropped-down list.
     QRect ControlRect(int id) const;
-    // The conversion from dialog units that this dialog uses.
-    const DialogUnits& Units() const { return units_; }
     // The desktop's UI font at the given size: the font of every dialog.
     static QFont DialogFont(int pointSize);
 

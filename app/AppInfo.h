@@ -1,11 +1,13 @@
 #pragma once
-// The program's fixed texts.
+// The program's fixed texts. Name, version and web address are the product's,
+// from the generated ProductInfo.h.
+#include "ProductInfo.h"
 
 namespace App_ns {
 
-inline constexpr char16_t kProductName[] = u"Plovane";
-inline constexpr char16_t kVersion[] = u"v0.3.1";
+using Product_ns::kProductName;
+using Product_ns::kVersion;
 // The maker's web address, shown in the version box.
-inline constexpr char16_t kMakerWebAddress[] = u"https://plovane.example.org/";
+inline constexpr const auto& kMakerWebAddress = Product_ns::kHomepage;
 
 } // namespace App_ns

@@ -28,10 +28,6 @@ using namespace Resource_ns;
 
 namespace {
 
-bool IsSeparator(char16_t unit) {
-    return unit == u'\\' || unit == u'/';
-}
-
 bool EqualIgnoringAsciiCase(char16_t left, char16_t right) {
     auto lower = [](char16_t unit) -> char16_t {
         return unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
@@ -53,6 +49,9 @@ bool StartsWithIgnoringAsciiCase(const String_cl& path, const String_cl& prefix)
 
 CTrevixDlg::CTrevixDlg(QWidget* parent)
     : Platform_ns::Dialog(MainDialogTemplate(), parent), icon_(AppIcon()) {
+    // Deliberately not checked: a settings file that cannot be read leaves the
+    // store working in memory, trying the file again with every change. The
+    // dialog works as on a first run; there is nothing the user must act on.
     Storage_ns::InitFileStorage(String_cl(kProductName));
 }
 
@@ -196,9 +195,18 @@ void CTrevixDlg::AddDroppedPath(const String_cl& baseDirectory, const String_cl&
         fileList_->AddItem(path, path);
 }
 
+void CTrevixDlg::StoreSetting(const String_cl& key, const String_cl& value) {
+    // Deliberately not checked: a value the file cannot take stays in the
+    // store's memory for this run and is written with the next change that
+    // succeeds. The command itself has succeeded; a box about a remembered
+    // folder would only interrupt the user.
+    Storage_ns::GetCustomFromFile()->SetCustom(key, value);
+}
+
 void CTrevixDlg::RememberBaseDirectory(const String_cl& baseDirectory) {
     if (baseDirectory.IsEmpty())
         return;
+    // Not checked, for the reason StoreSetting gives.
     Storage_ns::GetRecentRecordFromFile()->AddRecord(kKeyBaseDirectory, baseDirectory);
     baseDirectoryBox_->InsertTop(baseDirectory);
 }
@@ -208,6 +216,7 @@ String_cl CTrevixDlg::DisplayTextOf(int index) const {
 }
 
 String_cl CTrevixDlg::FullPathOf(int index) const {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the entry's data is its path's address.
     return *reinterpret_cast<const String_cl*>(fileList_->GetItemData(index));
 }
 
@@ -235,7 +244,7 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         MakeFolders(lists.directories, outputDir);
         FileTransfer transfer(kind, outputDir);
         TransferRunner::Run(this, transfer, ListedEntries());
-        Storage_ns::GetCustomFromFile()->SetCustom(kKeyOutputDirectory, outputDir);
+        StoreSetting(kKeyOutputDirectory, outputDir);
         if (!transfer.Failures().empty())
             Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(), u"用户错误");
     });
@@ -256,6 +265,7 @@ void CTrevixDlg::GatherEntryLists(EntryLists& lists) const {
 
 std::vector<TransferRunner::Entry> CTrevixDlg::ListedEntries() const {
     std::vector<TransferRunner::Entry> entries;
+    entries.reserve(static_cast<size_t>(fileList_->GetCount()));
     for (int index = 0; index < fileList_->GetCount(); ++index)
         entries.push_back({DisplayTextOf(index), FullPathOf(index)});
     return entries;
@@ -271,7 +281,7 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
         EntryLists lists;
         GatherEntryLists(lists);
         WriteBatchFile(fileName, String_cl(u"Out"), lists);
-        Storage_ns::GetCustomFromFile()->SetCustom(kKeyBatchDirectory, FolderOfPath(fileName));
+        StoreSetting(kKeyBatchDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
     });
 }
@@ -279,6 +289,7 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 void CTrevixDlg::OnBnClickedOutputPaths() {
     RunCommand([this] {
         std::vector<String_cl> lines;
+        lines.reserve(static_cast<size_t>(fileList_->GetCount()));
         for (int index = 0; index < fileList_->GetCount(); ++index)
             lines.push_back(DisplayTextOf(index));
         PathListExport::Instance().Show(lines);
@@ -302,8 +313,7 @@ void CTrevixDlg::OnBnClickedLoadPaths() {
             return;
         LoadPathList(fileToRead);
         if (pickerUsed)
-            Storage_ns::GetCustomFromFile()->SetCustom(kKeyPathListDirectory,
-                                                       FolderOfPath(fileToRead));
+            StoreSetting(kKeyPathListDirectory, FolderOfPath(fileToRead));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
     });
 }

@@ -65,6 +65,8 @@ private:
     void DeclareSettings();
     void ShowVersionBox();
     void AddDroppedPath(const String_cl& baseDirectory, const String_cl& path);
+    // Stores a setting a command chose (a folder it used).
+    static void StoreSetting(const String_cl& key, const String_cl& value);
     // Records a base directory the command used: in the recent list and at the
     // top of the box. Nothing for an empty text.
     void RememberBaseDirectory(const String_cl& baseDirectory);

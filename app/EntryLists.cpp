@@ -1,14 +1,11 @@
 #include "app/EntryLists.h"
 
+#include "app/Paths.h"
 #include "platform/FileSystem.h"
 
 namespace App_ns {
 
 namespace {
-
-bool IsSeparator(char16_t unit) {
-    return unit == u'\\' || unit == u'/';
-}
 
 String_cl WithBackslashes(String_cl text) {
     text.Replace(String_cl(u"/"), String_cl(u"\\"));

@@ -1,6 +1,7 @@
 #include "app/Paths.h"
 
-#include "platform/ProcessInfo.h"
+#include "platform/Locations.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -32,10 +33,8 @@ String_cl FolderOfPath(const String_cl& path) {
 
 String_cl ModuleFolder() {
     String_cl& folder = KeptModuleFolder();
-    if (folder.IsEmpty()) {
-        String_cl executable(Platform_ns::ExecutablePath());
-        folder = executable.Left(LastSeparator(executable) + 1);
-    }
+    if (folder.IsEmpty())
+        folder = String_cl(Platform_ns::Utf8ToUtf16(Platform_ns::ExecutableFolder()));
     return folder;
 }
 

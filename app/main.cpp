@@ -1,14 +1,16 @@
 // Plovane starts here: the application object runs the main dialog.
+#include "ProductInfo.h"
 #include "app/CTrevixApp.h"
 #include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtText.h"
 #include "res/AppIcon.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Plovane"));
-    QApplication::setDesktopFileName(QStringLiteral("org.plovane.Plovane"));
+    QApplication::setApplicationName(Platform_ns::ToQString(Product_ns::kProductName));
+    QApplication::setDesktopFileName(Platform_ns::ToQString(Product_ns::kDesktopId));
     QApplication::setWindowIcon(Resource_ns::AppIcon());
     Platform_ns::InstallQtMessageBox();
     App_ns::CTrevixApp app;

@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "gather dropped files and copy or move them with their folders")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Plovane gathers files dragged from the file manager into one list, shown\n\
+    "${PLOVANE_PRODUCT_NAME} gathers files dragged from the file manager into one list, shown\n\
 relative to a base folder, and then acts on the whole list at once: it copies\n\
 or moves them into an output folder with their relative folders recreated,\n\
 writes a batch file that makes the same copy later, shows the list as text,\n\
@@ -17,7 +17,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://plovane.example.org/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PLOVANE_HOMEPAGE}")
 # The libraries the program links (Qt, the C++ runtime) are found by
 # dpkg-shlibdeps. What it cannot see is named here: the Qt X11 platform plugin
 # that Qt loads at run time (in libqt6gui6 on Debian 12), a font with Chinese

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/Utf16Le.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -17,6 +19,8 @@ namespace Platform_ns {
 namespace {
 
 constexpr char16_t kUndefined = 0xFFFD;
+// iconv_open's answer for a conversion it does not have.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): the value is iconv's interface.
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 struct LanguageCodePage {
@@ -160,11 +164,7 @@ bool Encode(int codePage, std::u16string_view text, ByteSink& sink) {
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     // iconv reads bytes; the units are laid out little-endian explicitly.
     std::string input;
-    input.reserve(text.size() * 2);
-    for (char16_t unit : text) {
-        input += static_cast<char>(unit & 0xFF);
-        input += static_cast<char>(unit >> 8);
-    }
+    AppendUtf16Le(input, text);
     char* in = input.data();
     size_t inLeft = input.size();
     while (inLeft > 0) {

@@ -1,5 +1,6 @@
 #include "platform/Locations.h"
 
+#include "ProductInfo.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Text.h"
 
@@ -13,8 +14,6 @@
 namespace Platform_ns {
 
 namespace {
-
-constexpr const char* kProductFolder = "/Plovane";
 
 // $HOME, or the home folder of the user's account when HOME is not set: never a
 // folder that other users can write, such as /tmp.
@@ -31,12 +30,20 @@ std::string HomeFolder() {
     return "/";
 }
 
+// The program's folder is named after the product.
+std::string ProductFolder() {
+    // Built by appending: GCC 12 warns falsely of an overlap in "/" + text.
+    std::string folder(1, '/');
+    folder += Utf16ToUtf8(Product_ns::kProductName);
+    return folder;
+}
+
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
     const char* value = std::getenv(variable);
     // The XDG rules ignore relative values.
     if (value != nullptr && value[0] == '/')
-        return std::string(value) + kProductFolder;
-    return HomeFolder() + fallbackUnderHome + kProductFolder;
+        return std::string(value) + ProductFolder();
+    return HomeFolder() + fallbackUnderHome + ProductFolder();
 }
 
 } // namespace

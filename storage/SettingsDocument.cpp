@@ -1,5 +1,6 @@
 #include "storage/SettingsDocument.h"
 
+#include "platform/qt/QtText.h"
 #include "storage/RecentRecord.h"
 
 #include <QJsonArray>
@@ -16,12 +17,11 @@ const QString kCustom = QStringLiteral("custom");
 const QString kRecent = QStringLiteral("recent");
 
 QString ToQString(const String_cl& text) {
-    return QString::fromUtf16(text.GetString(), text.GetLength());
+    return Platform_ns::ToQString(text.Std());
 }
 
 String_cl FromQString(const QString& text) {
-    return String_cl(std::u16string(reinterpret_cast<const char16_t*>(text.constData()),
-                                    static_cast<size_t>(text.size())));
+    return String_cl(Platform_ns::ToU16(text));
 }
 
 bool IsObjectOrAbsent(const QJsonObject& root, const QString& member) {
@@ -63,7 +63,7 @@ void SettingsDocument_cl::SetCustom(const String_cl& key, const String_cl& value
 std::vector<String_cl> SettingsDocument_cl::GetRecords(const String_cl& key) const {
     const QJsonArray stored = root_.value(kRecent).toObject().value(ToQString(key)).toArray();
     std::vector<String_cl> records;
-    for (const QJsonValue& item : stored) {
+    for (const auto& item : stored) {
         if (static_cast<int>(records.size()) == kRecentLimit)
             break;
         if (!item.isString())

@@ -1,5 +1,6 @@
 #include "base/ErrorLog.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
@@ -11,6 +12,7 @@
 
 using Base_ns::ErrorLog;
 using Base_ns::String_cl;
+using TestSupport::FileSizeLimit;
 using TestSupport::ScopedVariable;
 using TestSupport::TempFolder;
 
@@ -79,6 +81,38 @@ TEST(ErrorLogTest, AppendToFailsWhenTheFileCannotBeOpened) {
     EXPECT_EQ(TempFolder::ReadFile(folder / "a-file"), "x");
 }
 
+// Files this process may not grow past kSizeLimit bytes, as on a full disk;
+// the record of "e" (12 bytes) fits into a new file.
+constexpr rlim_t kSizeLimit = 64;
+
+struct FailedWriteCase {
+    const char* name;
+    size_t bytesBefore; // what the file held before the record
+};
+
+const FailedWriteCase kFailedWrites[] = {
+    {"file already at the limit", kSizeLimit},
+    {"record crosses the limit", kSizeLimit - 4},
+};
+
+TEST(ErrorLogTest, AppendToFailsWhenTheRecordCannotBeWrittenWhole) {
+    for (const FailedWriteCase& c : kFailedWrites) {
+        TempFolder folder;
+        std::string path = folder / "Error.log";
+        folder.WriteFile("Error.log", std::string(c.bytesBefore, 'x'));
+        bool appended = true;
+        {
+            FileSizeLimit limit(kSizeLimit);
+            ASSERT_TRUE(limit.Active());
+            appended = ErrorLog::AppendTo(path, String_cl(u"e"));
+        }
+        EXPECT_FALSE(appended) << c.name;
+        EXPECT_EQ(TempFolder::ReadFile(path).substr(0, c.bytesBefore),
+                  std::string(c.bytesBefore, 'x'))
+            << c.name;
+    }
+}
+
 TEST(ErrorLogTest, PrimaryIsBesideTheExecutableFallbackInTheStateFolder) {
     std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string folder = executable.substr(0, executable.rfind('/') + 1);
@@ -134,6 +168,22 @@ TEST_F(ErrorLogAppendTest, FallsBackToTheStateFolderWhenThePrimaryCannotBeOpened
     // The folders made for the log are the user's alone.
     auto permissions = std::filesystem::status(folder_ / "state/Plovane").permissions();
     EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+TEST_F(ErrorLogAppendTest, FallsBackToTheStateFolderWhenAWriteToThePrimaryFails) {
+    PrimaryAt(folder_ / "Error.log");
+    for (const FailedWriteCase& c : kFailedWrites) {
+        std::filesystem::remove_all(folder_ / "state");
+        folder_.WriteFile("Error.log", std::string(c.bytesBefore, 'x'));
+        std::string written;
+        {
+            FileSizeLimit limit(kSizeLimit);
+            ASSERT_TRUE(limit.Active());
+            written = ErrorLog::Append(String_cl(u"e"));
+        }
+        EXPECT_EQ(written, FallbackFile()) << c.name;
+        EXPECT_EQ(TempFolder::ReadFile(FallbackFile()), record_) << c.name;
+    }
 }
 
 TEST_F(ErrorLogAppendTest, ReportsNothingWrittenWhenNeitherFileCanBeOpened) {

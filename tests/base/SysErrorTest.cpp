@@ -2,6 +2,7 @@
 
 #include "base/ErrorLog.h"
 #include "platform/Text.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -16,6 +17,7 @@ using Base_ns::ErrorItem_cl;
 using Base_ns::ErrorLog;
 using Base_ns::String_cl;
 using Base_ns::SysError_cl;
+using TestSupport::FileSizeLimit;
 using TestSupport::MessageBoxRecorder;
 using TestSupport::ScopedVariable;
 using TestSupport::TempFolder;
@@ -160,6 +162,58 @@ TEST_F(SysErrorReportTest, BoxIsShownEvenWhenNoLogCanBeWritten) {
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(Utf8(boxes_.Boxes()[0].title), "系统错误");
     EXPECT_TRUE(std::filesystem::is_empty(LogPath()));
+}
+
+// Where the record goes decides what the box says: the fixed text for the log
+// beside the program, the fixed text and the path for the fallback log.
+enum class LogState { Writable, PrimaryIsAFolder, PrimaryFull, NoLogAtAll };
+
+// Files may not grow past this while the error is reported, as on a full disk;
+// one record fits into a new file.
+constexpr rlim_t kSizeLimit = 4096;
+
+struct BoxCase {
+    const char* name;
+    LogState state;
+    bool namesFallback;
+};
+
+TEST_F(SysErrorReportTest, BoxNamesTheLogWhenItIsNotTheOneBesideTheProgram) {
+    const BoxCase cases[] = {
+        {"log beside the program written", LogState::Writable, false},
+        {"log beside the program cannot be opened", LogState::PrimaryIsAFolder, true},
+        {"write to the log beside the program fails", LogState::PrimaryFull, true},
+        {"no log could be written", LogState::NoLogAtAll, false},
+    };
+    for (const BoxCase& c : cases) {
+        TempFolder state;
+        std::filesystem::remove_all(LogPath());
+        ScopedVariable stateHome("XDG_STATE_HOME", state / "state");
+        if (c.state == LogState::PrimaryIsAFolder || c.state == LogState::NoLogAtAll)
+            std::filesystem::create_directory(LogPath());
+        if (c.state == LogState::NoLogAtAll)
+            state.WriteFile("state", "a file where the state folder should be");
+        if (c.state == LogState::PrimaryFull)
+            folder_.WriteFile("Error.log", std::string(kSizeLimit, 'x'));
+        size_t boxesBefore = boxes_.Boxes().size();
+        SysError_cl error = MakeError(60, u"X_cl", u"");
+        {
+            FileSizeLimit limit(kSizeLimit);
+            ASSERT_TRUE(limit.Active());
+            error.Report(nullptr);
+        }
+
+        std::string fallback = state / "state/Plovane/Error.log";
+        std::string expected = "出现严重错误，详细信息请看日志。";
+        if (c.namesFallback) {
+            expected += "\r\n" + fallback;
+            EXPECT_EQ(TempFolder::ReadFile(fallback), Record(error.GetDescription().Std()))
+                << c.name;
+        }
+        ASSERT_EQ(boxes_.Boxes().size(), boxesBefore + 1) << c.name;
+        EXPECT_EQ(Utf8(boxes_.Boxes().back().text), expected) << c.name;
+        EXPECT_EQ(Utf8(boxes_.Boxes().back().title), "系统错误") << c.name;
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "IO/ContainerFile.h"
 
 #include "base/ErrorItem.h"
-#include "platform/Text.h"
+#include "platform/FileSystem.h"
 
 #include <climits>
 #include <iterator>
@@ -28,12 +28,7 @@ const ErrorItem_cl kErrorTable[] = {
 
 // The kernel takes UTF-8, and path lists written on Windows use backslashes.
 std::string NativePath(const String_cl& name) {
-    std::string path = Platform_ns::Utf16ToUtf8(name.View());
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
+    return Platform_ns::FileSystem::ToNativePath(name.Std());
 }
 
 bool IsDirectory(std::FILE* file) {

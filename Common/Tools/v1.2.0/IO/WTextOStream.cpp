@@ -1,10 +1,12 @@
 #include "IO/WTextOStream.h"
 
 #include "base/ErrorItem.h"
+#include "platform/Utf16Le.h"
 
 #include <bit>
 #include <iterator>
-#include <vector>
+#include <string>
+#include <string_view>
 
 namespace IO_ns {
 
@@ -51,16 +53,9 @@ void WTextOStream_cl::WriteUnits(const char16_t* units, int count, int line) {
     if constexpr (std::endian::native == std::endian::little) {
         stored = Container()->Write(units, count * 2);
     } else {
-        std::vector<unsigned char> bytes;
-        bytes.reserve(static_cast<size_t>(count) * 2);
-        for (int i = 0; i < count; ++i) {
-            bytes.push_back(static_cast<unsigned char>(units[i] & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(units[i] >> 8));
-        }
-        const void* data = units;
-        if (!bytes.empty())
-            data = bytes.data();
-        stored = Container()->Write(data, count * 2);
+        std::string bytes;
+        Platform_ns::AppendUtf16Le(bytes, std::u16string_view(units, static_cast<size_t>(count)));
+        stored = Container()->Write(bytes.data(), count * 2);
     }
     if (!stored)
         throw MakeError(101, line);

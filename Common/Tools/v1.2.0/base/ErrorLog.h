@@ -11,12 +11,13 @@ namespace Base_ns {
 class ErrorLog {
 public:
     // Appends one record to the primary file, or to the fallback when the primary
-    // cannot be opened; returns the file written, or an empty text when no log
-    // could be written at all.
+    // cannot be opened or written; returns the file written, or an empty text
+    // when no log could be written at all.
     static std::string Append(const String_cl& description);
 
     // Appends one record to the file at path (created when missing): FF FE, the
-    // description as UTF-16LE, CR LF CR LF. False when the file cannot be opened.
+    // description as UTF-16LE, CR LF CR LF. False when the file cannot be opened
+    // or the record not written whole (a part may stay in the file).
     static bool AppendTo(const std::string& path, const String_cl& description);
 
     // The file beside the executable (or the one set by SetPrimaryPath), then the

@@ -1,14 +1,29 @@
 #include "base/SysError.h"
 
 #include "base/ErrorLog.h"
+#include "platform/Text.h"
 
 namespace Base_ns {
+
+namespace {
+
+// The log beside the program is the one the fixed text means. A record that
+// went to the fallback in the state folder would not be found there, so the
+// box then names the file.
+std::u16string BoxText(const std::string& writtenLog) {
+    std::u16string text = u"出现严重错误，详细信息请看日志。";
+    if (!writtenLog.empty() && writtenLog != ErrorLog::PrimaryPath())
+        text += u"\r\n" + Platform_ns::Utf8ToUtf16(writtenLog);
+    return text;
+}
+
+} // namespace
 
 void SysError_cl::Report(Platform_ns::WindowHandle owner) const {
     // The box is shown even when no log could be written: a failed command must
     // never look like nothing happened.
-    ErrorLog::Append(GetDescription());
-    Platform_ns::ShowMessageBox(owner, u"出现严重错误，详细信息请看日志。", u"系统错误");
+    std::string writtenLog = ErrorLog::Append(GetDescription());
+    Platform_ns::ShowMessageBox(owner, BoxText(writtenLog), u"系统错误");
 }
 
 String_cl SysError_cl::GetDescription() const {

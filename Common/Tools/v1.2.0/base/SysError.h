@@ -11,7 +11,8 @@ public:
                 const ErrorItem_cl* table, int tableSize, const String_cl& remark)
         : Error_cl(line, sourcePath, className, code, table, tableSize, remark) {}
 
-    // Appends the record to Error.log, then shows "出现严重错误，详细信息请看日志。".
+    // Appends the record to Error.log, then shows "出现严重错误，详细信息请看日志。";
+    // when the record went to the fallback log, the box adds that log's path.
     void Report(Platform_ns::WindowHandle owner) const override;
     // The multi-line record: time, message, remark, line, class name, file.
     String_cl GetDescription() const override;

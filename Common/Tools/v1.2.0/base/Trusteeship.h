@@ -13,10 +13,11 @@ template <typename Element> class Trusteeship_tl {
 public:
     Trusteeship_tl() = default;
     ~Trusteeship_tl() {
-        // Only a broken invariant makes Release throw; a destructor must not.
+        // Only a broken invariant (or a failed allocation while raising it)
+        // makes Release throw; a destructor must not.
         try {
             Release();
-        } catch (const Error_cl&) {
+        } catch (...) {
         }
     }
     Trusteeship_tl(const Trusteeship_tl&) = delete;

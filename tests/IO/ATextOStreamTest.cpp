@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnsiCase{"In1252", "en_US.UTF-8", u"café€", 0, "63 61 66 E9 80"},
         AnsiCase{"ChineseNotIn1252", "en_US.UTF-8", u"文x", 0, "3F 78"},
         AnsiCase{"In932", "ja_JP.UTF-8", u"あ", 0, "82 A0"}),
-    [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AnsiCase>& testCase) { return testCase.param.name; });
 
 TEST(ATextOStreamNothingTest, NullEmptyOrNoCountWritesNothingAndRaisesNothing) {
     TempFolder folder;
@@ -130,8 +130,8 @@ TEST_P(ATextOStreamFailureTest, RaisesNotEnoughSpace) {
 INSTANTIATE_TEST_SUITE_P(Cases, ATextOStreamFailureTest,
                          testing::Values(FailureCase{"String", false, 3, "CE C4 BC"},
                                          FailureCase{"Counted", true, 1, "CE"}),
-                         [](const testing::TestParamInfo<FailureCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<FailureCase>& testCase) {
+                             return testCase.param.name;
                          });
 
 } // namespace

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kNull},
         MisuseCase{"ReadNullNeverOpened", 0, [](ContainerFile_cl& c) { c.Read(nullptr, 0); },
                    kNull}),
-    [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MisuseCase>& testCase) { return testCase.param.name; });
 
 TEST_F(ContainerFileTest, OpenReadOfAMissingFileNamesItAndCreatesNothing) {
     std::string path = folder_ / "missing.txt";
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenFailureCase{"WriteMissingFolder", true, "nowhere/a.txt", "创建文件失败。"},
                     OpenFailureCase{"WriteBelowAFile", true, "plain/a.txt", "创建文件失败。"},
                     OpenFailureCase{"WriteFolder", true, "dir", "创建文件失败。"}),
-    [](const testing::TestParamInfo<OpenFailureCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<OpenFailureCase>& testCase) { return testCase.param.name; });
 
 TEST_F(ContainerFileTest, OpenWriteTruncates) {
     folder_.WriteFile("old.txt", "previous content");

@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{u"a", 1}, {u",", 1}, {u"b", 1}}},
         ReadCase{
             "Utf16Surrogates", kZh, "FF FE 3D D8 00 DE", kImportBlanks, u"", {{u"\U0001F600", 2}}}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReadCase>& testCase) { return testCase.param.name; });
 
 struct LongWordCase {
     const char* name;
@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextIStreamLongWordTest,
                                          LongWordCase{"EightBit1000", false, 1000, true},
                                          LongWordCase{"Utf16_999", true, 999, false},
                                          LongWordCase{"Utf16_1000", true, 1000, true}),
-                         [](const testing::TestParamInfo<LongWordCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<LongWordCase>& testCase) {
+                             return testCase.param.name;
                          });
 
 TEST(TextIStreamEndTest, WordOf999UnitsAtTheEndIsDelivered) {
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"Utf16AtOdd", "FF FE 61 00 62 00 63 00", 3, {{u"bc", 2}}},
                     StartCase{"Utf16AtEven", "FF FE 61 00 62 00 63 00", 4, {{u"bc", 2}}},
                     StartCase{"EightBitWhereItStood", "61 62 63 64", 2, {{u"cd", 2}}}),
-    [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StartCase>& testCase) { return testCase.param.name; });
 
 // Many lines, past the container's buffer, with a token that sends each word
 // back to be read again: every word comes out once and in order.
@@ -340,8 +340,8 @@ TEST_P(TextIStreamLongFileTest, EveryWordInOrder) {
 INSTANTIATE_TEST_SUITE_P(Cases, TextIStreamLongFileTest,
                          testing::Values(LongFileCase{"EightBit", false},
                                          LongFileCase{"Utf16", true}),
-                         [](const testing::TestParamInfo<LongFileCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<LongFileCase>& testCase) {
+                             return testCase.param.name;
                          });
 
 } // namespace

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ByteFormCase{"AnsiAscii", false, u"C:\\a.txt", "43 3A 5C 61 2E 74 78 74 0D 0A"},
         ByteFormCase{"AnsiChinese", false, u"目录\\文件.txt",
                      "C4 BF C2 BC 5C CE C4 BC FE 2E 74 78 74 0D 0A"}),
-    [](const testing::TestParamInfo<ByteFormCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ByteFormCase>& testCase) { return testCase.param.name; });
 
 struct NumberCase {
     const char* name;
@@ -118,6 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"DoubleNegativeQuarter", [](TextOStream_cl& s) { s.Write(-0.25); }, "-0.25"},
         NumberCase{"DoubleTooSmall", [](TextOStream_cl& s) { s.Write(0.00000000001); }, "0"},
         NumberCase{"DoubleHundred", [](TextOStream_cl& s) { s.Write(100.0); }, "100"}),
-    [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<NumberCase>& testCase) { return testCase.param.name; });
 
 } // namespace

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"MaxCountZero", u"abc", 0, "FF FE"},
                     CountCase{"MaxCountNegative", u"abc", -4, "FF FE"},
                     CountCase{"Surrogates", u"\U0001F600", 2, "FF FE 3D D8 00 DE"}),
-    [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CountCase>& testCase) { return testCase.param.name; });
 
 TEST_F(WTextOStreamTest, EmbeddedNulIsWrittenWhole) {
     stream_.Write(String_cl(std::u16string(u"a\0b", 3)));
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WTextOStreamFailureTest,
     testing::Values(FailureCase{"InTheMark", 1, "FF"}, FailureCase{"InTheString", 4, "FF FE 61 00"},
                     FailureCase{"InTheCountedText", 7, "FF FE 61 00 62 00 63"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
 
 TEST(WTextOStreamMarkFailureTest, MarkIsTriedAgainAfterItFailed) {
     IOTest::FailingContainer container(0);

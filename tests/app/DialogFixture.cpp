@@ -103,9 +103,11 @@ std::vector<std::u16string> DialogFixture::DisplayTexts() {
 std::vector<std::u16string> DialogFixture::FullPaths() {
     std::vector<std::u16string> paths;
     auto& list = dialog->FileList();
-    for (int index = 0; index < list.GetCount(); ++index)
-        paths.push_back(
-            reinterpret_cast<const Base_ns::String_cl*>(list.GetItemData(index))->Std());
+    for (int index = 0; index < list.GetCount(); ++index) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the entry's data is its path's address.
+        auto* path = reinterpret_cast<const Base_ns::String_cl*>(list.GetItemData(index));
+        paths.push_back(path->Std());
+    }
     return paths;
 }
 

@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"lt_LT", 1257}, LocaleCase{"vi_VN.UTF-8", 1258}, LocaleCase{"en_US.UTF-8", 1252},
         LocaleCase{"de_DE@euro", 1252}, LocaleCase{"fr", 1252}, LocaleCase{"C", 1252},
         LocaleCase{"C.UTF-8", 1252}, LocaleCase{"POSIX", 1252}, LocaleCase{"zh_XX", 1252}),
-    [](const testing::TestParamInfo<LocaleCase>& info) {
+    [](const testing::TestParamInfo<LocaleCase>& testCase) {
         std::string name;
-        for (const char* p = info.param.locale; *p != 0; ++p)
+        for (const char* p = testCase.param.locale; *p != 0; ++p)
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvironmentCase{"EmptyIsNotSet", "", "", "zh_TW.UTF-8", 950},
                     EnvironmentCase{"NoneSet", nullptr, nullptr, nullptr, 1252},
                     EnvironmentCase{"C", "C", "zh_CN.UTF-8", nullptr, 1252}),
-    [](const testing::TestParamInfo<EnvironmentCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<EnvironmentCase>& testCase) { return testCase.param.name; });
 
 struct EncodeCase {
     const char* name;
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"Big5_950", 950, u"中", "A4 A4"},
                     EncodeCase{"Korean949", 949, u"가", "B0 A1"},
                     EncodeCase{"Cyrillic1251", 1251, u"Ж", "C6"}),
-    [](const testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<EncodeCase>& testCase) { return testCase.param.name; });
 
 TEST(CodePageBufferTest, FitsOrTellsItDidNot) {
     char buffer[5] = {'-', '-', '-', '-', '-'};
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodePageToUtf16Test,
                                          DecodeCase{"Thai874", 874, "\xA1", u'\u0E01'},
                                          DecodeCase{"Vietnamese1258", 1258, "a", u'a'},
                                          DecodeCase{"NoBytes", 936, "", u'\uFFFD'}),
-                         [](const testing::TestParamInfo<DecodeCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<DecodeCase>& testCase) {
+                             return testCase.param.name;
                          });
 
 } // namespace

@@ -226,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"Truncated", "{\n    \"custom\": {\n        \"输出目录\": \"/o"},
                     BrokenCase{"Empty", ""},
                     BrokenCase{"WrongShape", R"({"recent": ["/a", "/b"]})"}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST_F(SettingsFileTest, TwoBrokenFilesInARowAreBothKept) {
     temp_.WriteFile("Plovane/settings.json", "first broken");

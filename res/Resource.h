@@ -5,6 +5,8 @@ namespace Resource_ns {
 
 constexpr int kMainDialog = 102;
 constexpr int kMainIcon = 128;
+// The program's English texts, built into it from translations/plovane_en.ts.
+inline constexpr char kEnglishTranslation[] = ":/translations/plovane_en.qm";
 
 constexpr int kCloseButton = 2; // the dialog's cancel command
 constexpr int kOutputPathsButton = 3;

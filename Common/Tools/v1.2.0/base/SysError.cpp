@@ -1,6 +1,7 @@
 #include "base/SysError.h"
 
 #include "base/ErrorLog.h"
+#include "platform/Translation.h"
 
 namespace Base_ns {
 
@@ -8,7 +9,9 @@ void SysError_cl::Report(Platform_ns::WindowHandle owner) const {
     // The box is shown even when no log could be written: a failed command must
     // never look like nothing happened.
     ErrorLog::Append(GetDescription());
-    Platform_ns::ShowMessageBox(owner, u"出现严重错误，详细信息请看日志。", u"系统错误");
+    // The log keeps its Chinese record; only what the box says is translated.
+    Platform_ns::ShowMessageBox(owner, Platform_ns::Tr("Error", "出现严重错误，详细信息请看日志。"),
+                                Platform_ns::Tr("Error", "系统错误"));
 }
 
 String_cl SysError_cl::GetDescription() const {

@@ -23,6 +23,42 @@
         <source>路径信息文件 (*.txt)|*.txt|</source>
         <translation>Path list files (*.txt)|*.txt|</translation>
     </message>
+    <message>
+        <source>批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|</source>
+        <translation>Batch files (*.bat)|*.bat|Shell scripts (*.sh)|*.sh|</translation>
+    </message>
+    <message>
+        <source>Shell 脚本 (*.sh)|*.sh|</source>
+        <translation>Shell scripts (*.sh)|*.sh|</translation>
+    </message>
+    <message>
+        <source>Shell 脚本 (*.sh)</source>
+        <translation>Shell scripts (*.sh)</translation>
+    </message>
+    <message>
+        <source>从列表中删除</source>
+        <translation>Remove from the list</translation>
+    </message>
+    <message>
+        <source>添加文件…</source>
+        <translation>Add files…</translation>
+    </message>
+    <message>
+        <source>添加文件夹…</source>
+        <translation>Add folder…</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open the containing folder</translation>
+    </message>
+    <message>
+        <source>复制路径</source>
+        <translation>Copy path</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
 </context>
 <context>
     <name>Error</name>

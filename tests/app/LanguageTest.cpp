@@ -9,6 +9,7 @@
 #include "platform/qt/QtText.h"
 
 #include <QLabel>
+#include <QPixmap>
 
 #include <cctype>
 #include <filesystem>
@@ -88,6 +89,23 @@ TEST_P(LanguageTest, PickerTitleAndEndSummaryFollowTheLocale) {
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "the second move of the file fails";
     EXPECT_EQ(boxes.Boxes()[0].text, c.summary);
     EXPECT_EQ(boxes.Boxes()[0].title, c.summaryTitle);
+}
+
+// The pictures of the README, one per language: the window with a few files.
+TEST_P(LanguageTest, RendersWithAList) {
+    dialog->SetControlText(kBaseDirectoryBox, u"/home/user/项目");
+    for (const char16_t* path : {u"/文档/说明.txt", u"/src/main.cpp", u"/src/ui/窗口.cpp",
+                                 u"/src/ui/窗口.h", u"/图片/标志.png", u"/README.md"})
+        dialog->FileList().AddItem(Base_ns::String_cl(path, 64),
+                                   Base_ns::String_cl(u"/home/user/项目") +
+                                       Base_ns::String_cl(path, 64));
+    dialog->EnableControls();
+    dialog->show();
+    ProcessEvents();
+    QPixmap picture = dialog->grab();
+    EXPECT_EQ(picture.size(), dialog->size());
+    EXPECT_TRUE(picture.save(QStringLiteral("main-dialog-with-list-%1.png")
+                                 .arg(QString::fromLatin1(GetParam().locale))));
 }
 
 LanguageCase WithLocale(LanguageCase c, const char* locale) {

@@ -3,7 +3,6 @@
 #include "platform/qt/QtText.h"
 
 #include "platform/Translation.h"
-
 #include "platform/qt/ComboBoxControl.h"
 #include "platform/qt/ListBoxControl.h"
 #include "platform/qt/ShellDrop.h"

@@ -112,6 +112,17 @@ TEST_F(WindowSizeTest, TheSizeComesBackAtTheNextStart) {
     ExpectTidy("restored");
 }
 
+TEST_F(WindowSizeTest, AMaximisedWindowKeepsItsNormalSize) {
+    const QSize chosen = dialog->TemplateSize() + QSize(20, 10);
+    ResizeTo(chosen);
+    dialog->showMaximized();
+    ProcessEvents();
+    ASSERT_TRUE(dialog->isMaximized());
+    CloseDialog();
+    OpenDialog();
+    EXPECT_EQ(dialog->size(), chosen);
+}
+
 TEST_F(WindowSizeTest, AnUnchangedSizeIsNotStored) {
     CloseDialog();
     OpenDialog();

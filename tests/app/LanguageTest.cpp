@@ -2,6 +2,10 @@
 // C/POSIX, English for every other locale; captions, boxes and summaries alike.
 #include "DialogFixture.h"
 
+#include "Container/List.h"
+#include "IO/IOError.h"
+#include "base/ErrorLog.h"
+#include "platform/Translation.h"
 #include "platform/qt/Translations.h"
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
@@ -27,15 +31,25 @@ struct LanguageCase {
     std::u16string folderTitle;
     std::u16string versionLine;
     std::u16string summary, summaryTitle;
+    std::u16string systemError, systemErrorTitle, createFailed;
 };
 
 const std::u16string kChineseSummary = u"有 1 个文件未能移动：\r\n/x.txt（源文件不存在）";
 const std::u16string kEnglishSummary =
     u"1 file(s) could not be moved:\r\n/x.txt (the source file does not exist)";
 
-const LanguageCase kChinese{
-    "zh_CN.UTF-8",       u"关闭",       u"复制",         u"生成批处理文件", u"请把文件拖曳到下面：",
-    u"请设置输出目录：", u"Ostrel制作", kChineseSummary, u"用户错误"};
+const LanguageCase kChinese{"zh_CN.UTF-8",
+                            u"关闭",
+                            u"复制",
+                            u"生成批处理文件",
+                            u"请把文件拖曳到下面：",
+                            u"请设置输出目录：",
+                            u"Ostrel制作",
+                            kChineseSummary,
+                            u"用户错误",
+                            u"出现严重错误，详细信息请看日志。",
+                            u"系统错误",
+                            u"创建文件失败。"};
 
 class LanguageTest : public DialogFixture, public testing::WithParamInterface<LanguageCase> {
 protected:
@@ -91,6 +105,38 @@ TEST_P(LanguageTest, PickerTitleAndEndSummaryFollowTheLocale) {
     EXPECT_EQ(boxes.Boxes()[0].title, c.summaryTitle);
 }
 
+// The box speaks the user's language; the log keeps its Chinese record for
+// whoever reads it.
+TEST_P(LanguageTest, SystemErrorBoxFollowsTheLocaleAndTheLogStaysChinese) {
+    std::string log = Base_ns::ErrorLog::PrimaryPath();
+    auto sizeBefore = fs::exists(log) ? fs::file_size(log) : 0;
+    dialog->RunCommand([] {
+        Container_ns::List_tl<Base_ns::String_cl>::Identifier_cl empty;
+        empty.Check();
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetParam().systemError);
+    EXPECT_EQ(boxes.Boxes()[0].title, GetParam().systemErrorTitle);
+    std::string bytes = TestSupport::TempFolder::ReadFile(log).substr(sizeBefore);
+    std::u16string record;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2)
+        record += char16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+    EXPECT_NE(record.find(u"信息:    空ID不能操作。"), std::u16string::npos);
+}
+
+TEST_P(LanguageTest, UserErrorBoxShowsItsMessageInTheLocalesLanguage) {
+    dialog->RunCommand([] {
+        const Base_ns::ErrorItem_cl table[] = {
+            {102, Base_ns::String_cl(PLOVANE_TR_NOOP("Error", "创建文件失败。"))}};
+        throw IO_ns::IOError_cl(__LINE__, Base_ns::String_cl(u"" __FILE__),
+                                Base_ns::String_cl(u"ContainerFile_cl"), 102, table, 1,
+                                Base_ns::String_cl(u"/x/文件.txt"));
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetParam().createFailed + u"\r\n/x/文件.txt");
+    EXPECT_EQ(boxes.Boxes()[0].title, GetParam().summaryTitle);
+}
+
 // The pictures of the README, one per language: the window with a few files.
 TEST_P(LanguageTest, RendersWithAList) {
     dialog->SetControlText(kBaseDirectoryBox, u"/home/user/项目");
@@ -121,7 +167,10 @@ const LanguageCase kEnglish{"en_US.UTF-8",
                             u"Choose the output folder:",
                             u"Made by Ostrel",
                             kEnglishSummary,
-                            u"User error"};
+                            u"User error",
+                            u"A serious error occurred; see the log for details.",
+                            u"System error",
+                            u"The file could not be created."};
 
 INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                          testing::Values(kChinese, WithLocale(kChinese, "zh_TW.UTF-8"),

@@ -15,6 +15,8 @@
 #include "app/TransferRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Translation.h"
+#include "platform/qt/QtText.h"
 #include "res/AppIcon.h"
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
@@ -56,6 +58,7 @@ CTrevixDlg::CTrevixDlg(QWidget* parent)
 }
 
 CTrevixDlg::~CTrevixDlg() {
+    RememberWindowSize();
     Storage_ns::CloseFileStorage();
 }
 
@@ -72,7 +75,27 @@ void CTrevixDlg::OnInitDialog() {
     setWindowTitle(QString::fromUtf16(kProductName) + u' ' + QString::fromUtf16(kVersion));
     RestoreRecentBaseDirectories();
     DeclareSettings();
+    RestoreWindowSize();
     EnableControls();
+}
+
+void CTrevixDlg::RestoreWindowSize() {
+    QStringList sides =
+        Platform_ns::ToQString(Storage_ns::GetCustomFromFile()->GetCustom(kKeyWindowSize).Std())
+            .split(u'x');
+    if (sides.size() == 2)
+        RestoreSize(QSize(sides[0].toInt(), sides[1].toInt()));
+    startSize_ = size();
+}
+
+void CTrevixDlg::RememberWindowSize() {
+    // Only a size the user chose is stored: a run that leaves the window as it
+    // began writes nothing.
+    QSize now = NormalSize();
+    if (!startSize_.isValid() || now == startSize_)
+        return;
+    QString text = QStringLiteral("%1x%2").arg(now.width()).arg(now.height());
+    Storage_ns::GetCustomFromFile()->SetCustom(kKeyWindowSize, String_cl(Platform_ns::ToU16(text)));
 }
 
 void CTrevixDlg::RestoreRecentBaseDirectories() {
@@ -152,7 +175,9 @@ void CTrevixDlg::ShowVersionBox() {
     String_cl text(kProductName);
     text += u"\r\n\r\n";
     text += kVersion;
-    text += u"\r\n\r\nOstrel制作\r\n\r\n";
+    text += u"\r\n\r\n";
+    text += String_cl(Platform_ns::Tr("CTrevixDlg", "Ostrel制作"));
+    text += u"\r\n\r\n";
     text += kMakerWebAddress;
     Platform_ns::ShowMessageBox(Handle(), text.Std(), Platform_ns::ApplicationName());
 }
@@ -171,7 +196,8 @@ void CTrevixDlg::OnBnClickedClear() {
 }
 
 void CTrevixDlg::OnBnClickedBrowseBase() {
-    String_cl chosen = ChooseFolder(String_cl(u"请设置基础目录："), baseDirectoryBox_->GetText());
+    String_cl chosen = ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "请设置基础目录：")),
+                                    baseDirectoryBox_->GetText());
     if (!chosen.IsEmpty())
         baseDirectoryBox_->SetWindowText(chosen.Std());
 }
@@ -231,7 +257,7 @@ void CTrevixDlg::OnBnClickedMove() {
 void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
     RunCommand([this, kind] {
         String_cl outputDir =
-            ChooseFolder(String_cl(u"请设置输出目录："),
+            ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "请设置输出目录：")),
                          Storage_ns::GetCustomFromFile()->GetCustom(kKeyOutputDirectory));
         if (outputDir.IsEmpty())
             return;
@@ -246,7 +272,8 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         TransferRunner::Run(this, transfer, ListedEntries());
         StoreSetting(kKeyOutputDirectory, outputDir);
         if (!transfer.Failures().empty())
-            Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(), u"用户错误");
+            Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(),
+                                        Platform_ns::Tr("Error", "用户错误"));
     });
 }
 
@@ -274,7 +301,8 @@ std::vector<TransferRunner::Entry> CTrevixDlg::ListedEntries() const {
 void CTrevixDlg::OnBnClickedMakeBatch() {
     RunCommand([this] {
         String_cl fileName =
-            ChooseFileToSave(String_cl(u"bat"), String_cl(u"批处理文件 (*.bat)|*.bat|"),
+            ChooseFileToSave(String_cl(u"bat"),
+                             String_cl(Platform_ns::Tr("CTrevixDlg", "批处理文件 (*.bat)|*.bat|")),
                              Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory));
         if (fileName.IsEmpty())
             return;
@@ -304,9 +332,9 @@ void CTrevixDlg::OnBnClickedLoadPaths() {
         bool pickerUsed = false;
         if (Platform_ns::FileSystem::GetAttributes(candidate.Std()) !=
             Platform_ns::FileAttributes::File) {
-            fileToRead =
-                ChooseFileToOpen(String_cl(u"路径信息文件 (*.txt)|*.txt|"),
-                                 Storage_ns::GetCustomFromFile()->GetCustom(kKeyPathListDirectory));
+            fileToRead = ChooseFileToOpen(
+                String_cl(Platform_ns::Tr("CTrevixDlg", "路径信息文件 (*.txt)|*.txt|")),
+                Storage_ns::GetCustomFromFile()->GetCustom(kKeyPathListDirectory));
             pickerUsed = true;
         }
         if (fileToRead.IsEmpty())

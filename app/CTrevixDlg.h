@@ -9,6 +9,7 @@
 #include "platform/qt/Dialog.h"
 
 #include <QIcon>
+#include <QSize>
 
 #include <functional>
 #include <vector>
@@ -63,6 +64,10 @@ protected:
 private:
     void RestoreRecentBaseDirectories();
     void DeclareSettings();
+    // Gives the window the size kept from an earlier run, if any.
+    void RestoreWindowSize();
+    // Keeps the window's size for the next run when it changed in this one.
+    void RememberWindowSize();
     void ShowVersionBox();
     void AddDroppedPath(const String_cl& baseDirectory, const String_cl& path);
     // Stores a setting a command chose (a folder it used).
@@ -82,6 +87,7 @@ private:
     String_cl FullPathOf(int index) const;
 
     QIcon icon_;
+    QSize startSize_; // after RestoreWindowSize; invalid before
     CTL_ns::FileListBox_cl* fileList_ = nullptr;
     CTL_ns::ComboBox_cl* baseDirectoryBox_ = nullptr;
 };

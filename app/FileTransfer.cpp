@@ -2,11 +2,14 @@
 
 #include "app/EntryLists.h"
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 
 namespace App_ns {
 
 using Platform_ns::FileAttributes;
 using Platform_ns::FileSystem;
+using Platform_ns::FillIn;
+using Platform_ns::Tr;
 
 String_cl FileTransfer::SourceOf(const String_cl& fullPath) {
     if (fullPath.IsEmpty())
@@ -34,20 +37,19 @@ void FileTransfer::TransferEntry(const String_cl& displayText, const String_cl& 
 
 String_cl FileTransfer::FailureSummary() const {
     int count = static_cast<int>(failures_.size());
-    String_cl text(u"有 ");
-    text += count;
-    text += kind_ == Kind::Copy ? String_cl(u" 个文件未能复制：") : String_cl(u" 个文件未能移动：");
+    String_cl text(FillIn(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
+                                              : Tr("FileTransfer", "有 %1 个文件未能移动："),
+                          {String_cl(count).Std()}));
     for (int index = 0; index < count && index < kSummaryLimit; ++index) {
         text += u"\r\n";
-        text += failures_[index].displayText;
-        text += u"（";
-        text += failures_[index].reason;
-        text += u"）";
+        text +=
+            String_cl(FillIn(Tr("FileTransfer", "%1（%2）"),
+                             {failures_[index].displayText.Std(), failures_[index].reason.Std()}));
     }
     if (count > kSummaryLimit) {
-        text += u"\r\n……另有 ";
-        text += count - kSummaryLimit;
-        text += u" 个未列出。";
+        text += u"\r\n";
+        text += String_cl(FillIn(Tr("FileTransfer", "……另有 %1 个未列出。"),
+                                 {String_cl(count - kSummaryLimit).Std()}));
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "app/ProgressWindow.h"
 
+#include "platform/Translation.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,7 +12,9 @@ namespace App_ns {
 
 ProgressWindow::ProgressWindow(QWidget* owner, const QString& title)
     : QDialog(owner), count_(new QLabel(this)), current_(new QLabel(this)),
-      bar_(new QProgressBar(this)), cancel_(new QPushButton(QStringLiteral("取消"), this)) {
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "取消")),
+                              this)) {
     setWindowTitle(title);
     setModal(false);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -26,7 +30,9 @@ ProgressWindow::ProgressWindow(QWidget* owner, const QString& title)
 }
 
 void ProgressWindow::Update(int done, int total, const QString& currentFile) {
-    count_->setText(QStringLiteral("已完成 %1 / %2").arg(done).arg(total));
+    count_->setText(QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "已完成 %1 / %2"))
+                        .arg(done)
+                        .arg(total));
     // Long paths are shortened in the middle, so the file name stays visible.
     current_->setText(
         current_->fontMetrics().elidedText(currentFile, Qt::ElideMiddle, current_->width()));
@@ -41,7 +47,7 @@ void ProgressWindow::reject() {
     if (onCancel_)
         onCancel_();
     cancel_->setEnabled(false);
-    cancel_->setText(QStringLiteral("正在停止…"));
+    cancel_->setText(QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "正在停止…")));
 }
 
 } // namespace App_ns

@@ -11,5 +11,7 @@ inline const Base_ns::String_cl kKeyBaseDirectory(u"过滤目录");
 inline const Base_ns::String_cl kKeyOutputDirectory(u"输出目录");
 inline const Base_ns::String_cl kKeyBatchDirectory(u"批处理文件目录");
 inline const Base_ns::String_cl kKeyPathListDirectory(u"信息文件目录");
+// Value: the main window's size in pixels when it was last changed, "WIDTHxHEIGHT".
+inline const Base_ns::String_cl kKeyWindowSize(u"窗口大小");
 
 } // namespace App_ns

@@ -1,6 +1,7 @@
 #include "app/TransferRunner.h"
 
 #include "app/ProgressWindow.h"
+#include "platform/Translation.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -98,8 +99,9 @@ void TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
             return;
         if (!window && Now() - started >= kProgressDelay) {
             window = std::make_unique<ProgressWindow>(
-                owner, transfer.GetKind() == FileTransfer::Kind::Copy ? QStringLiteral("复制")
-                                                                      : QStringLiteral("移动"));
+                owner, QString::fromStdU16String(transfer.GetKind() == FileTransfer::Kind::Copy
+                                                     ? Platform_ns::Tr("ProgressWindow", "复制")
+                                                     : Platform_ns::Tr("ProgressWindow", "移动")));
             window->SetCancelHandler([&work] { work.cancel = true; });
             window->show();
             ShownFlag() = true;

@@ -2,6 +2,7 @@
 
 #include "IO/IOError.h"
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 
 #include <iterator>
 
@@ -13,7 +14,8 @@ using Base_ns::ErrorItem_cl;
 using Base_ns::String_cl;
 
 IO_ns::IOError_cl MakeError(int code, int line, const String_cl& remark) {
-    static const ErrorItem_cl table[] = {{101, String_cl(u"没有足够的空间写。")}};
+    static const ErrorItem_cl table[] = {
+        {101, String_cl(PLOVANE_TR_NOOP("Error", "没有足够的空间写。"))}};
     return IO_ns::IOError_cl(line, String_cl(u"" __FILE__), String_cl(u"CloseWrittenFile"), code,
                              table, static_cast<int>(std::size(table)), remark);
 }

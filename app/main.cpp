@@ -3,7 +3,9 @@
 #include "app/CTrevixApp.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/Translations.h"
 #include "res/AppIcon.h"
+#include "res/Resource.h"
 
 #include <QApplication>
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(Platform_ns::ToQString(Product_ns::kProductName));
     QApplication::setDesktopFileName(Platform_ns::ToQString(Product_ns::kDesktopId));
     QApplication::setWindowIcon(Resource_ns::AppIcon());
+    Platform_ns::Translations translations(Platform_ns::Translations::LocaleNameFromEnvironment(),
+                                           QString::fromLatin1(Resource_ns::kEnglishTranslation));
     Platform_ns::InstallQtMessageBox();
     App_ns::CTrevixApp app;
     // As in the frameworks the application object follows: false means that

@@ -25,8 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PLOVANE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6gui6 (>= 6.4), fonts-wqy-microhei | fonts-noto-cjk, xdg-utils")
-# Native Wayland windows; without it Qt falls back to X11 through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Native Wayland windows (without it Qt falls back to X11 through XWayland),
+# and Qt's own texts (buttons, pickers) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 # `make package_source` packs the sources, not build folders or history.
 set(CPACK_SOURCE_GENERATOR TGZ)

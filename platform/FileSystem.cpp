@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Text.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -421,18 +422,19 @@ FileSide FileSystem::LastErrorSide() {
 std::u16string FileSystem::DescribeError(int error, FileSide side) {
     switch (error) {
     case EEXIST:
-        return u"目标已存在";
+        return Tr("FileSystem", "目标已存在");
     case ENOENT:
-        return side == FileSide::Source ? u"源文件不存在" : u"目标文件夹不存在";
+        return side == FileSide::Source ? Tr("FileSystem", "源文件不存在")
+                                        : Tr("FileSystem", "目标文件夹不存在");
     case EACCES:
     case EPERM:
-        return u"权限不足";
+        return Tr("FileSystem", "权限不足");
     case ENOSPC:
-        return u"磁盘空间不足";
+        return Tr("FileSystem", "磁盘空间不足");
     case EISDIR:
-        return u"是一个目录";
+        return Tr("FileSystem", "是一个目录");
     case EXDEV:
-        return u"不能跨文件系统移动目录";
+        return Tr("FileSystem", "不能跨文件系统移动目录");
     default:
         return SystemText(error);
     }

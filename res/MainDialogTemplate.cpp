@@ -1,5 +1,6 @@
 #include "res/MainDialogTemplate.h"
 
+#include "platform/Translation.h"
 #include "res/Resource.h"
 
 namespace Resource_ns {
@@ -10,27 +11,50 @@ using Platform_ns::ControlKind;
 
 constexpr int kNoId = -1;
 
+// The list takes the room a larger window gives; the box above it widens with
+// it; the buttons keep their size and order, the two columns under the list
+// following its bottom corners.
+constexpr unsigned kStretch = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop |
+                              Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
+constexpr unsigned kTopStretch =
+    Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop | Platform_ns::kAnchorRight;
+constexpr unsigned kTopRight = Platform_ns::kAnchorTop | Platform_ns::kAnchorRight;
+constexpr unsigned kBottomLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorBottom;
+constexpr unsigned kBottomRight = Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
+
 Platform_ns::DialogTemplate MakeTemplate() {
     return {
         199,
         342,
-        u"主界面",
+        PLOVANE_TR_NOOP("MainDialog", "主界面"),
         9,
         {
-            {kCloseButton, ControlKind::PushButton, u"关闭", 100, 319, 92, 16},
-            {kFileList, ControlKind::ListBox, u"", 7, 40, 185, 225},
-            {kOutputPathsButton, ControlKind::PushButton, u"输出路径", 7, 267, 90, 16},
-            {kClearButton, ControlKind::PushButton, u"清空", 100, 267, 92, 16},
-            {kMakeBatchButton, ControlKind::PushButton, u"生成批处理文件", 100, 301, 92, 16},
-            {kMoveButton, ControlKind::PushButton, u"移动", 100, 284, 92, 16},
-            {kCopyButton, ControlKind::PushButton, u"复制", 7, 284, 90, 16},
-            {kBrowseBaseButton, ControlKind::PushButton, u"...", 177, 17, 15, 12},
-            {kLoadPathsButton, ControlKind::PushButton, u"直接载入路径", 7, 301, 90, 16},
-            {kVersionButton, ControlKind::PushButton, u"版本", 7, 319, 90, 16},
-            {kNoId, ControlKind::StaticText, u"过滤目录", 7, 8, 29, 9},
-            {kNoId, ControlKind::StaticText, u"请把文件拖曳到下面：", 7, 31, 185, 9},
-            {kBaseDirectoryBox, ControlKind::ComboBox, u"", 7, 17, 170, 329},
+            {kCloseButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "关闭"), 100, 319,
+             92, 16, kBottomRight},
+            {kFileList, ControlKind::ListBox, u"", 7, 40, 185, 225, kStretch},
+            {kOutputPathsButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "输出路径"),
+             7, 267, 90, 16, kBottomLeft},
+            {kClearButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "清空"), 100, 267,
+             92, 16, kBottomRight},
+            {kMakeBatchButton, ControlKind::PushButton,
+             PLOVANE_TR_NOOP("MainDialog", "生成批处理文件"), 100, 301, 92, 16, kBottomRight},
+            {kMoveButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "移动"), 100, 284,
+             92, 16, kBottomRight},
+            {kCopyButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "复制"), 7, 284,
+             90, 16, kBottomLeft},
+            {kBrowseBaseButton, ControlKind::PushButton, u"...", 177, 17, 15, 12, kTopRight},
+            {kLoadPathsButton, ControlKind::PushButton,
+             PLOVANE_TR_NOOP("MainDialog", "直接载入路径"), 7, 301, 90, 16, kBottomLeft},
+            {kVersionButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "版本"), 7, 319,
+             90, 16, kBottomLeft},
+            {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "过滤目录"), 7, 8, 29,
+             9},
+            {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "请把文件拖曳到下面："),
+             7, 31, 185, 9},
+            {kBaseDirectoryBox, ControlKind::ComboBox, u"", 7, 17, 170, 329, kTopStretch},
         },
+        "MainDialog",
+        true,
     };
 }
 

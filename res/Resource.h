@@ -3,6 +3,9 @@
 
 namespace Resource_ns {
 
+// The program's English texts, built into it from translations/plovane_en.ts.
+inline constexpr char kEnglishTranslation[] = ":/translations/plovane_en.qm";
+
 constexpr int kCloseButton = 2; // the dialog's cancel command
 constexpr int kOutputPathsButton = 3;
 constexpr int kClearButton = 4;

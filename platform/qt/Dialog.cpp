@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtText.h"
 
+#include "platform/Translation.h"
 #include "platform/qt/ComboBoxControl.h"
 #include "platform/qt/ListBoxControl.h"
 #include "platform/qt/ShellDrop.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -22,11 +25,25 @@ namespace Platform_ns {
 
 namespace {
 
-// A fixed-size window with a caption, a system menu, a minimise box and a
-// close box; no maximise box, no sizing border.
-Qt::WindowFlags DialogWindowFlags() {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+// A window with a caption, a system menu, a minimise box and a close box; a
+// resizable one has a maximise box too (its sizing border comes from not being
+// of fixed size).
+Qt::WindowFlags DialogWindowFlags(bool resizable) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    if (resizable)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+// Moves one edge pair (left/right or top/bottom) of a control by how much the
+// window grew: stretched when anchored to both, moved when only to the far one.
+void FollowAnchors(int& start, int& length, int growth, bool nearAnchor, bool farAnchor) {
+    if (nearAnchor && farAnchor)
+        length += growth;
+    else if (farAnchor)
+        start += growth;
 }
 
 bool IsEnterKey(const QKeyEvent& event) {
@@ -40,8 +57,8 @@ bool IsHelpKey(const QKeyEvent& event) {
     return event.key() == Qt::Key_F1 && event.modifiers() == Qt::NoModifier;
 }
 
-QPushButton* MakePushButton(const ControlTemplate& control, QWidget* parent) {
-    auto* button = new QPushButton(ToQString(control.text), parent);
+QPushButton* MakePushButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
     // No button is ever the default one: Enter clicks only the focused button.
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -49,10 +66,10 @@ QPushButton* MakePushButton(const ControlTemplate& control, QWidget* parent) {
     return button;
 }
 
-QLabel* MakeLabel(const ControlTemplate& control, QWidget* parent) {
+QLabel* MakeLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(ToQString(control.text));
+    label->setText(text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -67,10 +84,15 @@ QFont Dialog::DialogFont(int pointSize) {
 
 Dialog::Dialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), template_(dialogTemplate), units_(DialogFont(dialogTemplate.fontPointSize)) {
-    setWindowFlags(DialogWindowFlags());
+    setWindowFlags(DialogWindowFlags(template_.resizable));
     setFont(DialogFont(template_.fontPointSize));
-    setWindowTitle(ToQString(template_.caption));
-    setFixedSize(units_.ToPixelsX(template_.width), units_.ToPixelsY(template_.height));
+    setWindowTitle(TemplateText(template_.caption));
+    if (template_.resizable) {
+        setMinimumSize(TemplateSize());
+        resize(TemplateSize());
+    } else {
+        setFixedSize(TemplateSize());
+    }
     setAcceptDrops(true);
 }
 
@@ -97,6 +119,8 @@ void Dialog::CreateControls() {
         PlaceControl(widget, control);
         if (control.id != -1)
             controls_[control.id] = widget;
+        else
+            unnamedControls_.emplace_back(widget, &control);
         if (widget->focusPolicy() & Qt::TabFocus) {
             if (previousTabStop != nullptr)
                 setTabOrder(previousTabStop, widget);
@@ -112,16 +136,17 @@ void Dialog::CreateControls() {
 
 QWidget* Dialog::MakeControl(const ControlTemplate& control) {
     QWidget* widget = BindControl(control);
+    const QString text = TemplateText(control.text);
     if (widget != nullptr) {
         widget->setParent(this);
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            button->setText(ToQString(control.text));
+            button->setText(text);
         else if (auto* label = qobject_cast<QLabel*>(widget))
-            label->setText(ToQString(control.text));
+            label->setText(text);
     } else {
         switch (control.kind) {
         case ControlKind::PushButton:
-            widget = MakePushButton(control, this);
+            widget = MakePushButton(text, this);
             break;
         case ControlKind::ListBox:
             widget = new ListBoxControl(this);
@@ -130,7 +155,7 @@ QWidget* Dialog::MakeControl(const ControlTemplate& control) {
             widget = new ComboBoxControl(this);
             break;
         case ControlKind::StaticText:
-            widget = MakeLabel(control, this);
+            widget = MakeLabel(text, this);
             break;
         }
     }
@@ -143,8 +168,27 @@ QWidget* Dialog::MakeControl(const ControlTemplate& control) {
     return widget;
 }
 
+QString Dialog::TemplateText(const std::u16string& text) const {
+    if (template_.translationContext == nullptr || text.empty())
+        return ToQString(text);
+    return ToQString(Tr(template_.translationContext, text));
+}
+
+QSize Dialog::TemplateSize() const {
+    return {units_.ToPixelsX(template_.width), units_.ToPixelsY(template_.height)};
+}
+
 void Dialog::PlaceControl(QWidget* widget, const ControlTemplate& control) {
     QRect rect = units_.ToPixels(control.x, control.y, control.width, control.height);
+    if (template_.resizable) {
+        const QSize growth = size() - TemplateSize();
+        int x = rect.x(), y = rect.y(), width = rect.width(), height = rect.height();
+        FollowAnchors(x, width, growth.width(), control.anchors & kAnchorLeft,
+                      control.anchors & kAnchorRight);
+        FollowAnchors(y, height, growth.height(), control.anchors & kAnchorTop,
+                      control.anchors & kAnchorBottom);
+        rect = QRect(x, y, width, height);
+    }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         // The template's height includes the dropped-down list; the box itself
         // is as high as its edit field, and the list shows what fits below.
@@ -154,6 +198,38 @@ void Dialog::PlaceControl(QWidget* widget, const ControlTemplate& control) {
         rect.setHeight(fieldHeight);
     }
     widget->setGeometry(rect);
+}
+
+void Dialog::PlaceControls() {
+    for (const ControlTemplate& control : template_.controls) {
+        if (QWidget* widget = control.id != -1 ? GetControl(control.id) : nullptr)
+            PlaceControl(widget, control);
+    }
+    for (const auto& [label, control] : unnamedControls_)
+        PlaceControl(label, *control);
+}
+
+void Dialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (created_ && template_.resizable)
+        PlaceControls();
+}
+
+void Dialog::RestoreSize(const QSize& remembered) {
+    if (!template_.resizable || !remembered.isValid())
+        return;
+    QSize largest = maximumSize();
+    QScreen* screen = this->screen();
+    if (screen != nullptr) {
+        // The frame the window manager adds is left out of the available room.
+        largest = largest.boundedTo(screen->availableGeometry().size() -
+                                    (frameGeometry().size() - geometry().size()));
+    }
+    resize(remembered.boundedTo(largest).expandedTo(minimumSize()));
+}
+
+QSize Dialog::NormalSize() const {
+    return isMaximized() || isFullScreen() ? normalGeometry().size() : size();
 }
 
 void Dialog::FocusFirstTabStop() {

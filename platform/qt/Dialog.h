@@ -3,7 +3,8 @@
 // id. Keys: Escape ends the dialog; Enter ends it unless a push button has the
 // focus, which is then clicked; F1 reaches OnHelp. The Close command of the
 // window can be made unavailable, and then close requests do nothing. The whole
-// window accepts file drops while AcceptsDrops() says so.
+// window accepts file drops while AcceptsDrops() says so. A resizable template
+// makes a resizable window whose controls follow their anchors.
 #include "platform/MessageBox.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/DialogUnits.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform_ns {
 
@@ -61,6 +64,16 @@ public:
     // The desktop's UI font at the given size: the font of every dialog.
     static QFont DialogFont(int pointSize);
 
+    // The size of the template in pixels: the first size of the window, and
+    // the smallest a resizable one can be made.
+    QSize TemplateSize() const;
+    // Gives a resizable window a size kept from an earlier run, made to fit
+    // the screen's available room and no smaller than the template's.
+    void RestoreSize(const QSize& remembered);
+    // The window's size when neither maximised nor full screen: what is worth
+    // keeping for the next run.
+    QSize NormalSize() const;
+
 protected:
     // Lets a subclass supply its own widget for a control of the template (the
     // way fields are bound to controls); null makes the standard control for its
@@ -90,9 +103,14 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateControls();
+    // A text of the template as the user reads it.
+    QString TemplateText(const std::u16string& text) const;
+    // Places every control for the window's present size.
+    void PlaceControls();
     QWidget* MakeControl(const ControlTemplate& control);
     void PlaceControl(QWidget* widget, const ControlTemplate& control);
     void OnButtonClicked(int id);
@@ -106,6 +124,8 @@ private:
     DialogTemplate template_;
     DialogUnits units_;
     std::map<int, QWidget*> controls_;
+    // The controls without an id (labels) and their templates, for placing.
+    std::vector<std::pair<QWidget*, const ControlTemplate*>> unnamedControls_;
     bool created_ = false;
     bool closeEnabled_ = true;
     bool dragCarriesFiles_ = false; // of the drag under way

@@ -14,11 +14,21 @@ enum class ControlKind {
     StaticText, // left-aligned label
 };
 
+// The edges of a resizable window that a control keeps its distance to: with
+// both edges of a pair the control stretches, with one it moves with that edge.
+enum Anchor : unsigned {
+    kAnchorLeft = 1,
+    kAnchorTop = 2,
+    kAnchorRight = 4,
+    kAnchorBottom = 8,
+};
+
 struct ControlTemplate {
     int id; // -1 for controls that need no id (labels)
     ControlKind kind;
     std::u16string text;
     int x, y, width, height; // dialog units
+    unsigned anchors = kAnchorLeft | kAnchorTop;
 };
 
 struct DialogTemplate {
@@ -26,6 +36,12 @@ struct DialogTemplate {
     std::u16string caption;
     int fontPointSize;
     std::vector<ControlTemplate> controls; // template order is tab order
+    // The context under which the caption and the control texts are translated
+    // (Tr); null leaves them as written.
+    const char* translationContext = nullptr;
+    // A resizable window starts at the template's size, cannot be made smaller,
+    // can be maximised, and moves its controls by their anchors.
+    bool resizable = false;
 };
 
 } // namespace Platform_ns

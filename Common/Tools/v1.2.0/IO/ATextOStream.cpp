@@ -3,6 +3,7 @@
 #include "base/ErrorItem.h"
 #include "base/Trusteeship.h"
 #include "platform/CodePage.h"
+#include "platform/Translation.h"
 
 #include <iterator>
 #include <string_view>
@@ -16,7 +17,7 @@ using Platform_ns::CodePage;
 namespace {
 
 const ErrorItem_cl kErrorTable[] = {
-    {101, String_cl(u"没有足够的空间写。")},
+    {101, String_cl(PLOVANE_TR_NOOP("Error", "没有足够的空间写。"))},
 };
 
 // Two bytes per unit, plus room for a terminator: enough for every double-byte

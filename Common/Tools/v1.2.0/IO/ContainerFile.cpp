@@ -2,6 +2,7 @@
 
 #include "base/ErrorItem.h"
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 
 #include <climits>
 #include <iterator>
@@ -22,8 +23,8 @@ const ErrorItem_cl kErrorTable[] = {
     {2, String_cl(u"在读模式没有开启的情况下进行了读相关操作。")},
     {3, String_cl(u"在写模式没有开启的情况下进行了写相关操作。")},
     {4, String_cl(u"空指针。")},
-    {101, String_cl(u"指定文件不存在。")},
-    {102, String_cl(u"创建文件失败。")},
+    {101, String_cl(PLOVANE_TR_NOOP("Error", "指定文件不存在。"))},
+    {102, String_cl(PLOVANE_TR_NOOP("Error", "创建文件失败。"))},
 };
 
 // The kernel takes UTF-8, and path lists written on Windows use backslashes.

@@ -2,6 +2,7 @@
 
 #include "base/ErrorItem.h"
 #include "platform/Utf16Le.h"
+#include "platform/Translation.h"
 
 #include <bit>
 #include <iterator>
@@ -16,7 +17,7 @@ using Base_ns::String_cl;
 namespace {
 
 const ErrorItem_cl kErrorTable[] = {
-    {101, String_cl(u"没有足够的空间写。")},
+    {101, String_cl(PLOVANE_TR_NOOP("Error", "没有足够的空间写。"))},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/ErrorLog.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 
 namespace Base_ns {
 
@@ -11,7 +12,7 @@ namespace {
 // went to the fallback in the state folder would not be found there, so the
 // box then names the file.
 std::u16string BoxText(const std::string& writtenLog) {
-    std::u16string text = u"出现严重错误，详细信息请看日志。";
+    std::u16string text = Platform_ns::Tr("Error", "出现严重错误，详细信息请看日志。");
     if (!writtenLog.empty() && writtenLog != ErrorLog::PrimaryPath())
         text += u"\r\n" + Platform_ns::Utf8ToUtf16(writtenLog);
     return text;
@@ -23,7 +24,8 @@ void SysError_cl::Report(Platform_ns::WindowHandle owner) const {
     // The box is shown even when no log could be written: a failed command must
     // never look like nothing happened.
     std::string writtenLog = ErrorLog::Append(GetDescription());
-    Platform_ns::ShowMessageBox(owner, BoxText(writtenLog), u"系统错误");
+    // The log keeps its Chinese record; only what the box says is translated.
+    Platform_ns::ShowMessageBox(owner, BoxText(writtenLog), Platform_ns::Tr("Error", "系统错误"));
 }
 
 String_cl SysError_cl::GetDescription() const {

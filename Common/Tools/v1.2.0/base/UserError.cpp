@@ -1,9 +1,15 @@
 #include "base/UserError.h"
 
+#include "platform/Translation.h"
+
 namespace Base_ns {
 
 void UserError_cl::Report(Platform_ns::WindowHandle owner) const {
-    Platform_ns::ShowMessageBox(owner, GetDescription().Std(), u"用户错误");
+    // The table's message is shown translated; the remark (a file name) as it is.
+    std::u16string text = Platform_ns::Tr("Error", GetMessage().View());
+    if (!GetRemark().IsEmpty())
+        text += u"\r\n" + GetRemark().Std();
+    Platform_ns::ShowMessageBox(owner, text, Platform_ns::Tr("Error", "用户错误"));
 }
 
 String_cl UserError_cl::GetDescription() const {

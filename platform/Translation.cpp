@@ -1,0 +1,52 @@
+#include "platform/Translation.h"
+
+#include "platform/Text.h"
+
+namespace Platform_ns {
+
+namespace {
+
+std::u16string Untranslated(const char*, const char* source) {
+    return Utf8ToUtf16(source);
+}
+
+TranslateFunction& CurrentFunction() {
+    static TranslateFunction function = Untranslated;
+    return function;
+}
+
+} // namespace
+
+std::u16string Tr(const char* context, const char* source) {
+    return CurrentFunction()(context, source);
+}
+
+std::u16string Tr(const char* context, std::u16string_view source) {
+    return Tr(context, Utf16ToUtf8(source).c_str());
+}
+
+std::u16string FillIn(std::u16string_view pattern,
+                      std::initializer_list<std::u16string_view> arguments) {
+    std::u16string text;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (pattern[at] == u'%' && at + 1 < pattern.size() && pattern[at + 1] >= u'1' &&
+            pattern[at + 1] <= u'9') {
+            std::size_t index = static_cast<std::size_t>(pattern[at + 1] - u'1');
+            if (index < arguments.size()) {
+                text += *(arguments.begin() + index);
+                ++at;
+                continue;
+            }
+        }
+        text += pattern[at];
+    }
+    return text;
+}
+
+TranslateFunction SetTranslateFunction(TranslateFunction function) {
+    TranslateFunction previous = CurrentFunction();
+    CurrentFunction() = function ? std::move(function) : TranslateFunction(Untranslated);
+    return previous;
+}
+
+} // namespace Platform_ns

@@ -30,7 +30,8 @@ protected:
     }
 
     void Load(const std::string& line) {
-        dialog->FileList().AddItem(String_cl(U16(line)), String_cl(U16(line)));
+        dialog->FileList().AddItem(String_cl(U16(line)), String_cl(U16(line)),
+                                   CTL_ns::EntryOrigin::PathList);
         dialog->EnableControls();
     }
 
@@ -195,7 +196,8 @@ TEST_F(TransferTest, TwoDotEntryIsRefusedAndTheOthersHandled) {
     EXPECT_FALSE(fs::exists(work / "secret.txt.moved"));
     for (const auto& entry : fs::recursive_directory_iterator(out))
         EXPECT_NE(entry.path().filename(), "secret.txt");
-    EXPECT_TRUE(boxes.Boxes().empty()) << "a two-dot entry is refused by design, not a failure";
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "a two-dot entry is refused and named";
+    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能移动：\r\n\\..\\secret.txt（路径含有“..”）");
 }
 
 TEST_F(TransferTest, LoadedRelativeEntryIsFoundUnderTheBaseFolder) {

@@ -242,8 +242,7 @@ String_cl CTrevixDlg::DisplayTextOf(int index) const {
 }
 
 String_cl CTrevixDlg::FullPathOf(int index) const {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the entry's data is its path's address.
-    return *reinterpret_cast<const String_cl*>(fileList_->GetItemData(index));
+    return fileList_->GetFullPath(index);
 }
 
 void CTrevixDlg::OnBnClickedCopy() {
@@ -262,14 +261,17 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         if (outputDir.IsEmpty())
             return;
         DisableControls();
+        String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
+        std::vector<FileTransfer::Entry> entries = ListedEntries();
+        // The transfer gets the folder as picked; the stored setting keeps its
+        // form with a final backslash.
+        FileTransfer transfer(kind, baseDirectory, outputDir);
+        transfer.Prepare(entries);
+        UseBaseDirectory(baseDirectory);
+        std::size_t handled = TransferRunner::Run(this, transfer, entries);
+        transfer.NoteCancelled(entries, handled);
         if (!IsSeparator(outputDir[outputDir.GetLength() - 1]))
             outputDir += u"\\";
-        UseBaseDirectory(String_cl(GetControlText(kBaseDirectoryBox)));
-        EntryLists lists;
-        GatherEntryLists(lists);
-        MakeFolders(lists.directories, outputDir);
-        FileTransfer transfer(kind, outputDir);
-        TransferRunner::Run(this, transfer, ListedEntries());
         StoreSetting(kKeyOutputDirectory, outputDir);
         if (!transfer.Failures().empty())
             Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(),
@@ -280,7 +282,8 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
 void CTrevixDlg::UseBaseDirectory(const String_cl& baseDirectory) {
     if (baseDirectory.IsEmpty())
         return;
-    // Makes entries written relative to the base folder (loaded lists) found.
+    // Nothing relies on the current folder any more; it follows the base
+    // folder as the user would expect of a file dialog opened afterwards.
     Platform_ns::FileSystem::SetCurrentDirectory(baseDirectory.Std());
     RememberBaseDirectory(baseDirectory);
 }
@@ -290,11 +293,15 @@ void CTrevixDlg::GatherEntryLists(EntryLists& lists) const {
         SplitEntry(lists, DisplayTextOf(index));
 }
 
-std::vector<TransferRunner::Entry> CTrevixDlg::ListedEntries() const {
-    std::vector<TransferRunner::Entry> entries;
+std::vector<FileTransfer::Entry> CTrevixDlg::ListedEntries() const {
+    std::vector<FileTransfer::Entry> entries;
     entries.reserve(static_cast<size_t>(fileList_->GetCount()));
-    for (int index = 0; index < fileList_->GetCount(); ++index)
-        entries.push_back({DisplayTextOf(index), FullPathOf(index)});
+    for (int index = 0; index < fileList_->GetCount(); ++index) {
+        FileTransfer::Origin origin = fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList
+                                          ? FileTransfer::Origin::PathList
+                                          : FileTransfer::Origin::Drop;
+        entries.push_back({DisplayTextOf(index), FullPathOf(index), origin});
+    }
     return entries;
 }
 
@@ -352,7 +359,7 @@ void CTrevixDlg::LoadPathList(const String_cl& fileName) {
     stream.SetBlankDelimiters(String_cl(u"\t\r\n"));
     String_cl word;
     while (stream.ReadWord(word), !word.IsEmpty())
-        fileList_->AddItem(word, word);
+        fileList_->AddItem(word, word, CTL_ns::EntryOrigin::PathList);
     stream.GetContainer().Close();
 }
 

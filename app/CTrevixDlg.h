@@ -81,7 +81,7 @@ private:
     void UseBaseDirectory(const String_cl& baseDirectory);
     // Splits every entry's display text into the folders and files it names.
     void GatherEntryLists(EntryLists& lists) const;
-    std::vector<TransferRunner::Entry> ListedEntries() const;
+    std::vector<FileTransfer::Entry> ListedEntries() const;
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;

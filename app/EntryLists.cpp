@@ -1,7 +1,6 @@
 #include "app/EntryLists.h"
 
 #include "app/Paths.h"
-#include "platform/FileSystem.h"
 
 namespace App_ns {
 
@@ -53,16 +52,6 @@ void SplitEntry(EntryLists& lists, const String_cl& text) {
         }
     }
     lists.AddFile(WithBackslashes(text.Mid(first)));
-}
-
-void MakeFolders(const StringList& directories, const String_cl& outputDir) {
-    String_cl base = outputDir;
-    if (base.IsEmpty() || !IsSeparator(base[base.GetLength() - 1]))
-        base += u"\\";
-    for (auto id = directories.Begin(); !id.IsEmpty(); id.Next()) {
-        id.Check();
-        Platform_ns::FileSystem::CreateDirectory((base + id.Value()).Std());
-    }
 }
 
 } // namespace App_ns

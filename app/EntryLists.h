@@ -35,8 +35,4 @@ bool HasTwoDotComponent(const String_cl& text);
 // itself, without leading separators and with slashes made backslashes.
 void SplitEntry(EntryLists& lists, const String_cl& text);
 
-// Creates outputDir + element for each element, in list order; failures pass
-// silently (the folder may exist already).
-void MakeFolders(const StringList& directories, const String_cl& outputDir);
-
 } // namespace App_ns

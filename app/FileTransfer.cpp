@@ -1,38 +1,200 @@
 #include "app/FileTransfer.h"
 
-#include "app/EntryLists.h"
+#include "base/ErrorItem.h"
+#include "base/UserError.h"
 #include "platform/FileSystem.h"
 #include "platform/Translation.h"
 
+#include <cerrno>
+#include <iterator>
+#include <set>
+#include <unistd.h>
+
 namespace App_ns {
 
-using Platform_ns::FileAttributes;
+using Platform_ns::FileOutcome;
+using Platform_ns::FileSide;
 using Platform_ns::FileSystem;
 using Platform_ns::FillIn;
 using Platform_ns::Tr;
+using Platform_ns::FolderHandle;
 
-String_cl FileTransfer::SourceOf(const String_cl& fullPath) {
-    if (fullPath.IsEmpty())
-        return fullPath;
-    // A leading backslash marks a path relative to the base folder, as loaded
-    // path lists write it. A leading slash is an absolute path here; only when no
-    // such file exists is it taken as relative to the base folder too.
-    if (fullPath[0] == u'\\')
-        return fullPath.Mid(1);
-    if (fullPath[0] == u'/' && FileSystem::GetAttributes(fullPath.Std()) == FileAttributes::Missing)
-        return fullPath.Mid(1);
-    return fullPath;
+namespace {
+
+std::string Native(const String_cl& text) {
+    return FileSystem::ToNativePath(text.Std());
 }
 
-void FileTransfer::TransferEntry(const String_cl& displayText, const String_cl& fullPath) {
-    if (HasTwoDotComponent(displayText))
+bool IsSeparator(char16_t unit, FileTransfer::Origin origin) {
+    return unit == u'/' || (unit == u'\\' && origin == FileTransfer::Origin::PathList);
+}
+
+// A loaded entry in the form the file system reads: backslashes made '/'.
+String_cl WithSlashes(String_cl text) {
+    text.Replace(String_cl(u"\\"), String_cl(u"/"));
+    return text;
+}
+
+String_cl Under(const String_cl& folder, const String_cl& relative) {
+    int first = 0;
+    while (first < relative.GetLength() && relative[first] == u'/')
+        ++first;
+    String_cl path = folder;
+    if (path.IsEmpty() || path[path.GetLength() - 1] != u'/')
+        path += u"/";
+    return path + relative.Mid(first);
+}
+
+String_cl Reason(int error, FileSide side) {
+    return String_cl(FileSystem::DescribeError(error, side));
+}
+
+bool HasTwoDots(const std::vector<String_cl>& components) {
+    for (const String_cl& component : components) {
+        if (component == String_cl(u".."))
+            return true;
+    }
+    return false;
+}
+
+Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
+    static const Base_ns::ErrorItem_cl table[] = {
+        {1, String_cl(PLOVANE_TR_NOOP("Error", "无法进入基础目录。"))},
+    };
+    return Base_ns::UserError_cl(line, String_cl(u"" __FILE__), String_cl(u"FileTransfer"), 1,
+                                 table, static_cast<int>(std::size(table)), baseFolder);
+}
+
+} // namespace
+
+FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder)
+    : kind_(kind), baseFolder_(baseFolder) {
+    outputError_ = output_.Open(Native(outputFolder));
+}
+
+std::vector<String_cl> FileTransfer::DestinationOf(const Entry& entry) {
+    std::vector<String_cl> components;
+    const String_cl& text = entry.displayText;
+    int start = 0;
+    for (int at = 0; at <= text.GetLength(); ++at) {
+        if (at < text.GetLength() && !IsSeparator(text[at], entry.origin))
+            continue;
+        if (at > start)
+            components.push_back(text.Mid(start, at - start));
+        start = at + 1;
+    }
+    return components;
+}
+
+std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry) const {
+    if (entry.origin == Origin::Drop)
+        return {entry.fullPath};
+    String_cl path = WithSlashes(entry.fullPath);
+    bool fromRoot = !path.IsEmpty() && path[0] == u'/';
+    if (baseFolder_.IsEmpty())
+        return fromRoot ? std::vector<String_cl>{path} : std::vector<String_cl>{};
+    if (fromRoot)
+        return {Under(baseFolder_, path), path};
+    return {Under(baseFolder_, path)};
+}
+
+void FileTransfer::Prepare(const std::vector<Entry>& entries) {
+    CheckBaseFolder(entries);
+    RemoveStaleTemporaries(entries);
+}
+
+void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
+    if (baseFolder_.IsEmpty())
         return;
-    String_cl source = SourceOf(fullPath);
-    String_cl destination = outputDir_ + displayText;
-    bool done = kind_ == Kind::Copy ? FileSystem::CopyFile(source.Std(), destination.Std())
-                                    : FileSystem::MoveFile(source.Std(), destination.Std());
-    if (!done)
-        failures_.push_back({displayText, String_cl(FileSystem::DescribeLastError())});
+    bool loaded = false;
+    for (const Entry& entry : entries)
+        loaded = loaded || entry.origin == Origin::PathList;
+    if (!loaded)
+        return;
+    FolderHandle base;
+    std::string path = Native(baseFolder_);
+    if (base.Open(path) != 0 || access(path.c_str(), X_OK) != 0)
+        throw BaseFolderError(__LINE__, baseFolder_);
+}
+
+void FileTransfer::RemoveStaleTemporaries(const std::vector<Entry>& entries) const {
+    if (!output_.IsOpen())
+        return;
+    output_.RemoveStaleTemporaries();
+    std::set<std::u16string> visited;
+    for (const Entry& entry : entries) {
+        std::vector<String_cl> components = DestinationOf(entry);
+        if (components.size() < 2 || HasTwoDots(components))
+            continue;
+        std::u16string key;
+        for (size_t at = 0; at + 1 < components.size(); ++at)
+            key += components[at].Std() + u'/';
+        if (!visited.insert(key).second)
+            continue;
+        FolderHandle holder;
+        const FolderHandle* folder = nullptr;
+        if (EnterFolders(components, false, holder, folder) == 0)
+            folder->RemoveStaleTemporaries();
+    }
+}
+
+int FileTransfer::EnterFolders(const std::vector<String_cl>& components, bool make,
+                               FolderHandle& holder, const FolderHandle*& folder) const {
+    folder = &output_;
+    for (size_t at = 0; at + 1 < components.size(); ++at) {
+        FolderHandle child;
+        if (int error = folder->EnterChild(Native(components[at]), make, child))
+            return error;
+        holder = std::move(child);
+        folder = &holder;
+    }
+    return 0;
+}
+
+FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
+                                       const FolderHandle& folder, const String_cl& name) const {
+    FileOutcome outcome;
+    for (const String_cl& source : sources) {
+        outcome = kind_ == Kind::Copy ? folder.CopyInto(Native(source), Native(name))
+                                      : folder.MoveInto(Native(source), Native(name));
+        if (outcome.error != ENOENT || outcome.side != FileSide::Source)
+            break;
+    }
+    return outcome;
+}
+
+void FileTransfer::TransferEntry(const Entry& entry) {
+    std::vector<String_cl> components = DestinationOf(entry);
+    if (HasTwoDots(components))
+        return Fail(entry, String_cl(Tr("FileTransfer", "路径含有“..”")));
+    std::vector<String_cl> sources = SourcesOf(entry);
+    if (sources.empty())
+        return Fail(entry, String_cl(Tr("FileTransfer", "没有基础目录")));
+    if (!output_.IsOpen())
+        return Fail(entry, Reason(outputError_, FileSide::Destination));
+    if (components.empty())
+        return Fail(entry, Reason(EISDIR, FileSide::Destination));
+    FolderHandle holder;
+    const FolderHandle* folder = nullptr;
+    if (int error = EnterFolders(components, true, holder, folder))
+        return Fail(entry, Reason(error, FileSide::Destination));
+    FileOutcome outcome = TransferFrom(sources, *folder, components.back());
+    if (outcome.Failed())
+        Fail(entry, Reason(outcome.error, outcome.side));
+}
+
+void FileTransfer::Fail(const Entry& entry, const String_cl& reason) {
+    failures_.push_back({entry.displayText, reason});
+}
+
+void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t handled) {
+    if (handled >= entries.size())
+        return;
+    cancelled_ = true;
+    handled_ = handled;
+    total_ = entries.size();
+    for (size_t index = handled; index < entries.size(); ++index)
+        Fail(entries[index], String_cl(Tr("FileTransfer", "已取消，未处理")));
 }
 
 String_cl FileTransfer::FailureSummary() const {
@@ -40,6 +202,12 @@ String_cl FileTransfer::FailureSummary() const {
     String_cl text(FillIn(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
                                               : Tr("FileTransfer", "有 %1 个文件未能移动："),
                           {String_cl(count).Std()}));
+    if (cancelled_) {
+        text += u"\r\n";
+        text += String_cl(FillIn(Tr("FileTransfer", "已取消：已完成 %1 / %2"),
+                                 {String_cl(static_cast<int>(handled_)).Std(),
+                                  String_cl(static_cast<int>(total_)).Std()}));
+    }
     for (int index = 0; index < count && index < kSummaryLimit; ++index) {
         text += u"\r\n";
         text +=

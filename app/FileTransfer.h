@@ -1,8 +1,19 @@
 #pragma once
 // Copies or moves the files of the list into the output folder, one entry at a
-// time, and remembers which entries could not be handled and why.
+// time, and remembers which entries could not be handled and why. Everything
+// it works with is handed to it: the kind, the base folder that loaded entries
+// are relative to and the output folder; the process's current folder plays
+// no part. Each entry's work touches nothing shared but the failure list.
+//
+// Only the listed file is ever read: a dropped entry is its full path as the
+// system named it; an entry loaded from a path list is in the Windows form
+// (a backslash separates) and is looked up under the base folder. Nothing is
+// written outside the output folder: the folders below it are entered without
+// following links, and made where missing.
 #include "base/String.h"
+#include "platform/FolderHandle.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace App_ns {
@@ -12,34 +23,74 @@ using Base_ns::String_cl;
 class FileTransfer {
 public:
     enum class Kind { Copy, Move };
+    enum class Origin { Drop, PathList };
+
+    struct Entry {
+        String_cl displayText;
+        String_cl fullPath;
+        Origin origin = Origin::Drop;
+    };
 
     struct Failure {
         String_cl displayText;
         String_cl reason; // what the system said, in a few words
     };
 
-    // outputDir ends with a separator.
-    FileTransfer(Kind kind, const String_cl& outputDir) : kind_(kind), outputDir_(outputDir) {}
+    // baseFolder may be empty (no base folder); outputFolder is the folder
+    // itself, with or without a final '/'.
+    FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder);
 
-    // Copies or moves one entry to outputDir + displayText. An entry with a ".."
-    // component is passed over by design and is not a failure.
-    void TransferEntry(const String_cl& displayText, const String_cl& fullPath);
+    // Runs before any entry is touched. Raises a UserError_cl naming the base
+    // folder when loaded entries need it and it cannot be entered. Removes the
+    // temporaries a killed run left in the folders the entries write to.
+    void Prepare(const std::vector<Entry>& entries);
+
+    // Copies or moves one entry to the output folder. What could not be done
+    // is recorded with its reason, two-dot entries included.
+    void TransferEntry(const Entry& entry);
+
+    // After a cancel: entries from handled on were not handled.
+    void NoteCancelled(const std::vector<Entry>& entries, std::size_t handled);
 
     Kind GetKind() const { return kind_; }
     const std::vector<Failure>& Failures() const { return failures_; }
-    // What the user is told when entries were passed over: how many, and the
-    // first kSummaryLimit of them with their reasons.
+    // What the user is told when entries were passed over: how many, after a
+    // cancel how far the work went, and the first kSummaryLimit entries with
+    // their reasons.
     String_cl FailureSummary() const;
     static constexpr int kSummaryLimit = 20;
 
-    // Where an entry's file is read from: its full path, resolved against the
-    // current directory (the base folder) when it is written relative to it.
-    static String_cl SourceOf(const String_cl& fullPath);
+    // Where an entry's file is read from, in the order tried; the next one is
+    // tried only when the one before does not exist. A loaded entry beginning
+    // with a separator is first looked for under the base folder, then as a
+    // full path; one without needs the base folder. Empty when there is none.
+    std::vector<String_cl> SourcesOf(const Entry& entry) const;
+    // The names, below the output folder, of the folders and the file an entry
+    // goes to: its display text split at '/' for a dropped entry (a backslash
+    // is part of a name there) and at '/' and '\' for a loaded one.
+    static std::vector<String_cl> DestinationOf(const Entry& entry);
 
 private:
+    void Fail(const Entry& entry, const String_cl& reason);
+    // Opens the folder that the last of components goes into; make creates
+    // missing folders. Returns 0 or the reason's code.
+    int EnterFolders(const std::vector<String_cl>& components, bool make,
+                     Platform_ns::FolderHandle& holder,
+                     const Platform_ns::FolderHandle*& folder) const;
+    Platform_ns::FileOutcome TransferFrom(const std::vector<String_cl>& sources,
+                                          const Platform_ns::FolderHandle& folder,
+                                          const String_cl& name) const;
+    void CheckBaseFolder(const std::vector<Entry>& entries) const;
+    void RemoveStaleTemporaries(const std::vector<Entry>& entries) const;
+
     Kind kind_;
-    String_cl outputDir_;
+    String_cl baseFolder_;
+    Platform_ns::FolderHandle output_;
+    int outputError_ = 0;
     std::vector<Failure> failures_;
+    bool cancelled_ = false;
+    std::size_t handled_ = 0;
+    std::size_t total_ = 0;
 };
 
 } // namespace App_ns

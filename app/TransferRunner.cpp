@@ -67,7 +67,7 @@ void DoEntries(Work& work, FileTransfer& transfer,
             }
             if (CurrentHook())
                 CurrentHook()(static_cast<int>(index));
-            transfer.TransferEntry(entries[index].displayText, entries[index].fullPath);
+            transfer.TransferEntry(entries[index]);
             ++work.done;
         }
     } catch (...) {
@@ -84,8 +84,8 @@ QString CurrentFile(Work& work) {
 
 } // namespace
 
-void TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
-                         const std::vector<Entry>& entries) {
+std::size_t TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
+                                const std::vector<Entry>& entries) {
     Work work;
     RunningWork() = &work;
     auto started = Now();
@@ -120,6 +120,7 @@ void TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
     RunningWork() = nullptr;
     if (work.failure)
         std::rethrow_exception(work.failure);
+    return static_cast<std::size_t>(work.done.load());
 }
 
 void TransferRunner::SetClock(Clock clock) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -19,17 +20,16 @@ public:
     // Called on the worker thread before each entry (tests pace the work with it).
     using EntryHook = std::function<void(int index)>;
 
-    struct Entry {
-        String_cl displayText;
-        String_cl fullPath;
-    };
+    using Entry = FileTransfer::Entry;
 
     // How long the work runs before the progress window shows.
     static constexpr std::chrono::milliseconds kProgressDelay{1000};
 
     // Handles the entries in order and returns when all are done or the user
-    // cancelled. The progress window, if shown, is owned by owner.
-    static void Run(QWidget* owner, FileTransfer& transfer, const std::vector<Entry>& entries);
+    // cancelled, with the number of entries handled. The progress window, if
+    // shown, is owned by owner.
+    static std::size_t Run(QWidget* owner, FileTransfer& transfer,
+                           const std::vector<Entry>& entries);
 
     // Seams for tests; an empty function restores the default.
     static void SetClock(Clock clock);

@@ -1,8 +1,9 @@
 #pragma once
 // The file operations the commands use, with the Windows behaviour they were
-// written for. Every path is UTF-16; it reaches the kernel as UTF-8 and every
-// backslash in it counts as a separator. Each operation returns false and sets
-// LastError() on failure instead of throwing.
+// written for. Every path is UTF-16; it reaches the kernel as UTF-8, byte for
+// byte as the system named it (see Text.h): a backslash is part of a name, the
+// separator is '/'. Each operation returns false and sets LastError() on
+// failure instead of throwing.
 #include <string>
 
 namespace Platform_ns {
@@ -15,13 +16,21 @@ enum class FileSide { Source, Destination };
 
 class FileSystem {
 public:
-    // UTF-8 with every backslash turned into '/'.
+    // Failures of this program's own, beside the errno values.
+    // A file at the destination that is read-only is not replaced.
+    static constexpr int kErrorReadOnlyTarget = 0x10001;
+    // A symbolic link inside the output tree is never written through.
+    static constexpr int kErrorLinkInOutputTree = 0x10002;
+
+    // The bytes the kernel takes for a path: its UTF-8 form, with the bytes
+    // that were not UTF-8 restored. The one conversion of names to the kernel.
     static std::string ToNativePath(const std::u16string& path);
 
     // One level; the parent must exist. An existing folder is a silent failure.
     static bool CreateDirectory(const std::u16string& path);
     // Replaces an existing destination; copies content, permission bits and
     // modification time; refuses folders; never leaves a half-written file.
+    // The destination's folder may be a link; its final name is not followed.
     static bool CopyFile(const std::u16string& source, const std::u16string& destination);
     // Never replaces an existing destination. Across file systems a file is
     // copied and its source removed only after the copy is complete; a folder
@@ -48,6 +57,7 @@ public:
     // are used unless turned off here. Tests turn them off to exercise the ways
     // taken on file systems that lack them.
     static void EnableFastPaths(bool enabled);
+    static bool FastPathsEnabled();
 };
 
 } // namespace Platform_ns

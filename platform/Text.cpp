@@ -5,6 +5,13 @@ namespace Platform_ns {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// A byte that is not part of valid UTF-8 is kept as the lone low surrogate
+// kEscapeBase + byte (U+DC80..U+DCFF), so that a file name the system gives
+// survives the round trip through UTF-16 byte for byte. Valid UTF-8 never yields
+// a lone surrogate, so the escapes cannot be confused with real text.
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -81,6 +88,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             char32_t c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             AppendUtf8(out, c);
             ++i;
+        } else if (unit >= kFirstEscape && unit <= kLastEscape) {
+            out += static_cast<char>(unit - kEscapeBase);
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
             AppendUtf8(out, kReplacement);
         } else {
@@ -110,9 +119,11 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             ++used;
         }
         if (sequence.length == 0 || used < sequence.length) {
-            // The bytes of one broken sequence become one replacement character;
-            // the byte that broke it starts the next one.
-            out += static_cast<char16_t>(kReplacement);
+            // Each byte of a broken sequence becomes its escape; the byte that
+            // broke it starts the next one.
+            for (size_t at = 0; at < used; ++at)
+                out +=
+                    static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[i + at]));
         } else {
             AppendUtf16(out, c);
         }

@@ -1,6 +1,9 @@
 #pragma once
 // Conversions between the program's UTF-16 text and the UTF-8 bytes that the
-// kernel, the environment and the terminal speak.
+// kernel, the environment and the terminal speak. Bytes that are not valid
+// UTF-8 become the lone surrogates U+DC80..U+DCFF and turn back into the same
+// bytes, so Utf16ToUtf8(Utf8ToUtf16(b)) == b for every b: a file name from the
+// system reaches the kernel unchanged. Other lone surrogates become U+FFFD.
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "platform/qt/ShellDrop.h"
 
+#include "platform/Text.h"
 #include "platform/qt/QtText.h"
 
 #include <QByteArray>
@@ -31,7 +32,8 @@ std::u16string LocalPathOf(const QByteArray& line) {
     // As QUrl::toLocalFile: another host than this one becomes //host/path.
     if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
         path = "//" + host + path;
-    return ToU16(QString::fromUtf8(path));
+    // The bytes are the file system's; any that are not UTF-8 are kept as escapes.
+    return Utf8ToUtf16(std::string_view(path.constData(), static_cast<size_t>(path.size())));
 }
 
 // Walks the file URIs of a text/uri-list (one a line, '#' starts a comment)

@@ -52,6 +52,37 @@ TEST(FileListBoxTest, FullPathFollowsItsDisplayTextAfterSorting) {
     }
 }
 
+TEST(FileListBoxTest, EachEntryKeepsItsOriginThroughSortingAndClear) {
+    const struct {
+        const char16_t* display;
+        CTL_ns::EntryOrigin origin;
+    } entries[] = {
+        {u"c", CTL_ns::EntryOrigin::PathList},
+        {u"a", CTL_ns::EntryOrigin::Drop},
+        {u"b", CTL_ns::EntryOrigin::PathList},
+    };
+    FileListBox_cl list;
+    for (const auto& entry : entries)
+        list.AddItem(String_cl(std::u16string(entry.display)),
+                     String_cl(std::u16string(entry.display)), entry.origin);
+    list.AddItem(String_cl(u"0"), String_cl(u"/0")); // dropped unless said otherwise
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetOrigin(0), CTL_ns::EntryOrigin::Drop);
+    for (int index = 1; index < list.GetCount(); ++index) {
+        for (const auto& entry : entries) {
+            if (list.GetText(index) == String_cl(std::u16string(entry.display))) {
+                EXPECT_EQ(list.GetOrigin(index), entry.origin) << "entry " << index;
+            }
+        }
+    }
+    EXPECT_EQ(list.GetOrigin(3), CTL_ns::EntryOrigin::PathList) << "c sorts last";
+    EXPECT_EQ(list.GetOrigin(1), CTL_ns::EntryOrigin::Drop) << "a sorts after 0";
+    EXPECT_TRUE(RaisedBy([&] { list.GetOrigin(4); }).has_value());
+    list.Clear();
+    list.AddItem(String_cl(u"c"), String_cl(u"c"));
+    EXPECT_EQ(list.GetOrigin(0), CTL_ns::EntryOrigin::Drop) << "nothing carried over a Clear";
+}
+
 TEST(FileListBoxTest, SameFileTwiceGivesTwoEntriesWithTheirOwnPaths) {
     FileListBox_cl list;
     list.AddItem(String_cl(u"a.txt"), String_cl(u"/d/a.txt"));

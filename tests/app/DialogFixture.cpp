@@ -67,11 +67,16 @@ std::u16string DialogFixture::NextAnswer(const std::string& kind,
 }
 
 bool DialogFixture::Drop(const std::vector<std::string>& paths) {
-    QList<QUrl> urls;
-    for (const std::string& path : paths)
-        urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    // The URI list a file manager sends: each path's bytes percent-encoded, so
+    // that a name that is not UTF-8 arrives as the file system has it.
+    QByteArray list;
+    for (const std::string& path : paths) {
+        list += "file://";
+        list += QByteArray::fromStdString(path).toPercentEncoding("/");
+        list += "\r\n";
+    }
     QMimeData data;
-    data.setUrls(urls);
+    data.setData(QStringLiteral("text/uri-list"), list);
     QPoint at = dialog->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dialog.get(), &enter);
@@ -103,11 +108,8 @@ std::vector<std::u16string> DialogFixture::DisplayTexts() {
 std::vector<std::u16string> DialogFixture::FullPaths() {
     std::vector<std::u16string> paths;
     auto& list = dialog->FileList();
-    for (int index = 0; index < list.GetCount(); ++index) {
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): the entry's data is its path's address.
-        auto* path = reinterpret_cast<const Base_ns::String_cl*>(list.GetItemData(index));
-        paths.push_back(path->Std());
-    }
+    for (int index = 0; index < list.GetCount(); ++index)
+        paths.push_back(list.GetFullPath(index).Std());
     return paths;
 }
 

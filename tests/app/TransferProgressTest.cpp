@@ -145,7 +145,12 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
     EXPECT_EQ(Storage_ns::GetCustomFromFile()->GetCustom(String_cl(u"输出目录")),
               String_cl(U16(out + "\\")))
         << "a cancelled command ends as it would have ended";
-    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the entries not handled are named";
+    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"有 3 个文件未能移动：\r\n已取消：已完成 2 / 5"
+                                     u"\r\n/f2.txt（已取消，未处理）"
+                                     u"\r\n/f3.txt（已取消，未处理）"
+                                     u"\r\n/f4.txt（已取消，未处理）");
     EXPECT_TRUE(Enabled(kMoveButton));
 }
 
@@ -194,12 +199,12 @@ TEST_F(TransferProgressTest, SummaryListsTheFirstTwentyFailures) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const std::u16string& text = boxes.Boxes()[0].text;
     EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_EQ(text.rfind(u"有 25 个文件未能复制：", 0), 0u) << U8(text);
+    EXPECT_EQ(text.rfind(u"有 26 个文件未能复制：\r\n/../x.txt（路径含有“..”）\r\n", 0), 0u)
+        << "the two-dot entry, sorted first, is named too: " << U8(text);
     EXPECT_NE(text.find(u"/missing00.txt（源文件不存在）"), std::u16string::npos) << U8(text);
-    EXPECT_NE(text.find(u"/missing19.txt"), std::u16string::npos);
-    EXPECT_EQ(text.find(u"/missing20.txt"), std::u16string::npos);
-    EXPECT_EQ(text.find(u".."), std::u16string::npos) << "two-dot entries are refused by design";
-    EXPECT_NE(text.find(u"另有 5 个未列出。"), std::u16string::npos);
+    EXPECT_NE(text.find(u"/missing18.txt"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"/missing19.txt"), std::u16string::npos);
+    EXPECT_NE(text.find(u"另有 6 个未列出。"), std::u16string::npos);
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 
 #include "CTL/ComboBox.h"
 #include "CTL/FileListBox.h"
+#include "app/FileTransfer.h"
+#include "app/Paths.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
 #include <QComboBox>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace AppTest;
@@ -30,7 +34,8 @@ protected:
     }
 
     void Load(const std::string& line) {
-        dialog->FileList().AddItem(String_cl(U16(line)), String_cl(U16(line)));
+        dialog->FileList().AddItem(String_cl(U16(line)), String_cl(U16(line)),
+                                   CTL_ns::EntryOrigin::PathList);
         dialog->EnableControls();
     }
 
@@ -195,7 +200,8 @@ TEST_F(TransferTest, TwoDotEntryIsRefusedAndTheOthersHandled) {
     EXPECT_FALSE(fs::exists(work / "secret.txt.moved"));
     for (const auto& entry : fs::recursive_directory_iterator(out))
         EXPECT_NE(entry.path().filename(), "secret.txt");
-    EXPECT_TRUE(boxes.Boxes().empty()) << "a two-dot entry is refused by design, not a failure";
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "a two-dot entry is refused and named";
+    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能移动：\r\n\\..\\secret.txt（路径含有“..”）");
 }
 
 TEST_F(TransferTest, LoadedRelativeEntryIsFoundUnderTheBaseFolder) {
@@ -232,6 +238,170 @@ TEST_F(TransferTest, FullPathEntryLandsUnderTheOutputFolder) {
     Answer(out);
     Click(kCopyButton);
     EXPECT_EQ(Read(out + (work / "elsewhere/z.txt")), "z");
+}
+
+} // namespace
+
+namespace {
+
+// What the user saw happen to dropped or loaded entries on real trees.
+struct RowCase {
+    const char* name;
+    App_ns::FileTransfer::Kind kind;
+    std::vector<std::pair<std::string, std::string>> files; // below work
+    std::vector<std::string> dropped;                       // below work
+    std::function<void(const std::string& work)> prepare;
+    std::vector<std::pair<std::string, std::optional<std::string>>> after;
+    std::u16string box; // empty: no box
+};
+
+std::optional<std::string> ContentAt(const std::string& path) {
+    if (!fs::exists(fs::symlink_status(path)))
+        return std::nullopt;
+    return TestSupport::TempFolder::ReadFile(path);
+}
+
+class TransferRowTest : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        App_ns::SetModuleFolder(String_cl(U16(work / "program/")));
+        fs::create_directories(work / "program");
+        fs::create_directories(work / "cwd");
+        fs::current_path(work / "cwd");
+    }
+    void TearDown() override {
+        App_ns::SetModuleFolder(String_cl());
+        DialogFixture::TearDown();
+    }
+
+    // Loads a path list from a real file through the picker of "直接载入路径".
+    void LoadList(const std::string& bytes) {
+        WriteAt(work / "list.txt", bytes);
+        Answer(work / "list.txt");
+        Click(kLoadPathsButton);
+    }
+};
+
+TEST_F(TransferRowTest, DroppedEntriesMoveOnlyWhatWasListedAndWriteOnlyBelowTheOutputFolder) {
+    using Kind = App_ns::FileTransfer::Kind;
+    const RowCase cases[] = {
+        {"dropped backslash name leaves the slash path alone",
+         Kind::Move,
+         {{"data/a\\b.txt", "backslash"}, {"data/a/b.txt", "slash"}},
+         {"data/a\\b.txt"},
+         {},
+         {{"out/a\\b.txt", "backslash"}, {"data/a/b.txt", "slash"}, {"out/a/b.txt", std::nullopt}},
+         u""},
+        {"name that is not UTF-8 is moved, not its look-alike",
+         Kind::Move,
+         {{"data/caf\xE9.txt", "latin-1"}, {"data/caf\xEF\xBF\xBD.txt", "look-alike"}},
+         {"data/caf\xE9.txt"},
+         {},
+         {{"out/caf\xE9.txt", "latin-1"},
+          {"data/caf\xE9.txt", std::nullopt},
+          {"data/caf\xEF\xBF\xBD.txt", "look-alike"}},
+         u""},
+        {"link inside the output tree is not written through",
+         Kind::Copy,
+         {{"data/sub/x.txt", "new"}, {"elsewhere/x.txt", "outside"}, {"data/y.txt", "y"}},
+         {"data/sub/x.txt", "data/y.txt"},
+         [](const std::string& root) {
+             fs::create_directory_symlink(root + "/elsewhere", root + "/out/sub");
+         },
+         {{"elsewhere/x.txt", "outside"}, {"out/y.txt", "y"}},
+         u"有 1 个文件未能复制：\r\n/sub/x.txt（输出目录中有符号链接）"},
+        {"read-only destination is kept",
+         Kind::Copy,
+         {{"data/x.txt", "new"}, {"out/x.txt", "old"}},
+         {"data/x.txt"},
+         [](const std::string& root) { chmod((root + "/out/x.txt").c_str(), 0444); },
+         {{"out/x.txt", "old"}},
+         u"有 1 个文件未能复制：\r\n/x.txt（目标文件只读）"},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder tree;
+        std::string root = tree.Path().string();
+        for (const auto& [path, content] : c.files)
+            WriteAt(root + "/" + path, content);
+        fs::create_directories(root + "/out");
+        if (c.prepare)
+            c.prepare(root);
+        OpenDialog();
+        SetBaseDirectory(root + "/data");
+        std::vector<std::string> dropped;
+        for (const std::string& path : c.dropped)
+            dropped.push_back(root + "/" + path);
+        ASSERT_TRUE(Drop(dropped));
+        size_t shown = boxes.Boxes().size();
+        Answer(root + "/out");
+        Click(c.kind == Kind::Copy ? kCopyButton : kMoveButton);
+        for (const auto& [path, content] : c.after)
+            EXPECT_EQ(ContentAt(root + "/" + path), content) << path;
+        if (c.box.empty()) {
+            EXPECT_EQ(boxes.Boxes().size(), shown);
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+            EXPECT_EQ(boxes.Boxes()[shown].text, c.box);
+        }
+        CloseDialog();
+    }
+}
+
+TEST_F(TransferRowTest, LoadedRootEntryHeldByTheBaseFolderIsTakenFromThere) {
+    // A list saved from entries dropped under the base folder names them from
+    // its root; a file of that full path outside the base folder is not touched.
+    std::string outside = work / "system/hosts";
+    WriteAt(outside, "outside");
+    WriteAt(work / "base" + outside, "in base");
+    OpenDialog();
+    SetBaseDirectory(work / "base");
+    LoadList(outside + "\r\n");
+    ASSERT_EQ(DisplayTexts(), std::vector<std::u16string>{U16(outside)});
+    Answer(work / "out");
+    fs::create_directories(work / "out");
+    Click(kMoveButton);
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(outside), "outside");
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(work / "out" + outside), "in base");
+    EXPECT_FALSE(fs::exists(work / "base" + outside));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(TransferRowTest, BaseFolderThatCannotBeEnteredStopsTheCommandBeforeAnything) {
+    WriteAt(work / "cwd/a/x.txt", "in the current folder");
+    WriteAt(work / "not-a-folder", "f");
+    for (const std::string& base : {work / "missing", work / "not-a-folder"}) {
+        SCOPED_TRACE(base);
+        OpenDialog();
+        SetBaseDirectory(base);
+        LoadList("\\a\\x.txt\r\na\\x.txt\r\n");
+        ASSERT_EQ(DisplayTexts().size(), 2u);
+        size_t shown = boxes.Boxes().size();
+        fs::create_directories(work / "out");
+        Answer(work / "out");
+        Click(kMoveButton);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes()[shown].title, u"用户错误");
+        EXPECT_EQ(boxes.Boxes()[shown].text, u"无法进入基础目录。\r\n" + U16(base));
+        EXPECT_EQ(TestSupport::TempFolder::ReadFile(work / "cwd/a/x.txt"), "in the current folder");
+        EXPECT_TRUE(fs::is_empty(work / "out"));
+        EXPECT_TRUE(Enabled(kMoveButton));
+        CloseDialog();
+    }
+}
+
+TEST_F(TransferRowTest, RelativeEntriesWithoutABaseFolderArePassedOverAndNamed) {
+    WriteAt(work / "cwd/a/x.txt", "in the current folder");
+    OpenDialog();
+    LoadList("a\\x.txt\r\n");
+    fs::create_directories(work / "out");
+    Answer(work / "out");
+    Click(kMoveButton);
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(work / "cwd/a/x.txt"), "in the current folder");
+    EXPECT_FALSE(fs::exists(work / "out/a/x.txt"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能移动：\r\na\\x.txt（没有基础目录）");
 }
 
 } // namespace

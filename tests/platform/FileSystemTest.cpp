@@ -106,36 +106,54 @@ std::string PathsName(const testing::TestParamInfo<bool>& info) {
 
 // ---------------------------------------------------------------- paths
 
-TEST(FileSystemPathTest, BackslashesBecomeSlashesAndTextBecomesUtf8) {
+TEST(FileSystemPathTest, NamesReachTheKernelByteForByte) {
+    const char16_t e9 = 0xDCE9; // the escape of the byte 0xE9, which is not UTF-8
     const struct {
         std::u16string path;
         std::string native;
     } cases[] = {
         {u"", ""},
         {u"plain/name.txt", "plain/name.txt"},
-        {u"a\\b\\c.txt", "a/b/c.txt"},
-        {u"\\a\\b.txt", "/a/b.txt"},
-        {u"out\\\\a\\b.txt", "out//a/b.txt"},
-        {u"a//b\\x.txt", "a//b/x.txt"},
-        {u"中文\\文件.txt", "中文/文件.txt"},
-        {u"\\\\srv\\share", "//srv/share"},
+        {u"a\\b\\c.txt", "a\\b\\c.txt"},
+        {u"\\a\\b.txt", "\\a\\b.txt"},
+        {u"a//b\\x.txt", "a//b\\x.txt"},
+        {u"中文/文件.txt", "中文/文件.txt"},
+        {std::u16string(u"/d/caf") + e9 + u".txt", "/d/caf\xE9.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileSystem::ToNativePath(c.path), c.native) << c.native;
 }
 
-TEST_F(FileSystemTest, EveryOperationTakesBackslashesAsSeparators) {
+TEST_F(FileSystemTest, BackslashIsPartOfAName) {
     std::u16string base = U(folder_.Path().string());
     MakeFile(Path("中文.txt"), "content");
+    MakeFile(Path("a/copy.txt"), "other");
 
-    ASSERT_TRUE(FileSystem::CreateDirectory(base + u"\\a"));
-    ASSERT_TRUE(FileSystem::CopyFile(base + u"\\中文.txt", base + u"\\a\\\\copy.txt"));
-    EXPECT_EQ(TempFolder::ReadFile(Path("a/copy.txt")), "content");
-    ASSERT_TRUE(FileSystem::MoveFile(base + u"\\a\\copy.txt", base + u"\\moved.txt"));
-    EXPECT_EQ(FileSystem::GetAttributes(base + u"\\moved.txt"), FileAttributes::File);
-    EXPECT_EQ(FileSystem::GetAttributes(base + u"\\a\\"), FileAttributes::Directory);
-    ASSERT_TRUE(FileSystem::DeleteFile(base + u"\\moved.txt"));
-    EXPECT_EQ(FileSystem::GetAttributes(base + u"\\moved.txt"), FileAttributes::Missing);
+    ASSERT_TRUE(FileSystem::CreateDirectory(base + u"/a\\b"));
+    EXPECT_TRUE(fs::is_directory(Path("a\\b")));
+    EXPECT_FALSE(fs::exists(Path("a/b")));
+    ASSERT_TRUE(FileSystem::CopyFile(base + u"/中文.txt", base + u"/a\\copy.txt"));
+    EXPECT_EQ(TempFolder::ReadFile(Path("a\\copy.txt")), "content");
+    EXPECT_EQ(TempFolder::ReadFile(Path("a/copy.txt")), "other");
+    ASSERT_TRUE(FileSystem::MoveFile(base + u"/a\\copy.txt", base + u"/a\\b/moved.txt"));
+    EXPECT_EQ(FileSystem::GetAttributes(base + u"/a\\b/moved.txt"), FileAttributes::File);
+    EXPECT_EQ(FileSystem::GetAttributes(base + u"/a\\b"), FileAttributes::Directory);
+    EXPECT_EQ(FileSystem::GetAttributes(base + u"\\a"), FileAttributes::Missing);
+    ASSERT_TRUE(FileSystem::DeleteFile(base + u"/a\\b/moved.txt"));
+    EXPECT_EQ(FileSystem::GetAttributes(base + u"/a\\b/moved.txt"), FileAttributes::Missing);
+    EXPECT_EQ(TempFolder::ReadFile(Path("a/copy.txt")), "other");
+}
+
+TEST_F(FileSystemTest, NameThatIsNotUtf8IsFoundAndKept) {
+    MakeFile(Path("caf\xE9.txt"), "latin-1 name");
+    MakeFile(Path("caf\xEF\xBF\xBD.txt"), "replacement character");
+    std::u16string base = U(folder_.Path().string()) + u"/";
+    std::u16string name = Platform_ns::Utf8ToUtf16("caf\xE9.txt");
+    ASSERT_TRUE(FileSystem::CopyFile(base + name, base + u"copy-" + name));
+    EXPECT_EQ(TempFolder::ReadFile(Path("copy-caf\xE9.txt")), "latin-1 name");
+    ASSERT_TRUE(FileSystem::MoveFile(base + name, base + u"moved-" + name));
+    EXPECT_EQ(TempFolder::ReadFile(Path("moved-caf\xE9.txt")), "latin-1 name");
+    EXPECT_EQ(TempFolder::ReadFile(Path("caf\xEF\xBF\xBD.txt")), "replacement character");
 }
 
 // ---------------------------------------------------------------- folders
@@ -505,12 +523,12 @@ protected:
 
 TEST_F(CurrentDirectoryTest, RelativePathsFollowTheCurrentDirectory) {
     MakeFile(Path("base/a/x.txt"), "x");
-    std::u16string base = U(folder_.Path().string()) + u"\\base\\";
+    std::u16string base = U(folder_.Path().string()) + u"/base/";
 
     ASSERT_TRUE(FileSystem::SetCurrentDirectory(base));
     EXPECT_EQ(FileSystem::GetCurrentDirectory(), U(fs::canonical(Path("base")).string()));
     ASSERT_TRUE(FileSystem::CreateDirectory(u"b"));
-    EXPECT_TRUE(FileSystem::CopyFile(u"a\\x.txt", u"b\\x.txt"));
+    EXPECT_TRUE(FileSystem::CopyFile(u"a/x.txt", u"b/x.txt"));
     EXPECT_EQ(TempFolder::ReadFile(Path("base/b/x.txt")), "x");
 }
 

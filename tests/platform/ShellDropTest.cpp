@@ -63,6 +63,9 @@ TEST(ShellDropTest, RawUriListIsDecodedLineByLine) {
         {"file://server/share/y.txt", u"//server/share/y.txt"},
         {"FILE:///home/u/upper.txt", u"/home/u/upper.txt"},
         {"file:///home/u/hash%23and%3Fquery.txt", u"/home/u/hash#and?query.txt"},
+        // Bytes that are not UTF-8 are kept as escapes, which turn back into them.
+        {"file:///home/u/caf%E9.txt", u"/home/u/caf\xDCE9.txt"},
+        {"file:///home/u/a%5Cb.txt", u"/home/u/a\\b.txt"},
     };
     QByteArray list = "# a comment line\r\n";
     for (const Case& c : cases)

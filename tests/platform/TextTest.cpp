@@ -47,6 +47,8 @@ TEST(TextTest, UnpairedSurrogatesBecomeReplacementCharacters) {
         {"lone low", u"\xDE00z", "\xEF\xBF\xBDz"},
         {"low before high", u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"high followed by a letter", u"\xD83Dz", "\xEF\xBF\xBDz"},
+        {"low just below the escapes", u"\xDC7F", "\xEF\xBF\xBD"},
+        {"low just above the escapes", u"\xDD00", "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf16ToUtf8(c.text), c.bytes) << c.name;
@@ -58,22 +60,38 @@ struct BrokenCase {
     std::u16string expected;
 };
 
-TEST(TextTest, BrokenBytesBecomeReplacementCharactersWithoutLosingTheRest) {
-    const char16_t R = u'\uFFFD';
+TEST(TextTest, BrokenBytesBecomeEscapesWithoutLosingTheRest) {
+    auto E = [](unsigned byte) { return static_cast<char16_t>(0xDC00 + byte); };
     const BrokenCase cases[] = {
-        {"stray continuation byte", "a\x80z", {u'a', R, u'z'}},
-        {"lead byte that never leads", "\xC0\xAF", {R, R}},
-        {"overlong slash", "\xE0\x80\xAF", {R, R, R}},
-        {"overlong in four bytes", "\xF0\x80\x80\xAF", {R, R, R, R}},
-        {"encoded surrogate", "\xED\xA0\x80", {R, R, R}},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-        {"lead byte F5", "\xF5\x80", {R, R}},
-        {"sequence cut by a letter", "\xE4\xB8z", {R, u'z'}},
-        {"sequence cut by the end", "a\xE4\xB8", {u'a', R}},
-        {"sequence cut by a new lead", "\xE4\xE4\xB8\x80", {R, u'\u4E00'}},
+        {"stray continuation byte", "a\x80z", {u'a', E(0x80), u'z'}},
+        {"lead byte that never leads", "\xC0\xAF", {E(0xC0), E(0xAF)}},
+        {"overlong slash", "\xE0\x80\xAF", {E(0xE0), E(0x80), E(0xAF)}},
+        {"overlong in four bytes", "\xF0\x80\x80\xAF", {E(0xF0), E(0x80), E(0x80), E(0xAF)}},
+        {"encoded surrogate", "\xED\xA0\x80", {E(0xED), E(0xA0), E(0x80)}},
+        {"encoded escape", "\xED\xB2\x80", {E(0xED), E(0xB2), E(0x80)}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", {E(0xF4), E(0x90), E(0x80), E(0x80)}},
+        {"lead byte F5", "\xF5\x80", {E(0xF5), E(0x80)}},
+        {"Latin-1 name", "caf\xE9.txt", {u'c', u'a', u'f', E(0xE9), u'.', u't', u'x', u't'}},
+        {"sequence cut by a letter", "\xE4\xB8z", {E(0xE4), E(0xB8), u'z'}},
+        {"sequence cut by the end", "a\xE4\xB8", {u'a', E(0xE4), E(0xB8)}},
+        {"sequence cut by a new lead", "\xE4\xE4\xB8\x80", {E(0xE4), u'\u4E00'}},
     };
-    for (const BrokenCase& c : cases)
+    for (const BrokenCase& c : cases) {
         EXPECT_EQ(Utf8ToUtf16(c.bytes), c.expected) << c.name;
+        EXPECT_EQ(Utf16ToUtf8(c.expected), c.bytes) << c.name << ": back to the same bytes";
+    }
+}
+
+TEST(TextTest, EveryByteStringSurvivesTheRoundTrip) {
+    // Every pair of bytes, and each byte between letters: whatever the system
+    // names, the same bytes come back.
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            std::string bytes{static_cast<char>(first), static_cast<char>(second), 'x',
+                              static_cast<char>(second)};
+            ASSERT_EQ(Utf16ToUtf8(Utf8ToUtf16(bytes)), bytes) << first << " " << second;
+        }
+    }
 }
 
 } // namespace

@@ -23,7 +23,8 @@ FileListBox_cl::~FileListBox_cl() {
     Clear();
 }
 
-void FileListBox_cl::AddItem(const String_cl& display, const String_cl& fullPath) {
+void FileListBox_cl::AddItem(const String_cl& display, const String_cl& fullPath,
+                             EntryOrigin origin) {
     std::unique_ptr<String_cl> path;
     try {
         path = std::make_unique<String_cl>(fullPath);
@@ -38,13 +39,26 @@ void FileListBox_cl::AddItem(const String_cl& display, const String_cl& fullPath
         DeleteItem(index);
         throw MakeError(2, __LINE__);
     }
+    if (origin == EntryOrigin::PathList)
+        RememberLoaded(index, path);
     path.release();
+}
+
+void FileListBox_cl::RememberLoaded(int index, std::unique_ptr<String_cl>& path) {
+    try {
+        loadedPaths_.insert(path.get());
+    } catch (const std::bad_alloc&) {
+        path.reset();
+        DeleteItem(index);
+        throw MakeError(4, __LINE__);
+    }
 }
 
 void FileListBox_cl::Clear() {
     const int count = GetCount();
     for (int index = 0; index < count; ++index)
         delete PathAt(ListBoxControl::GetItemData(index));
+    loadedPaths_.clear();
     ResetContent();
 }
 
@@ -52,6 +66,11 @@ const String_cl& FileListBox_cl::GetFullPath(int index) const {
     static const String_cl none;
     const String_cl* path = PathAt(GetItemData(index));
     return path != nullptr ? *path : none;
+}
+
+EntryOrigin FileListBox_cl::GetOrigin(int index) const {
+    const String_cl* path = PathAt(GetItemData(index));
+    return loadedPaths_.count(path) != 0 ? EntryOrigin::PathList : EntryOrigin::Drop;
 }
 
 SysError_cl FileListBox_cl::MakeError(int code, int line) const {

@@ -5,7 +5,15 @@
 // goes away.
 #include "CTL/ListBox.h"
 
+#include <memory>
+#include <unordered_set>
+
 namespace CTL_ns {
+
+// Where an entry came from. A dropped entry's full path is the file system's
+// name as it is; an entry loaded from a path list is in the Windows form and
+// relative to the base folder.
+enum class EntryOrigin { Drop, PathList };
 
 class FileListBox_cl : public ListBox_cl {
 public:
@@ -19,15 +27,24 @@ public:
     // Adds an entry at its sorted place. Raises code 4 when the path cannot be
     // copied, 1 when the control refuses the text, 2 when it refuses the value;
     // after an error the list is as before.
-    void AddItem(const String_cl& display, const String_cl& fullPath);
+    void AddItem(const String_cl& display, const String_cl& fullPath,
+                 EntryOrigin origin = EntryOrigin::Drop);
     // Frees every full path and empties the list.
     void Clear();
     // The full path of entry index (raises code 3 of ListBox_cl out of range);
     // empty for an entry that carries none.
     const String_cl& GetFullPath(int index) const;
+    // Where entry index came from (raises code 3 of ListBox_cl out of range).
+    EntryOrigin GetOrigin(int index) const;
 
 private:
     SysError_cl MakeError(int code, int line) const;
+    // Records entry index as loaded; on failure removes it again and raises code 4.
+    void RememberLoaded(int index, std::unique_ptr<String_cl>& path);
+
+    // The full paths of the entries loaded from a path list; every other
+    // entry was dropped.
+    std::unordered_set<const String_cl*> loadedPaths_;
 };
 
 } // namespace CTL_ns

@@ -1,0 +1,562 @@
+#include "platform/FolderHandle.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace Platform_ns {
+
+namespace {
+
+constexpr char kTemporaryPrefix[] = ".plovane-tmp-";
+constexpr char kEarlierTemporaryPrefix[] = ".plovane-";
+constexpr size_t kRandomLength = 6;
+// copy_file_range moves at most this much per call; the loop asks again.
+constexpr size_t kRangeChunk = size_t{1} << 30;
+// Buffer of the read/write copy, for file systems without copy_file_range.
+constexpr size_t kBufferSize = size_t{256} << 10;
+
+// Owns one file descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    void Reset(int fd) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
+    // Closes now and returns 0 or errno: some file systems report a failed
+    // write only when the file is closed.
+    int Close() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// errno after a failed call, never 0, so that a failure cannot pass for success.
+int LastErrno() {
+    return errno != 0 ? errno : EIO;
+}
+
+bool FastPaths() {
+    return FileSystem::FastPathsEnabled();
+}
+
+FileOutcome SourceFailure(int error) {
+    return {error, FileSide::Source};
+}
+
+FileOutcome DestinationFailure(int error) {
+    return {error, FileSide::Destination};
+}
+
+// ------------------------------------------------------------ reading
+
+// Opens a file to copy from; the source is opened before anything looks at
+// it. Only a regular file qualifies: a folder is refused as on Windows, and a
+// pipe or device could block or never end.
+int OpenSource(const std::string& path, Descriptor& fd, struct stat& status) {
+    fd.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.IsOpen())
+        return errno;
+    if (fstat(fd.Get(), &status) != 0)
+        return errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    return S_ISREG(status.st_mode) ? 0 : EINVAL;
+}
+
+bool RangeUnsupported(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
+}
+
+int WriteAll(int out, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(out, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastErrno();
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+// Reads and writes until the end of the source, or until limit bytes when
+// limit is positive.
+int CopyByReading(int in, int out, off_t limit) {
+    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    for (;;) {
+        size_t wanted = kBufferSize;
+        if (limit > 0)
+            wanted = std::min(wanted, static_cast<size_t>(limit));
+        ssize_t got = read(in, buffer.get(), wanted);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastErrno();
+        }
+        if (int error = WriteAll(out, buffer.get(), static_cast<size_t>(got)))
+            return error;
+        if (limit > 0 && (limit -= got) <= 0)
+            return 0;
+    }
+}
+
+// Copies size bytes from the current offsets. copy_file_range lets the kernel
+// copy (or share blocks) without passing the bytes through us, and stops at
+// the size the source had when it was opened. A size of 0 means an empty file
+// or one whose size the kernel does not know in advance (procfs): reading to
+// the end tells which. Where copy_file_range is not offered, reading goes on
+// from where it stopped.
+int CopyContent(int in, int out, off_t size) {
+    off_t copied = 0;
+    while (size > 0 && copied < size && FastPaths()) {
+        size_t wanted = std::min(static_cast<size_t>(size - copied), kRangeChunk);
+        ssize_t moved = copy_file_range(in, nullptr, out, nullptr, wanted, 0);
+        if (moved > 0) {
+            copied += moved;
+            continue;
+        }
+        if (moved == 0)
+            return 0; // the source shrank: what it holds now is copied
+        if (errno == EINTR)
+            continue;
+        if (RangeUnsupported(errno))
+            break;
+        return LastErrno();
+    }
+    if (size > 0 && copied >= size)
+        return 0;
+    return CopyByReading(in, out, size > 0 ? size - copied : 0);
+}
+
+// Permission bits and modification time of the source. A file system that
+// cannot hold them (FAT, some network shares) refuses with EPERM or EOPNOTSUPP;
+// the content is what matters there, as it was on Windows.
+int CopyMetadata(int out, const struct stat& source) {
+    auto tolerable = [](int error) { return error == EPERM || error == EOPNOTSUPP; };
+    if (fchmod(out, source.st_mode & 0777) != 0 && !tolerable(errno))
+        return errno;
+    const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    if (futimens(out, times) != 0 && !tolerable(errno))
+        return errno;
+    return 0;
+}
+
+// Content and metadata of one destination; durable also waits until the data
+// is on the disk.
+int FillDestination(int in, int out, const struct stat& source, bool durable) {
+    if (int error = CopyContent(in, out, source.st_size))
+        return error;
+    if (int error = CopyMetadata(out, source))
+        return error;
+    if (durable && fsync(out) != 0)
+        return errno;
+    return 0;
+}
+
+// ------------------------------------------------------------ naming
+
+std::string RandomName() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string name = kTemporaryPrefix;
+    for (size_t at = 0; at < kRandomLength; ++at)
+        name += kLetters[pick(generator)];
+    return name;
+}
+
+bool SameFile(const struct stat& left, const struct stat& right) {
+    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
+
+// Creates a temporary under a fresh name in folder and locks it for as long
+// as it is open, so that a cleaner can tell it from one a killed run left.
+int CreateNamedTemporary(int folder, std::string& name, Descriptor& out) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = RandomName();
+        out.Reset(
+            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.IsOpen()) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (flock(out.Get(), LOCK_EX) != 0)
+            return errno;
+        // A cleaner may have taken the name between creation and lock.
+        struct stat opened {
+        }, named{};
+        if (fstat(out.Get(), &opened) == 0 &&
+            fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(opened, named))
+            return 0;
+    }
+    return EEXIST;
+}
+
+// An unnamed file in folder, or -1 where the file system or the kernel lacks
+// O_TMPFILE (or the fast paths are off).
+int CreateUnnamed(int folder) {
+    if (!FastPaths())
+        return -1;
+    return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// Gives an unnamed file its name; fails with EEXIST rather than replace.
+int LinkUnnamed(int fd, int folder, const std::string& name) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // No /proc: AT_EMPTY_PATH does the same where the process may use it.
+    return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (!FastPaths())
+        return EINVAL;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+    int result = renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+#else
+    int result =
+        static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, RENAME_NOREPLACE));
+#endif
+    return result == 0 ? 0 : errno;
+}
+
+bool NoReplaceUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS;
+}
+
+// Renames after making sure the destination is absent. Only for file systems
+// that offer neither renameat2's no-replace flag nor hard links; a file
+// appearing between the look and the rename would be replaced.
+int RenameIfAbsent(int fromFolder, const char* from, int toFolder, const char* to) {
+    struct stat status {};
+    if (fstatat(toFolder, to, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+}
+
+// Moves a name within one file system without ever replacing the destination:
+// renameat2's no-replace flag, else a link (which never replaces) and an
+// unlink, else a look and a rename.
+int MoveName(int fromFolder, const char* from, int toFolder, const char* to) {
+    int error = RenameNoReplace(fromFolder, from, toFolder, to);
+    if (!NoReplaceUnsupported(error))
+        return error;
+    if (linkat(fromFolder, from, toFolder, to, 0) != 0) {
+        error = errno;
+        // Folders cannot be linked; some file systems link nothing.
+        return error == EPERM || error == EOPNOTSUPP
+                   ? RenameIfAbsent(fromFolder, from, toFolder, to)
+                   : error;
+    }
+    if (unlinkat(fromFolder, from, 0) != 0) {
+        error = errno;
+        unlinkat(toFolder, to, 0);
+        return error;
+    }
+    return 0;
+}
+
+int SyncFolder(int folder) {
+    Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.IsOpen())
+        return errno;
+    return fsync(readable.Get()) == 0 ? 0 : errno;
+}
+
+// ------------------------------------------------------------ writing
+
+// Writes a new file under name, which must not exist: the content goes into
+// an unnamed file that is linked in when complete, or, where that is not
+// offered, into a locked temporary renamed without replacing. durable flushes
+// the file and the folder entry to the disk before returning.
+int WriteNew(int folder, int in, const struct stat& source, const std::string& name, bool durable) {
+    Descriptor out(CreateUnnamed(folder));
+    if (out.IsOpen()) {
+        if (int error = FillDestination(in, out.Get(), source, durable))
+            return error;
+        if (int error = LinkUnnamed(out.Get(), folder, name))
+            return error;
+        if (int error = out.Close()) {
+            unlinkat(folder, name.c_str(), 0);
+            return error;
+        }
+        return durable ? SyncFolder(folder) : 0;
+    }
+    std::string temporary;
+    int error = CreateNamedTemporary(folder, temporary, out);
+    if (error == 0)
+        error = FillDestination(in, out.Get(), source, durable);
+    if (error == 0)
+        error = MoveName(folder, temporary.c_str(), folder, name.c_str());
+    if (error != 0 && !temporary.empty())
+        unlinkat(folder, temporary.c_str(), 0);
+    if (int closing = out.Close(); error == 0 && closing != 0) {
+        unlinkat(folder, name.c_str(), 0);
+        error = closing;
+    }
+    if (error == 0 && durable)
+        error = SyncFolder(folder);
+    return error;
+}
+
+// Replaces name: the copy is written under a locked temporary beside it and
+// renamed over it only when complete, so that the old file stays as it was
+// until the new one is whole.
+int Replace(int folder, int in, const struct stat& source, const std::string& name) {
+    Descriptor out;
+    std::string temporary;
+    int error = CreateNamedTemporary(folder, temporary, out);
+    if (error == 0)
+        error = FillDestination(in, out.Get(), source, false);
+    if (error == 0 && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+        error = errno;
+    if (error != 0 && !temporary.empty())
+        unlinkat(folder, temporary.c_str(), 0);
+    return error;
+}
+
+// A file the copy must not replace: read-only as Windows sees it (no write
+// bit for the owner), or one this process may not write.
+bool IsReadOnly(int folder, const std::string& name, const struct stat& status) {
+    if ((status.st_mode & S_IWUSR) == 0)
+        return true;
+    return faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == EACCES;
+}
+
+// The final name of an entry as it is now: 0 when absent, else the reason it
+// may not be replaced, or -1 when it may.
+int CheckReplaceable(int folder, const std::string& name) {
+    struct stat target {};
+    if (fstatat(folder, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(target.st_mode))
+        return FileSystem::kErrorLinkInOutputTree;
+    if (S_ISDIR(target.st_mode))
+        return EISDIR;
+    if (IsReadOnly(folder, name, target))
+        return FileSystem::kErrorReadOnlyTarget;
+    return -1;
+}
+
+// ------------------------------------------------------------ moving across
+
+// Removes the source of a finished cross-file-system move. Should that fail,
+// the copy goes again: a move that leaves two files behind has not happened.
+int RemoveMovedSource(const std::string& source, int folder, const std::string& name) {
+    if (unlink(source.c_str()) == 0)
+        return 0;
+    int error = errno;
+    unlinkat(folder, name.c_str(), 0);
+    return error;
+}
+
+int MoveLinkAcross(const std::string& source, int folder, const std::string& name) {
+    std::string target(PATH_MAX + 1, '\0');
+    ssize_t length = readlink(source.c_str(), target.data(), target.size());
+    if (length < 0)
+        return errno;
+    if (static_cast<size_t>(length) >= target.size())
+        return ENAMETOOLONG;
+    target.resize(static_cast<size_t>(length));
+    if (symlinkat(target.c_str(), folder, name.c_str()) != 0)
+        return errno;
+    if (int error = SyncFolder(folder)) {
+        unlinkat(folder, name.c_str(), 0);
+        return error;
+    }
+    return RemoveMovedSource(source, folder, name);
+}
+
+// Copies to another file system, never over an existing name, and removes the
+// source only once the copy and its folder entry are on the disk: from then
+// on the copy is the only one left. A folder across file systems fails, as on
+// Windows.
+FileOutcome MoveAcross(const std::string& source, int folder, const std::string& name) {
+    Descriptor in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in.IsOpen()) {
+        if (errno == ELOOP)
+            return DestinationFailure(MoveLinkAcross(source, folder, name));
+        return SourceFailure(errno);
+    }
+    struct stat status {};
+    if (fstat(in.Get(), &status) != 0)
+        return SourceFailure(errno);
+    if (S_ISDIR(status.st_mode))
+        return SourceFailure(EXDEV);
+    if (!S_ISREG(status.st_mode))
+        return SourceFailure(EINVAL);
+    if (int error = WriteNew(folder, in.Get(), status, name, true))
+        return DestinationFailure(error);
+    return DestinationFailure(RemoveMovedSource(source, folder, name));
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+} // namespace
+
+FolderHandle::~FolderHandle() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+int FolderHandle::Open(const std::string& path) {
+    int fd = open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    *this = FolderHandle();
+    fd_ = fd;
+    return 0;
+}
+
+int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& child) const {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = openat(fd_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT || !make)
+                return errno;
+            if (mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST)
+                return errno;
+            continue;
+        }
+        FolderHandle opened;
+        opened.fd_ = fd;
+        struct stat status {};
+        if (fstat(fd, &status) != 0)
+            return errno;
+        if (S_ISLNK(status.st_mode))
+            return FileSystem::kErrorLinkInOutputTree;
+        if (!S_ISDIR(status.st_mode))
+            return ENOTDIR;
+        child = std::move(opened);
+        return 0;
+    }
+    return ENOENT;
+}
+
+FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string& name) const {
+    Descriptor in;
+    struct stat status {};
+    if (int error = OpenSource(source, in, status))
+        return SourceFailure(error);
+    int state = CheckReplaceable(fd_, name);
+    if (state == 0) {
+        int error = WriteNew(fd_, in.Get(), status, name, false);
+        if (error != EEXIST)
+            return DestinationFailure(error);
+        // Someone made the name meanwhile: replace it as any old file.
+        if (lseek(in.Get(), 0, SEEK_SET) != 0)
+            return SourceFailure(LastErrno());
+        state = CheckReplaceable(fd_, name);
+    }
+    if (state > 0)
+        return DestinationFailure(state);
+    return DestinationFailure(Replace(fd_, in.Get(), status, name));
+}
+
+FileOutcome FolderHandle::MoveInto(const std::string& source, const std::string& name) const {
+    int error = MoveName(AT_FDCWD, source.c_str(), fd_, name.c_str());
+    if (error == EXDEV)
+        return MoveAcross(source, fd_, name);
+    if (error == 0)
+        return {};
+    // A failed rename concerns the source when the source is gone.
+    return {error, Exists(source) ? FileSide::Destination : FileSide::Source};
+}
+
+bool FolderHandle::IsTemporaryName(std::string_view name) {
+    std::string_view current(kTemporaryPrefix);
+    std::string_view earlier(kEarlierTemporaryPrefix);
+    if (name.size() == current.size() + kRandomLength && name.substr(0, current.size()) == current)
+        return true;
+    return name.size() == earlier.size() + kRandomLength &&
+           name.substr(0, earlier.size()) == earlier &&
+           name.find('-', earlier.size()) == std::string_view::npos;
+}
+
+int FolderHandle::RemoveStaleTemporaries() const {
+    int listing = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return 0;
+    struct Closer {
+        void operator()(DIR* folder) const { closedir(folder); }
+    };
+    std::unique_ptr<DIR, Closer> folder(fdopendir(listing));
+    if (!folder) {
+        close(listing);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = readdir(folder.get())) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
+        Descriptor file(openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        // A living writer holds its temporary locked.
+        if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (unlinkat(fd_, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace Platform_ns

@@ -1,0 +1,70 @@
+#pragma once
+// An open folder into which files are copied and moved so that every final
+// name holds, at every instant, nothing, its old content or the complete new
+// content: a new file is written unnamed (O_TMPFILE) or under a hidden
+// temporary name and linked or renamed in only when complete; a replaced file
+// is renamed over. Temporaries are named ".plovane-tmp-XXXXXX" and locked while
+// their writer lives, so that one a killed run left behind can be told from one
+// in use and removed.
+//
+// Folders below are entered one component at a time without following links,
+// so a write never leaves the folder through a symbolic link inside it.
+//
+// Names are native (UTF-8 bytes as the kernel takes them). Every operation
+// returns 0 or an errno value (or one of FileSystem's own codes) with the side
+// it concerns; nothing throws. The object holds only a descriptor and may be
+// used from several threads at once.
+#include "platform/FileSystem.h"
+
+#include <string>
+#include <string_view>
+
+namespace Platform_ns {
+
+struct FileOutcome {
+    int error = 0;
+    FileSide side = FileSide::Destination;
+    bool Failed() const { return error != 0; }
+};
+
+class FolderHandle {
+public:
+    FolderHandle() = default;
+    ~FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // Opens a folder by path. A link to a folder is followed: the folder the
+    // user chose may itself be a link.
+    int Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Opens the folder name directly inside this one, making it first when it
+    // is missing and make is set. A link there is refused with
+    // FileSystem::kErrorLinkInOutputTree, a file with ENOTDIR.
+    int EnterChild(const std::string& name, bool make, FolderHandle& child) const;
+
+    // Copies the regular file at source to name in this folder, replacing an
+    // old file unless it is read-only (FileSystem::kErrorReadOnlyTarget), a
+    // folder (EISDIR) or a link (FileSystem::kErrorLinkInOutputTree).
+    FileOutcome CopyInto(const std::string& source, const std::string& name) const;
+    // Moves source (a file, link or folder) to name in this folder, never
+    // replacing anything there. Across file systems a file is copied, the copy
+    // and its folder entry are flushed to the disk, and only then is the source
+    // removed.
+    FileOutcome MoveInto(const std::string& source, const std::string& name) const;
+
+    // Removes the temporaries in this folder that no living writer holds.
+    // Returns how many were removed.
+    int RemoveStaleTemporaries() const;
+    // True for the names this program gives its temporaries (also the
+    // ".plovane-XXXXXX" of earlier versions).
+    static bool IsTemporaryName(std::string_view name);
+
+private:
+    int fd_ = -1; // O_PATH descriptor of the folder
+};
+
+} // namespace Platform_ns

@@ -1,0 +1,319 @@
+// FileTransfer on its own, without the dialog: which file an entry reads,
+// where it goes, and what is passed over with which reason.
+#include "app/FileTransfer.h"
+
+#include "base/Error.h"
+#include "platform/Text.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using App_ns::FileTransfer;
+using Base_ns::String_cl;
+using TestSupport::TempFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Kind = FileTransfer::Kind;
+using Origin = FileTransfer::Origin;
+
+String_cl S(const std::string& bytes) {
+    return String_cl(Platform_ns::Utf8ToUtf16(bytes));
+}
+
+std::string Replaced(std::string text, const std::string& root) {
+    for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}"))
+        text.replace(at, 6, root);
+    return text;
+}
+
+void WriteAt(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::optional<std::string> ContentOf(const std::string& path) {
+    if (!fs::exists(fs::symlink_status(path)))
+        return std::nullopt;
+    return TempFolder::ReadFile(path);
+}
+
+struct File {
+    std::string path;                   // below the tree's root; {root} stands for the root
+    std::optional<std::string> content; // nullopt: absent
+};
+
+struct Case {
+    const char* name;
+    Kind kind;
+    std::vector<File> before;
+    std::string base; // below the root; empty for none
+    Origin origin;
+    std::string display; // {root} stands for the root
+    std::string fullPath;
+    std::vector<File> after;
+    std::string reason; // empty when the entry is handled
+    std::function<void(const std::string& root)> prepare = {};
+};
+
+class FileTransferTest : public testing::Test {
+protected:
+    void SetUp() override { previous_ = fs::current_path(); }
+    void TearDown() override { fs::current_path(previous_); }
+
+    // Runs one entry through a transfer into root/out; returns the reasons given.
+    std::vector<std::string> Run(const Case& c, const std::string& root) {
+        for (const File& file : c.before)
+            WriteAt(root + "/" + Replaced(file.path, root), file.content.value_or(""));
+        fs::create_directories(root + "/out");
+        fs::create_directories(root + "/cwd");
+        fs::current_path(root + "/cwd"); // holds nothing an entry may name
+        if (c.prepare)
+            c.prepare(root);
+        FileTransfer::Entry entry{S(Replaced(c.display, root)), S(Replaced(c.fullPath, root)),
+                                  c.origin};
+        String_cl base = c.base.empty() ? String_cl() : S(root + "/" + c.base);
+        FileTransfer transfer(c.kind, base, S(root + "/out"));
+        transfer.Prepare({entry});
+        transfer.TransferEntry(entry);
+        std::vector<std::string> reasons;
+        for (const auto& failure : transfer.Failures())
+            reasons.push_back(Platform_ns::Utf16ToUtf8(failure.reason.Std()));
+        return reasons;
+    }
+
+private:
+    fs::path previous_;
+};
+
+const Case kCases[] = {
+    {"loaded root entry is found under the base folder first",
+     Kind::Move,
+     {{"base{root}/outside/f.txt", "in base"}, {"outside/f.txt", "outside"}},
+     "base",
+     Origin::PathList,
+     "{root}/outside/f.txt",
+     "{root}/outside/f.txt",
+     {{"out{root}/outside/f.txt", "in base"},
+      {"outside/f.txt", "outside"},
+      {"base{root}/outside/f.txt", std::nullopt}},
+     ""},
+    {"loaded root entry the base folder lacks is its full path",
+     Kind::Copy,
+     {{"outside/f.txt", "outside"}, {"base/other.txt", "o"}},
+     "base",
+     Origin::PathList,
+     "{root}/outside/f.txt",
+     "{root}/outside/f.txt",
+     {{"out{root}/outside/f.txt", "outside"}, {"outside/f.txt", "outside"}},
+     ""},
+    {"loaded entry in the Windows form",
+     Kind::Copy,
+     {{"base/a/x.txt", "x"}},
+     "base",
+     Origin::PathList,
+     "\\a\\x.txt",
+     "\\a\\x.txt",
+     {{"out/a/x.txt", "x"}},
+     ""},
+    {"loaded relative entry without a base folder is passed over",
+     Kind::Move,
+     {{"cwd/a/x.txt", "in the current folder"}},
+     "",
+     Origin::PathList,
+     "a\\x.txt",
+     "a\\x.txt",
+     {{"cwd/a/x.txt", "in the current folder"}, {"out/a/x.txt", std::nullopt}},
+     "没有基础目录"},
+    {"dropped backslash is part of the name",
+     Kind::Move,
+     {{"data/a\\b.txt", "backslash"}, {"data/a/b.txt", "slash"}},
+     "data",
+     Origin::Drop,
+     "/a\\b.txt",
+     "{root}/data/a\\b.txt",
+     {{"out/a\\b.txt", "backslash"},
+      {"data/a\\b.txt", std::nullopt},
+      {"data/a/b.txt", "slash"},
+      {"out/a/b.txt", std::nullopt}},
+     ""},
+    {"dropped name that is not UTF-8",
+     Kind::Move,
+     {{"data/caf\xE9.txt", "latin-1"}, {"data/caf\xEF\xBF\xBD.txt", "replacement"}},
+     "data",
+     Origin::Drop,
+     "/caf\xE9.txt",
+     "{root}/data/caf\xE9.txt",
+     {{"out/caf\xE9.txt", "latin-1"},
+      {"data/caf\xEF\xBF\xBD.txt", "replacement"},
+      {"out/caf\xEF\xBF\xBD.txt", std::nullopt}},
+     ""},
+    {"dropped file that is gone is not looked up elsewhere",
+     Kind::Move,
+     {{"cwd/x.txt", "current folder"}, {"base/x.txt", "base folder"}},
+     "base",
+     Origin::Drop,
+     "/x.txt",
+     "{root}/gone/x.txt",
+     {{"cwd/x.txt", "current folder"}, {"base/x.txt", "base folder"}, {"out/x.txt", std::nullopt}},
+     "源文件不存在"},
+    {"link to a folder inside the output tree",
+     Kind::Copy,
+     {{"data/a/x.txt", "x"}, {"elsewhere/keep.txt", "k"}},
+     "data",
+     Origin::Drop,
+     "/a/x.txt",
+     "{root}/data/a/x.txt",
+     {{"elsewhere/x.txt", std::nullopt}},
+     "输出目录中有符号链接",
+     [](const std::string& root) {
+         fs::create_directory_symlink(root + "/elsewhere", root + "/out/a");
+     }},
+    {"link at the final name inside the output tree",
+     Kind::Copy,
+     {{"data/x.txt", "new"}, {"elsewhere/x.txt", "outside"}},
+     "data",
+     Origin::Drop,
+     "/x.txt",
+     "{root}/data/x.txt",
+     {{"elsewhere/x.txt", "outside"}},
+     "输出目录中有符号链接",
+     [](const std::string& root) {
+         fs::create_symlink(root + "/elsewhere/x.txt", root + "/out/x.txt");
+     }},
+    {"read-only file at the destination",
+     Kind::Copy,
+     {{"data/x.txt", "new"}, {"out/x.txt", "old"}},
+     "data",
+     Origin::Drop,
+     "/x.txt",
+     "{root}/data/x.txt",
+     {{"out/x.txt", "old"}},
+     "目标文件只读",
+     [](const std::string& root) { chmod((root + "/out/x.txt").c_str(), 0444); }},
+    {"two-dot entry",
+     Kind::Move,
+     {{"secret.txt", "s"}},
+     "base",
+     Origin::PathList,
+     "\\..\\secret.txt",
+     "\\..\\secret.txt",
+     {{"secret.txt", "s"}, {"out/secret.txt", std::nullopt}},
+     "路径含有“..”",
+     [](const std::string& root) { fs::create_directories(root + "/base"); }},
+};
+
+TEST_F(FileTransferTest, EachEntryReadsOnlyItsFileAndWritesBelowTheOutputFolder) {
+    for (const Case& c : kCases) {
+        TempFolder tree;
+        std::string root = tree.Path().string();
+        std::vector<std::string> reasons = Run(c, root);
+        if (c.reason.empty())
+            EXPECT_TRUE(reasons.empty()) << c.name << ": " << (reasons.empty() ? "" : reasons[0]);
+        else
+            EXPECT_EQ(reasons, std::vector<std::string>{c.reason}) << c.name;
+        for (const File& file : c.after)
+            EXPECT_EQ(ContentOf(root + "/" + Replaced(file.path, root)), file.content)
+                << c.name << ": " << file.path;
+    }
+}
+
+TEST_F(FileTransferTest, LoadedEntriesNeedABaseFolderThatCanBeEntered) {
+    const struct {
+        const char* name;
+        const char* base; // below the root
+        Origin origin;
+        bool refused;
+    } cases[] = {
+        {"missing folder", "missing", Origin::PathList, true},
+        {"a file, not a folder", "file.txt", Origin::PathList, true},
+        {"an existing folder", "data", Origin::PathList, false},
+        {"dropped entries do not need it", "missing", Origin::Drop, false},
+    };
+    for (const auto& c : cases) {
+        TempFolder tree;
+        std::string root = tree.Path().string();
+        WriteAt(root + "/file.txt", "f");
+        WriteAt(root + "/data/x.txt", "x");
+        WriteAt(root + "/x.txt", "at the root");
+        fs::create_directories(root + "/out");
+        FileTransfer transfer(Kind::Move, S(root + "/" + c.base), S(root + "/out"));
+        std::vector<FileTransfer::Entry> entries{{S("/x.txt"), S("/x.txt"), c.origin}};
+        std::optional<std::string> error;
+        try {
+            transfer.Prepare(entries);
+        } catch (const Base_ns::Error_cl& raised) {
+            error = Platform_ns::Utf16ToUtf8(raised.GetDescription().Std());
+            EXPECT_FALSE(raised.IsSysError()) << c.name;
+        }
+        EXPECT_EQ(error.has_value(), c.refused) << c.name;
+        if (error) {
+            EXPECT_EQ(*error, "无法进入基础目录。\r\n" + root + "/" + c.base) << c.name;
+        }
+        EXPECT_EQ(TempFolder::ReadFile(root + "/x.txt"), "at the root") << c.name;
+        EXPECT_TRUE(fs::is_empty(root + "/out")) << c.name << ": nothing touched";
+    }
+}
+
+TEST_F(FileTransferTest, DestinationSplitsAtSlashesOnlyForDroppedEntries) {
+    const struct {
+        const char* name;
+        Origin origin;
+        const char* display;
+        std::vector<std::u16string> components;
+    } cases[] = {
+        {"dropped", Origin::Drop, "/a\\b/c.txt", {u"a\\b", u"c.txt"}},
+        {"dropped full path", Origin::Drop, "/x/y.txt", {u"x", u"y.txt"}},
+        {"loaded", Origin::PathList, "\\a\\b/c.txt", {u"a", u"b", u"c.txt"}},
+        {"doubled separators", Origin::PathList, "\\a//b\\\\c.txt", {u"a", u"b", u"c.txt"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::u16string> components;
+        for (const String_cl& component :
+             FileTransfer::DestinationOf({S(c.display), S(c.display), c.origin}))
+            components.push_back(component.Std());
+        EXPECT_EQ(components, c.components) << c.name;
+    }
+}
+
+TEST_F(FileTransferTest, CancelNamesTheEntriesNotHandled) {
+    TempFolder tree;
+    fs::create_directories(tree / "out");
+    FileTransfer transfer(Kind::Copy, String_cl(), S(tree / "out"));
+    std::vector<FileTransfer::Entry> entries;
+    for (const char* name : {"/a", "/b", "/c", "/d"})
+        entries.push_back({S(name), S(tree / "missing"), Origin::Drop});
+    transfer.TransferEntry(entries[0]);
+    transfer.NoteCancelled(entries, 1);
+    EXPECT_EQ(transfer.FailureSummary().Std(),
+              u"有 4 个文件未能复制：\r\n已取消：已完成 1 / 4\r\n/a（源文件不存在）"
+              u"\r\n/b（已取消，未处理）\r\n/c（已取消，未处理）\r\n/d（已取消，未处理）");
+}
+
+TEST_F(FileTransferTest, PrepareRemovesTemporariesAKilledRunLeft) {
+    TempFolder tree;
+    WriteAt(tree / "out/.plovane-tmp-AbC123", "half");
+    WriteAt(tree / "out/a/.plovane-tmp-XyZ789", "half");
+    WriteAt(tree / "out/b/.plovane-tmp-KeeP00", "not a folder the list writes to");
+    WriteAt(tree / "out/a/keep.txt", "k");
+    FileTransfer transfer(Kind::Copy, String_cl(), S(tree / "out"));
+    transfer.Prepare({{S("/a/x.txt"), S(tree / "x.txt"), Origin::Drop}});
+    EXPECT_FALSE(fs::exists(tree / "out/.plovane-tmp-AbC123"));
+    EXPECT_FALSE(fs::exists(tree / "out/a/.plovane-tmp-XyZ789"));
+    EXPECT_TRUE(fs::exists(tree / "out/b/.plovane-tmp-KeeP00"));
+    EXPECT_TRUE(fs::exists(tree / "out/a/keep.txt"));
+}
+
+} // namespace

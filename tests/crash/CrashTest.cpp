@@ -1,0 +1,314 @@
+// Kills a child process with SIGKILL while it copies (to new names and over
+// old files) and moves files across file systems, at many points spread over
+// the work, and checks after each kill that every final name holds nothing,
+// its old bytes or the complete new bytes, that every moved file exists in
+// full, and that nothing but recognisable temporaries is left beside them.
+//
+// Each kind of work is a Step: it lays out its files, does its work in the
+// child, and checks its names after the kill. Another step is one more class.
+//
+// Usage: test_crash WORK_FOLDER (a folder on the disk, under the build tree).
+#include "app/FileTransfer.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderHandle.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using App_ns::FileTransfer;
+using Base_ns::String_cl;
+
+constexpr int kKillPoints = 30;
+const std::vector<size_t> kSizes = {1 << 20, 256 << 10, 64 << 10, 4 << 10, 1000};
+
+// Bytes that differ from file to file and from position to position, so that
+// a torn, shifted or mixed-up file shows: every 8 bytes carry the seed and
+// their own offset.
+std::string Pattern(size_t size, int seed) {
+    std::string bytes(size, '\0');
+    for (size_t at = 0; at < size; at += 8) {
+        unsigned long long word = (static_cast<unsigned long long>(seed) << 40) ^ at;
+        std::memcpy(bytes.data() + at, &word, std::min<size_t>(8, size - at));
+    }
+    return bytes;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+String_cl U(const fs::path& path) {
+    return String_cl(Platform_ns::Utf8ToUtf16(path.string()));
+}
+
+struct Tally {
+    int names = 0;
+    int failures = 0;
+    int movedTwice = 0; // killed between the link of the copy and the removal of the source
+
+    void Fail(const std::string& what) {
+        ++failures;
+        std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    }
+};
+
+// Anything in folder that is neither expected nor a temporary is a half file
+// under a name of its own.
+void CheckNoStrayNames(const fs::path& folder, const std::vector<std::string>& expected,
+                       Tally& tally) {
+    if (!fs::exists(folder))
+        return;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        bool known = Platform_ns::FolderHandle::IsTemporaryName(name);
+        for (const std::string& wanted : expected)
+            known = known || name == wanted;
+        if (!known)
+            tally.Fail("stray name " + entry.path().string());
+    }
+}
+
+std::vector<FileTransfer::Entry> EntriesFor(const fs::path& from,
+                                            const std::vector<std::string>& names) {
+    std::vector<FileTransfer::Entry> entries;
+    for (const std::string& name : names)
+        entries.push_back({U("/" + name), U(from / name), FileTransfer::Origin::Drop});
+    return entries;
+}
+
+void RunTransfer(FileTransfer::Kind kind, const fs::path& from, const fs::path& to,
+                 const std::vector<std::string>& names) {
+    FileTransfer transfer(kind, String_cl(), U(to));
+    std::vector<FileTransfer::Entry> entries = EntriesFor(from, names);
+    transfer.Prepare(entries);
+    for (const auto& entry : entries)
+        transfer.TransferEntry(entry);
+}
+
+class Step {
+public:
+    virtual ~Step() = default;
+    virtual const char* Name() const = 0;
+    // Lays out the files of one round (in the parent).
+    virtual void Setup(int round) = 0;
+    // The work (in the child).
+    virtual void Work() = 0;
+    // After the child ended, killed or not; finished tells which.
+    virtual void Check(bool finished, Tally& tally) = 0;
+};
+
+// Copies to new names and over old files in the same folder.
+class CopyStep : public Step {
+public:
+    explicit CopyStep(fs::path root) : root_(std::move(root)) {}
+    const char* Name() const override { return "copy"; }
+
+    void Setup(int round) override {
+        fs::remove_all(root_);
+        names_.clear();
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            std::string fresh = "new" + std::to_string(i), old = "old" + std::to_string(i);
+            Write(root_ / "src" / fresh, Pattern(kSizes[i], round * 10 + int(i)));
+            Write(root_ / "src" / old, Pattern(kSizes[i], round * 10 + int(i) + 5));
+            Write(root_ / "out" / old, Pattern(kSizes[i] / 2 + 7, -round - int(i)));
+            names_.push_back(fresh);
+            names_.push_back(old);
+        }
+        round_ = round;
+    }
+
+    void Work() override {
+        RunTransfer(FileTransfer::Kind::Copy, root_ / "src", root_ / "out", names_);
+    }
+
+    void Check(bool finished, Tally& tally) override {
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            std::string fresh = "new" + std::to_string(i), old = "old" + std::to_string(i);
+            std::string wantedNew = Pattern(kSizes[i], round_ * 10 + int(i));
+            std::optional<std::string> gotNew = Read(root_ / "out" / fresh);
+            ++tally.names;
+            if (gotNew && *gotNew != wantedNew)
+                tally.Fail("copy to a new name is torn: " + fresh);
+            if (finished && !gotNew)
+                tally.Fail("finished copy lacks " + fresh);
+            std::string wantedOld = Pattern(kSizes[i], round_ * 10 + int(i) + 5);
+            std::string before = Pattern(kSizes[i] / 2 + 7, -round_ - int(i));
+            std::optional<std::string> gotOld = Read(root_ / "out" / old);
+            ++tally.names;
+            if (!gotOld || (*gotOld != wantedOld && *gotOld != before))
+                tally.Fail("replaced file is neither old nor new: " + old);
+            if (finished && gotOld != wantedOld)
+                tally.Fail("finished copy did not replace " + old);
+        }
+        CheckNoStrayNames(root_ / "out", names_, tally);
+    }
+
+private:
+    fs::path root_;
+    std::vector<std::string> names_;
+    int round_ = 0;
+};
+
+// Moves from /dev/shm to a folder on the disk.
+class MoveAcrossStep : public Step {
+public:
+    MoveAcrossStep(fs::path source, fs::path destination)
+        : source_(std::move(source)), destination_(std::move(destination)) {}
+    const char* Name() const override { return "move across file systems"; }
+
+    void Setup(int round) override {
+        fs::remove_all(source_);
+        fs::remove_all(destination_);
+        fs::create_directories(destination_);
+        names_.clear();
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            std::string name = "moved" + std::to_string(i);
+            Write(source_ / name, Pattern(kSizes[i], 100000 + round * 10 + int(i)));
+            names_.push_back(name);
+        }
+        round_ = round;
+    }
+
+    void Work() override { RunTransfer(FileTransfer::Kind::Move, source_, destination_, names_); }
+
+    void Check(bool finished, Tally& tally) override {
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            std::string wanted = Pattern(kSizes[i], 100000 + round_ * 10 + int(i));
+            std::optional<std::string> atSource = Read(source_ / names_[i]);
+            std::optional<std::string> atDestination = Read(destination_ / names_[i]);
+            tally.names += 2;
+            if (atSource && *atSource != wanted)
+                tally.Fail("moved file's source changed: " + names_[i]);
+            if (atDestination && *atDestination != wanted)
+                tally.Fail("moved file is torn: " + names_[i]);
+            if (!atSource && !atDestination)
+                tally.Fail("moved file is lost: " + names_[i]);
+            if (atSource && atDestination)
+                ++tally.movedTwice;
+            if (finished && (atSource || !atDestination))
+                tally.Fail("finished move left " + names_[i] + " in the wrong place");
+        }
+        CheckNoStrayNames(destination_, names_, tally);
+    }
+
+private:
+    fs::path source_;
+    fs::path destination_;
+    std::vector<std::string> names_;
+    int round_ = 0;
+};
+
+// Runs every step in a child, kills it after delay (none: lets it finish) and
+// returns whether it finished and how long it ran.
+bool RunChild(std::vector<std::unique_ptr<Step>>& steps,
+              std::optional<std::chrono::microseconds> delay, std::chrono::microseconds& ran) {
+    auto started = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        for (auto& step : steps)
+            step->Work();
+        _exit(0);
+    }
+    if (delay) {
+        usleep(static_cast<useconds_t>(delay->count()));
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                started);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool SameFileSystem(const fs::path& left, const fs::path& right) {
+    struct stat a {
+    }, b{};
+    return stat(left.c_str(), &a) == 0 && stat(right.c_str(), &b) == 0 && a.st_dev == b.st_dev;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s WORK_FOLDER\n", argv[0]);
+        return 2;
+    }
+    fs::path work = fs::absolute(argv[1]);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::path shared = "/dev/shm/plovane-crash-" + std::to_string(getpid());
+
+    std::vector<std::unique_ptr<Step>> steps;
+    steps.push_back(std::make_unique<CopyStep>(work / "copy"));
+    std::error_code ignored;
+    if (fs::is_directory("/dev/shm") && fs::create_directories(shared, ignored) &&
+        !SameFileSystem(shared, work)) {
+        steps.push_back(std::make_unique<MoveAcrossStep>(shared / "src", work / "moved"));
+    } else {
+        std::printf("skipped: the move across file systems (/dev/shm is missing or on the same "
+                    "file system as %s)\n",
+                    work.c_str());
+    }
+
+    // One run without a kill tells how long the work takes.
+    for (auto& step : steps)
+        step->Setup(0);
+    std::chrono::microseconds duration{};
+    Tally tally;
+    bool finished = RunChild(steps, std::nullopt, duration);
+    if (!finished)
+        tally.Fail("the work failed without a kill");
+    for (auto& step : steps)
+        step->Check(true, tally);
+
+    int killed = 0;
+    for (int point = 1; point <= kKillPoints; ++point) {
+        // Every other round takes the ways of file systems without O_TMPFILE,
+        // renameat2 and copy_file_range.
+        Platform_ns::FileSystem::EnableFastPaths(point % 2 == 0);
+        for (auto& step : steps)
+            step->Setup(point);
+        auto delay = duration * point / (kKillPoints + 1);
+        std::chrono::microseconds ran{};
+        bool done = RunChild(steps, delay, ran);
+        killed += done ? 0 : 1;
+        for (auto& step : steps)
+            step->Check(done, tally);
+    }
+    fs::remove_all(shared, ignored);
+    fs::remove_all(work, ignored);
+
+    std::printf("crash test: %d kill points over %lld us of work (%d landed before the work "
+                "ended), %d names checked, %d moved files seen at both places, %d failures\n",
+                kKillPoints, static_cast<long long>(duration.count()), killed, tally.names,
+                tally.movedTwice, tally.failures);
+    return tally.failures == 0 ? 0 : 1;
+}

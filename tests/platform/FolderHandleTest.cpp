@@ -1,0 +1,193 @@
+// Writing into a folder without half files, without following links inside
+// it, without replacing read-only files, and cleaning up after killed runs.
+#include "platform/FolderHandle.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using Platform_ns::FileOutcome;
+using Platform_ns::FileSide;
+using Platform_ns::FileSystem;
+using Platform_ns::FolderHandle;
+using TestSupport::TempFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteAt(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    fs::create_directories(fs::path(path).parent_path());
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    chmod(path.c_str(), mode);
+}
+
+// The names in a folder, hidden ones included.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FolderHandleTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        FileSystem::EnableFastPaths(GetParam());
+        out = root / "out";
+        fs::create_directories(out);
+        ASSERT_EQ(folder.Open(out), 0);
+    }
+    void TearDown() override { FileSystem::EnableFastPaths(true); }
+
+    TempFolder root;
+    std::string out;
+    FolderHandle folder;
+};
+
+std::string PathsName(const testing::TestParamInfo<bool>& info) {
+    return info.param ? "FastPaths" : "Fallbacks";
+}
+
+TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
+    const struct {
+        const char* name;
+        const char* existing; // nullptr: nothing there
+        mode_t mode;
+        int error;
+        const char* after;
+    } cases[] = {
+        {"nothing there", nullptr, 0, 0, "new"},
+        {"a writable file is replaced", "old", 0644, 0, "new"},
+        {"owner may not write", "old", 0444, FileSystem::kErrorReadOnlyTarget, "old"},
+        {"nobody may write", "old", 0400, FileSystem::kErrorReadOnlyTarget, "old"},
+    };
+    for (const auto& c : cases) {
+        std::string target = out + "/" + c.name;
+        if (c.existing != nullptr)
+            WriteAt(target, c.existing, c.mode);
+        WriteAt(root / "source.txt", "new");
+        FileOutcome outcome = folder.CopyInto(root / "source.txt", c.name);
+        EXPECT_EQ(outcome.error, c.error) << c.name;
+        EXPECT_EQ(TempFolder::ReadFile(target), c.after) << c.name;
+    }
+    for (const std::string& name : NamesIn(out))
+        EXPECT_FALSE(FolderHandle::IsTemporaryName(name)) << "left behind: " << name;
+}
+
+TEST_P(FolderHandleTest, FolderAtTheDestinationIsRefused) {
+    fs::create_directories(out + "/taken");
+    WriteAt(root / "source.txt", "s");
+    EXPECT_EQ(folder.CopyInto(root / "source.txt", "taken").error, EISDIR);
+    EXPECT_TRUE(fs::is_directory(out + "/taken"));
+}
+
+TEST_P(FolderHandleTest, NoWriteFollowsALinkInsideTheFolder) {
+    std::string elsewhere = root / "elsewhere";
+    WriteAt(elsewhere + "/x.txt", "outside");
+    fs::create_directory_symlink(elsewhere, out + "/linked");
+    fs::create_symlink(elsewhere + "/x.txt", out + "/file-link.txt");
+    WriteAt(root / "source.txt", "new");
+
+    FolderHandle child;
+    EXPECT_EQ(folder.EnterChild("linked", true, child), FileSystem::kErrorLinkInOutputTree);
+    EXPECT_FALSE(child.IsOpen());
+    FileOutcome copy = folder.CopyInto(root / "source.txt", "file-link.txt");
+    EXPECT_EQ(copy.error, FileSystem::kErrorLinkInOutputTree);
+    FileOutcome move = folder.MoveInto(root / "source.txt", "file-link.txt");
+    EXPECT_EQ(move.error, EEXIST);
+    EXPECT_EQ(TempFolder::ReadFile(elsewhere + "/x.txt"), "outside");
+    EXPECT_EQ(NamesIn(elsewhere), std::vector<std::string>{"x.txt"});
+    EXPECT_TRUE(fs::is_symlink(out + "/file-link.txt"));
+}
+
+TEST_P(FolderHandleTest, TheFolderItselfMayBeALink) {
+    fs::create_directory_symlink(out, root / "out-link");
+    FolderHandle linked;
+    ASSERT_EQ(linked.Open(root / "out-link"), 0);
+    WriteAt(root / "source.txt", "s");
+    EXPECT_EQ(linked.CopyInto(root / "source.txt", "x.txt").error, 0);
+    EXPECT_EQ(TempFolder::ReadFile(out + "/x.txt"), "s");
+}
+
+TEST_P(FolderHandleTest, EnterChildMakesMissingFoldersOnlyWhenAsked) {
+    FolderHandle child;
+    EXPECT_EQ(folder.EnterChild("a", false, child), ENOENT);
+    EXPECT_FALSE(fs::exists(out + "/a"));
+    ASSERT_EQ(folder.EnterChild("a", true, child), 0);
+    EXPECT_TRUE(fs::is_directory(out + "/a"));
+    WriteAt(out + "/file", "f");
+    EXPECT_EQ(folder.EnterChild("file", true, child), ENOTDIR);
+}
+
+TEST_P(FolderHandleTest, CopyStopsAtTheSizeTheSourceHadAndReadsWhenTheKernelKnowsNone) {
+    std::string big(3 << 20, 'b');
+    WriteAt(root / "big.bin", big);
+    ASSERT_EQ(folder.CopyInto(root / "big.bin", "big.bin").error, 0);
+    EXPECT_EQ(TempFolder::ReadFile(out + "/big.bin"), big);
+    // procfs reports a size of 0 for a file that has content.
+    ASSERT_EQ(folder.CopyInto("/proc/self/mountinfo", "mountinfo").error, 0);
+    EXPECT_NE(TempFolder::ReadFile(out + "/mountinfo").find(" / "), std::string::npos);
+}
+
+TEST_P(FolderHandleTest, MoveNeverReplacesAndLeavesNoTemporary) {
+    WriteAt(root / "a.txt", "a");
+    WriteAt(out + "/taken.txt", "old");
+    EXPECT_EQ(folder.MoveInto(root / "a.txt", "taken.txt").error, EEXIST);
+    EXPECT_EQ(TempFolder::ReadFile(out + "/taken.txt"), "old");
+    EXPECT_EQ(folder.MoveInto(root / "a.txt", "new.txt").error, 0);
+    EXPECT_EQ(TempFolder::ReadFile(out + "/new.txt"), "a");
+    FileOutcome again = folder.MoveInto(root / "a.txt", "again.txt");
+    EXPECT_EQ(again.error, ENOENT);
+    EXPECT_EQ(again.side, FileSide::Source);
+    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"new.txt", "taken.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FolderHandleTest, testing::Bool(), PathsName);
+
+TEST(FolderHandleNamesTest, TemporariesAreRecognisedByTheirWholeName) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {".plovane-tmp-a1B2c3", true}, {".plovane-Xy12Zq", true},
+        {".plovane-tmp-a1B2c", false}, {".plovane-tmp-a1B2c3d", false},
+        {"plovane-tmp-a1B2c3", false}, {".plovane-a-b-cd", false},
+        {".plovane-abcde", false},     {"x.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderHandle::IsTemporaryName(c.name), c.temporary) << c.name;
+}
+
+TEST(FolderHandleCleanupTest, StaleTemporariesGoAndLiveOnesStay) {
+    TempFolder root;
+    WriteAt(root / "x.txt", "user file");
+    WriteAt(root / ".plovane-tmp-stale1", "half");
+    WriteAt(root / ".plovane-oldold", "half of an earlier version");
+    WriteAt(root / ".plovane-tmp-inuse1", "being written");
+    WriteAt(root / ".plovane-tmp-toolong", "not ours");
+    int live = open((root / ".plovane-tmp-inuse1").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    FolderHandle folder;
+    ASSERT_EQ(folder.Open(root.Path()), 0);
+    EXPECT_EQ(folder.RemoveStaleTemporaries(), 2);
+    close(live);
+    EXPECT_EQ(NamesIn(root.Path()),
+              (std::vector<std::string>{".plovane-tmp-inuse1", ".plovane-tmp-toolong", "x.txt"}));
+}
+
+} // namespace

@@ -234,7 +234,7 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         GatherEntryLists(lists);
         MakeFolders(lists.directories, outputDir);
         FileTransfer transfer(kind, outputDir);
-        TransferRunner::Run(this, transfer, ListedEntries());
+        TransferRunner::Run(this, transfer, ListedEntries(), transferSeam_);
         Storage_ns::GetCustomFromFile()->SetCustom(kKeyOutputDirectory, outputDir);
         if (!transfer.Failures().empty())
             Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(), u"用户错误");

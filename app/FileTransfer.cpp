@@ -3,6 +3,8 @@
 #include "app/EntryLists.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
+
 namespace App_ns {
 
 using Platform_ns::FileAttributes;
@@ -21,7 +23,8 @@ String_cl FileTransfer::SourceOf(const String_cl& fullPath) {
     return fullPath;
 }
 
-void FileTransfer::TransferEntry(const String_cl& displayText, const String_cl& fullPath) {
+void FileTransfer::TransferEntry(int index, const String_cl& displayText,
+                                 const String_cl& fullPath) {
     if (HasTwoDotComponent(displayText))
         return;
     String_cl source = SourceOf(fullPath);
@@ -29,7 +32,20 @@ void FileTransfer::TransferEntry(const String_cl& displayText, const String_cl& 
     bool done = kind_ == Kind::Copy ? FileSystem::CopyFile(source.Std(), destination.Std())
                                     : FileSystem::MoveFile(source.Std(), destination.Std());
     if (!done)
-        failures_.push_back({displayText, String_cl(FileSystem::DescribeLastError())});
+        RecordFailure({displayText, String_cl(FileSystem::DescribeLastError()), index});
+}
+
+void FileTransfer::RecordFailure(Failure failure) {
+    std::lock_guard<std::mutex> lock(failuresMutex_);
+    // Failures come nearly in list order, so the place is almost always the end.
+    auto place =
+        std::upper_bound(failures_.begin(), failures_.end(), failure.index,
+                         [](int index, const Failure& listed) { return index < listed.index; });
+    failures_.insert(place, std::move(failure));
+}
+
+std::int64_t FileTransfer::BytesToCopy(const String_cl& fullPath) const {
+    return std::max<std::int64_t>(FileSystem::FileSize(SourceOf(fullPath).Std()), 0);
 }
 
 String_cl FileTransfer::FailureSummary() const {

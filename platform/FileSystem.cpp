@@ -29,10 +29,13 @@ struct Failure {
 };
 
 thread_local Failure lastFailure;
+thread_local std::atomic<std::int64_t>* copiedBytes = nullptr;
 std::atomic<bool> fastPaths{true};
 
-// copy_file_range moves at most this much per call; the loop asks again.
-constexpr size_t kRangeChunk = size_t{1} << 30;
+// copy_file_range moves at most this much per call, and the loop asks again:
+// small enough that a big file shows movement in the progress window, large
+// enough that the extra calls cost nothing measurable.
+constexpr size_t kRangeChunk = size_t{8} << 20;
 // Buffer of the read/write copy, for file systems without copy_file_range.
 constexpr size_t kBufferSize = size_t{256} << 10;
 
@@ -95,6 +98,11 @@ int OpenSource(const std::string& path, Descriptor& fd, struct stat& status) {
     return S_ISREG(status.st_mode) ? 0 : EINVAL;
 }
 
+void CountCopied(ssize_t bytes) {
+    if (copiedBytes != nullptr)
+        copiedBytes->fetch_add(bytes, std::memory_order_relaxed);
+}
+
 bool RangeUnsupported(int error) {
     return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
 }
@@ -126,6 +134,7 @@ int CopyByReading(int in, int out) {
         }
         if (int error = WriteAll(out, buffer.get(), static_cast<size_t>(got)))
             return error;
+        CountCopied(got);
     }
 }
 
@@ -137,6 +146,7 @@ int CopyContent(int in, int out) {
     while (fastPaths.load(std::memory_order_relaxed)) {
         ssize_t moved = copy_file_range(in, nullptr, out, nullptr, kRangeChunk, 0);
         if (moved > 0) {
+            CountCopied(moved);
             copied = true;
             continue;
         }
@@ -403,6 +413,13 @@ FileAttributes FileSystem::GetAttributes(const std::u16string& path) {
     return S_ISDIR(status.st_mode) ? FileAttributes::Directory : FileAttributes::File;
 }
 
+std::int64_t FileSystem::FileSize(const std::u16string& path) {
+    struct stat status {};
+    if (stat(ToNativePath(path).c_str(), &status) != 0)
+        return -1;
+    return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : -1;
+}
+
 bool FileSystem::DeleteFile(const std::u16string& path) {
     // unlink refuses a folder itself (EISDIR).
     if (unlink(ToNativePath(path).c_str()) != 0)
@@ -444,6 +461,10 @@ std::u16string FileSystem::DescribeLastError() {
 
 void FileSystem::EnableFastPaths(bool enabled) {
     fastPaths.store(enabled, std::memory_order_relaxed);
+}
+
+void FileSystem::CountCopiedBytes(std::atomic<std::int64_t>* counter) {
+    copiedBytes = counter;
 }
 
 } // namespace Platform_ns

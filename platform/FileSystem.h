@@ -3,6 +3,8 @@
 // written for. Every path is UTF-16; it reaches the kernel as UTF-8 and every
 // backslash in it counts as a separator. Each operation returns false and sets
 // LastError() on failure instead of throwing.
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace Platform_ns {
@@ -31,6 +33,8 @@ public:
     // Empty when the current directory cannot be read (it was removed, say).
     static std::u16string GetCurrentDirectory();
     static FileAttributes GetAttributes(const std::u16string& path);
+    // The size of a file, or -1 when it is missing or not a regular file.
+    static std::int64_t FileSize(const std::u16string& path);
     // Removes a file; a folder is refused.
     static bool DeleteFile(const std::u16string& path);
 
@@ -48,6 +52,10 @@ public:
     // are used unless turned off here. Tests turn them off to exercise the ways
     // taken on file systems that lack them.
     static void EnableFastPaths(bool enabled);
+
+    // Byte progress of the copies made on the calling thread: every chunk
+    // written is added to *counter as it lands (nullptr counts nothing).
+    static void CountCopiedBytes(std::atomic<std::int64_t>* counter);
 };
 
 } // namespace Platform_ns

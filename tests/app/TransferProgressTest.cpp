@@ -9,6 +9,7 @@
 #include "storage/FileStorage.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <atomic>
@@ -97,6 +98,31 @@ TEST_F(TransferProgressTest, ProgressWindowAppearsOnlyAfterASecond) {
     EXPECT_FALSE(Seam().ProgressShown()) << "the window goes with the command";
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(fs::exists(out + "/f" + std::to_string(i) + ".txt")) << i;
+}
+
+TEST_F(TransferProgressTest, WindowCountsFilesAndBytes) {
+    Click(kClearButton);
+    for (int i = 0; i < 5; ++i)
+        Make("/big" + std::to_string(i) + ".bin", std::string(1024 * 1024, char('a' + i)));
+    Seam().SetWorkers(1);
+    QString countText;
+    Seam().SetEntryHook([&](int index) {
+        if (index != 2)
+            return;
+        AdvanceTo(1000);
+        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
+        AdvanceTo(1100);
+        countText = OnUiThread([] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                    return window->CountLabel()->text();
+            }
+            return QString();
+        });
+    });
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(countText, QStringLiteral("已完成 2 / 5 个文件，2.0 / 5.0 MB"));
 }
 
 TEST_F(TransferProgressTest, ShortCommandShowsNoProgress) {

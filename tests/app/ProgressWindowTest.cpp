@@ -36,6 +36,11 @@ struct ProgressCase {
     int permille;
 };
 
+// A failing case names itself, not its bytes.
+void PrintTo(const ProgressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 TransferCounts Counts(int filesDone, int files, std::int64_t bytesDone, std::int64_t bytes,
                       bool cancelled = false) {
     return {filesDone, files, bytesDone, bytes, cancelled};
@@ -118,8 +123,8 @@ TEST_P(ProgressWindowTest, ShowsCountsRateAndTimeLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ProgressWindowTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ProgressCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ProgressCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 } // namespace

@@ -29,6 +29,11 @@ struct WorkersCase {
     int boxes;             // message boxes shown
 };
 
+// A failing case names itself, not its bytes.
+void PrintTo(const WorkersCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // 24 files in 6 folders, 4 to a folder; listed in this order.
 constexpr int kFiles = 24;
 
@@ -162,8 +167,8 @@ TEST_P(TransferRunnerTest, TwoWorkersEndAsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, TransferRunnerTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<WorkersCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<WorkersCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 class FailureOrderTest : public DialogFixture {

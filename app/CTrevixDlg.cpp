@@ -268,7 +268,7 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         FileTransfer transfer(kind, baseDirectory, outputDir);
         transfer.Prepare(entries);
         UseBaseDirectory(baseDirectory);
-        std::size_t handled = TransferRunner::Run(this, transfer, entries);
+        std::size_t handled = TransferRunner::Run(this, transfer, entries, transferSeam_);
         transfer.NoteCancelled(entries, handled);
         if (!IsSeparator(outputDir[outputDir.GetLength() - 1]))
             outputDir += u"\\";

@@ -4,6 +4,7 @@
 #include "app/EntryLists.h"
 #include "app/FileTransfer.h"
 #include "app/TransferRunner.h"
+#include "app/TransferSeam.h"
 #include "base/Error.h"
 #include "base/String.h"
 #include "platform/qt/Dialog.h"
@@ -41,6 +42,8 @@ public:
 
     CTL_ns::FileListBox_cl& FileList() { return *fileList_; }
     CTL_ns::ComboBox_cl& BaseDirectoryBox() { return *baseDirectoryBox_; }
+    // The clock, hooks and watch points every move and copy of this dialog uses.
+    TransferSeam& Transfers() { return transferSeam_; }
 
     void OnBnClickedOutputPaths();
     void OnBnClickedClear();
@@ -90,6 +93,7 @@ private:
     QSize startSize_; // after RestoreWindowSize; invalid before
     CTL_ns::FileListBox_cl* fileList_ = nullptr;
     CTL_ns::ComboBox_cl* baseDirectoryBox_ = nullptr;
+    TransferSeam transferSeam_;
 };
 
 // True when path begins with prefix, comparing ASCII letters without regard to

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Translation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <set>
@@ -163,28 +164,40 @@ FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
     return outcome;
 }
 
-void FileTransfer::TransferEntry(const Entry& entry) {
+void FileTransfer::TransferEntry(int index, const Entry& entry) {
     std::vector<String_cl> components = DestinationOf(entry);
     if (HasTwoDots(components))
-        return Fail(entry, String_cl(Tr("FileTransfer", "路径含有“..”")));
+        return Fail(index, entry, String_cl(Tr("FileTransfer", "路径含有“..”")));
     std::vector<String_cl> sources = SourcesOf(entry);
     if (sources.empty())
-        return Fail(entry, String_cl(Tr("FileTransfer", "没有基础目录")));
+        return Fail(index, entry, String_cl(Tr("FileTransfer", "没有基础目录")));
     if (!output_.IsOpen())
-        return Fail(entry, Reason(outputError_, FileSide::Destination));
+        return Fail(index, entry, Reason(outputError_, FileSide::Destination));
     if (components.empty())
-        return Fail(entry, Reason(EISDIR, FileSide::Destination));
+        return Fail(index, entry, Reason(EISDIR, FileSide::Destination));
     FolderHandle holder;
     const FolderHandle* folder = nullptr;
     if (int error = EnterFolders(components, true, holder, folder))
-        return Fail(entry, Reason(error, FileSide::Destination));
+        return Fail(index, entry, Reason(error, FileSide::Destination));
     FileOutcome outcome = TransferFrom(sources, *folder, components.back());
     if (outcome.Failed())
-        Fail(entry, Reason(outcome.error, outcome.side));
+        Fail(index, entry, Reason(outcome.error, outcome.side));
 }
 
-void FileTransfer::Fail(const Entry& entry, const String_cl& reason) {
-    failures_.push_back({entry.displayText, reason});
+void FileTransfer::Fail(int index, const Entry& entry, const String_cl& reason) {
+    std::lock_guard<std::mutex> lock(failuresMutex_);
+    // Failures come nearly in list order, so the place is almost always the end.
+    auto place =
+        std::upper_bound(failures_.begin(), failures_.end(), index,
+                         [](int at, const Failure& listed) { return at < listed.index; });
+    failures_.insert(place, {entry.displayText, reason, index});
+}
+
+std::int64_t FileTransfer::BytesToCopy(const Entry& entry) const {
+    std::vector<String_cl> sources = SourcesOf(entry);
+    if (sources.empty())
+        return 0;
+    return std::max<std::int64_t>(FileSystem::FileSize(sources.front().Std()), 0);
 }
 
 void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t handled) {
@@ -194,7 +207,7 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
     handled_ = handled;
     total_ = entries.size();
     for (size_t index = handled; index < entries.size(); ++index)
-        Fail(entries[index], String_cl(Tr("FileTransfer", "已取消，未处理")));
+        Fail(static_cast<int>(index), entries[index], String_cl(Tr("FileTransfer", "已取消，未处理")));
 }
 
 String_cl FileTransfer::FailureSummary() const {

@@ -10,10 +10,15 @@
 // (a backslash separates) and is looked up under the base folder. Nothing is
 // written outside the output folder: the folders below it are entered without
 // following links, and made where missing.
+//
+// Entries may be handed over from several threads at once; the failures are
+// kept in list order whatever order they happened in.
 #include "base/String.h"
 #include "platform/FolderHandle.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace App_ns {
@@ -34,6 +39,7 @@ public:
     struct Failure {
         String_cl displayText;
         String_cl reason; // what the system said, in a few words
+        int index = 0;    // the entry's place in the list
     };
 
     // baseFolder may be empty (no base folder); outputFolder is the folder
@@ -45,14 +51,19 @@ public:
     // temporaries a killed run left in the folders the entries write to.
     void Prepare(const std::vector<Entry>& entries);
 
-    // Copies or moves one entry to the output folder. What could not be done
-    // is recorded with its reason, two-dot entries included.
-    void TransferEntry(const Entry& entry);
+    // Copies or moves the entry at index to the output folder. What could not
+    // be done is recorded with its reason, two-dot entries included. Safe to
+    // call from several threads at once, for different entries.
+    void TransferEntry(int index, const Entry& entry);
+    // The bytes a copy of the entry writes: its source's size, or 0 when it
+    // cannot be read (its failure is reported when its turn comes).
+    std::int64_t BytesToCopy(const Entry& entry) const;
 
     // After a cancel: entries from handled on were not handled.
     void NoteCancelled(const std::vector<Entry>& entries, std::size_t handled);
 
     Kind GetKind() const { return kind_; }
+    // In list order. Read only once no entry is in progress.
     const std::vector<Failure>& Failures() const { return failures_; }
     // What the user is told when entries were passed over: how many, after a
     // cancel how far the work went, and the first kSummaryLimit entries with
@@ -71,7 +82,7 @@ public:
     static std::vector<String_cl> DestinationOf(const Entry& entry);
 
 private:
-    void Fail(const Entry& entry, const String_cl& reason);
+    void Fail(int index, const Entry& entry, const String_cl& reason);
     // Opens the folder that the last of components goes into; make creates
     // missing folders. Returns 0 or the reason's code.
     int EnterFolders(const std::vector<String_cl>& components, bool make,
@@ -87,7 +98,8 @@ private:
     String_cl baseFolder_;
     Platform_ns::FolderHandle output_;
     int outputError_ = 0;
-    std::vector<Failure> failures_;
+    std::mutex failuresMutex_;
+    std::vector<Failure> failures_; // guarded by failuresMutex_, sorted by index
     bool cancelled_ = false;
     std::size_t handled_ = 0;
     std::size_t total_ = 0;

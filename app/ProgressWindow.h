@@ -1,6 +1,8 @@
 #pragma once
 // The window that shows how far a long move or copy has come, over the main
 // dialog, with "取消" to stop after the current file.
+#include "app/TransferMeter.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -16,11 +18,13 @@ class ProgressWindow : public QDialog {
 public:
     ProgressWindow(QWidget* owner, const QString& title);
 
-    void Update(int done, int total, const QString& currentFile);
+    void Update(const TransferMeter& meter, const QString& currentFile);
     // Called once, when the user asks to stop.
     void SetCancelHandler(std::function<void()> handler) { onCancel_ = std::move(handler); }
     bool CancelRequested() const { return cancelRequested_; }
     QPushButton* CancelButton() const { return cancel_; }
+    QLabel* CountLabel() const { return count_; }
+    QLabel* RateLabel() const { return rate_; }
 
 protected:
     // Closing the window asks to cancel, like the button.
@@ -28,6 +32,7 @@ protected:
 
 private:
     QLabel* count_;
+    QLabel* rate_;
     QLabel* current_;
     QProgressBar* bar_;
     QPushButton* cancel_;

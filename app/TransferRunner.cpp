@@ -1,11 +1,14 @@
 #include "app/TransferRunner.h"
 
 #include "app/ProgressWindow.h"
+#include "app/TransferMeter.h"
+#include "platform/FileSystem.h"
 #include "platform/Translation.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -16,137 +19,197 @@ namespace App_ns {
 
 namespace {
 
-constexpr int kTickMilliseconds = 50;
+using Platform_ns::FileSystem;
 
-TransferRunner::Clock& CurrentClock() {
-    static TransferRunner::Clock clock;
-    return clock;
-}
+// The UI thread sums the sizes of a copy's sources a slice at a time, so that
+// the window stays responsive on a long list.
+constexpr std::chrono::milliseconds kSizingSlice{20};
+constexpr size_t kSizingBetweenLooks = 256;
 
-TransferRunner::EntryHook& CurrentHook() {
-    static TransferRunner::EntryHook hook;
-    return hook;
-}
-
-std::chrono::steady_clock::time_point Now() {
-    return CurrentClock() ? CurrentClock()() : std::chrono::steady_clock::now();
-}
-
-// What the worker and the waiting UI thread share.
+// What the workers and the waiting UI thread share. The counters are bumped by
+// the workers without locks and only read by the UI thread.
 struct Work {
-    std::atomic<int> done{0};
+    Work(FileTransfer& transferIn, const std::vector<TransferRunner::Entry>& entriesIn,
+         const TransferSeam& seamIn, QEventLoop& loopIn)
+        : transfer(transferIn), entries(entriesIn), seam(seamIn), loop(loopIn) {}
+
+    FileTransfer& transfer;
+    const std::vector<TransferRunner::Entry>& entries;
+    const TransferSeam& seam;
+    QEventLoop& loop;
+
+    std::atomic<size_t> next{0};  // the next entry a worker takes
+    std::atomic<int> done{0};     // entries finished
+    std::atomic<int> current{-1}; // the entry a worker took last
+    std::atomic<std::int64_t> bytesDone{0};
     std::atomic<bool> cancel{false};
+    std::atomic<int> running{0}; // workers not yet finished
     std::atomic<bool> finished{false};
-    std::mutex mutex;
-    QString current; // guarded by mutex
-    std::exception_ptr failure;
+    std::mutex failureMutex;
+    std::exception_ptr failure; // the first error a worker met; guarded by failureMutex
 };
 
-Work*& RunningWork() {
-    static Work* work = nullptr;
-    return work;
-}
-
-std::atomic<bool>& ShownFlag() {
-    static std::atomic<bool> shown{false};
-    return shown;
-}
-
-std::atomic<int>& TickCount() {
-    static std::atomic<int> ticks{0};
-    return ticks;
-}
-
-void DoEntries(Work& work, FileTransfer& transfer,
-               const std::vector<TransferRunner::Entry>& entries, QEventLoop& loop) {
-    try {
-        for (size_t index = 0; index < entries.size() && !work.cancel; ++index) {
-            {
-                std::lock_guard<std::mutex> lock(work.mutex);
-                work.current = QString::fromStdU16String(entries[index].displayText.Std());
-            }
-            if (CurrentHook())
-                CurrentHook()(static_cast<int>(index));
-            transfer.TransferEntry(entries[index]);
-            ++work.done;
-        }
-    } catch (...) {
+void KeepFirstFailure(Work& work) {
+    std::lock_guard<std::mutex> lock(work.failureMutex);
+    if (!work.failure)
         work.failure = std::current_exception();
-    }
-    work.finished = true;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
-QString CurrentFile(Work& work) {
-    std::lock_guard<std::mutex> lock(work.mutex);
-    return work.current;
+void HandleEntries(Work& work) {
+    const auto& entries = work.entries;
+    while (!work.cancel) {
+        size_t index = work.next.fetch_add(1);
+        if (index >= entries.size())
+            return;
+        work.current = static_cast<int>(index);
+        work.seam.BeforeEntry(static_cast<int>(index));
+        work.transfer.TransferEntry(static_cast<int>(index), entries[index]);
+        ++work.done;
+    }
 }
+
+void RunWorker(Work& work) {
+    FileSystem::CountCopiedBytes(&work.bytesDone);
+    try {
+        HandleEntries(work);
+    } catch (...) {
+        KeepFirstFailure(work);
+        // An error ends the command: the other workers stop after their file.
+        work.cancel = true;
+    }
+    FileSystem::CountCopiedBytes(nullptr);
+    if (--work.running == 0) {
+        work.finished = true;
+        QMetaObject::invokeMethod(&work.loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+}
+
+// The total bytes of a copy, summed on the UI thread a slice at a time once the
+// progress window shows: a command that ends within the delay never pays for
+// it. A move writes bytes only across file systems, and a rename writes none,
+// so its total stays unknown.
+class SourceSizes {
+public:
+    SourceSizes(const FileTransfer& transfer, const std::vector<TransferRunner::Entry>& entries)
+        : transfer_(transfer), entries_(entries) {}
+
+    // Sums the next slice; -1 until every entry is counted.
+    std::int64_t SumSome() {
+        if (transfer_.GetKind() == FileTransfer::Kind::Move)
+            return -1;
+        auto stop = std::chrono::steady_clock::now() + kSizingSlice;
+        while (next_ < entries_.size()) {
+            size_t end = std::min(next_ + kSizingBetweenLooks, entries_.size());
+            for (; next_ < end; ++next_)
+                total_ += transfer_.BytesToCopy(entries_[next_]);
+            if (std::chrono::steady_clock::now() >= stop)
+                break;
+        }
+        return next_ < entries_.size() ? -1 : total_;
+    }
+
+private:
+    const FileTransfer& transfer_;
+    const std::vector<TransferRunner::Entry>& entries_;
+    size_t next_ = 0;
+    std::int64_t total_ = 0;
+};
+
+// The UI thread's side of a run: the progress window, shown after the delay and
+// redrawn on every tick.
+class ProgressView {
+public:
+    ProgressView(QWidget* owner, Work& work, TransferSeam& seam)
+        : owner_(owner), work_(work), seam_(seam), meter_(seam),
+          sizes_(work.transfer, work.entries) {}
+    ~ProgressView() { seam_.SetProgressShown(false); }
+
+    void Tick() {
+        seam_.Tick();
+        if (work_.finished)
+            return;
+        if (!window_ && seam_.Now() - started_ >= TransferRunner::kProgressDelay)
+            Show();
+        if (window_) {
+            bytes_ = bytes_ >= 0 ? bytes_ : sizes_.SumSome();
+            meter_.Record(Counts());
+            window_->Update(meter_, CurrentFile());
+        }
+    }
+
+private:
+    void Show() {
+        bool copy = work_.transfer.GetKind() == FileTransfer::Kind::Copy;
+        window_ = std::make_unique<ProgressWindow>(
+            owner_, QString::fromStdU16String(copy ? Platform_ns::Tr("ProgressWindow", "复制")
+                                                   : Platform_ns::Tr("ProgressWindow", "移动")));
+        window_->SetCancelHandler([this] { work_.cancel = true; });
+        window_->show();
+        seam_.SetProgressShown(true);
+    }
+
+    TransferCounts Counts() const {
+        TransferCounts counts;
+        counts.filesDone = work_.done;
+        counts.files = static_cast<int>(work_.entries.size());
+        counts.bytesDone = work_.bytesDone.load(std::memory_order_relaxed);
+        counts.bytes = bytes_;
+        counts.cancelled = work_.cancel;
+        return counts;
+    }
+
+    QString CurrentFile() const {
+        int index = work_.current;
+        if (index < 0)
+            return {};
+        return QString::fromStdU16String(
+            work_.entries[static_cast<size_t>(index)].displayText.Std());
+    }
+
+    QWidget* owner_;
+    Work& work_;
+    TransferSeam& seam_;
+    std::chrono::steady_clock::time_point started_ = seam_.Now();
+    TransferMeter meter_;
+    SourceSizes sizes_;
+    std::int64_t bytes_ = -1;
+    std::unique_ptr<ProgressWindow> window_;
+};
 
 } // namespace
 
+int TransferRunner::WorkerCount(size_t entries, const TransferSeam& seam) {
+    int workers = seam.Workers();
+    if (workers <= 0)
+        workers = std::min(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
+                           kMostWorkers);
+    return static_cast<int>(std::min(static_cast<size_t>(workers), std::max<size_t>(entries, 1)));
+}
+
 std::size_t TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
-                                const std::vector<Entry>& entries) {
-    Work work;
-    RunningWork() = &work;
-    auto started = Now();
-    std::unique_ptr<ProgressWindow> window;
+                                const std::vector<Entry>& entries, TransferSeam& seam) {
     QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(kTickMilliseconds);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        ++TickCount();
-        if (work.finished)
-            return;
-        if (!window && Now() - started >= kProgressDelay) {
-            window = std::make_unique<ProgressWindow>(
-                owner, QString::fromStdU16String(transfer.GetKind() == FileTransfer::Kind::Copy
-                                                     ? Platform_ns::Tr("ProgressWindow", "复制")
-                                                     : Platform_ns::Tr("ProgressWindow", "移动")));
-            window->SetCancelHandler([&work] { work.cancel = true; });
-            window->show();
-            ShownFlag() = true;
-        }
-        if (window)
-            window->Update(work.done, static_cast<int>(entries.size()), CurrentFile(work));
-    });
-    std::thread worker(DoEntries, std::ref(work), std::ref(transfer), std::cref(entries),
-                       std::ref(loop));
-    tick.start();
-    loop.exec();
-    worker.join();
-    tick.stop();
-    window.reset();
-    ShownFlag() = false;
-    RunningWork() = nullptr;
+    Work work(transfer, entries, seam, loop);
+    seam.Attach(&work.cancel);
+    std::vector<std::thread> workers;
+    {
+        ProgressView view(owner, work, seam);
+        QTimer tick;
+        tick.setInterval(kTick);
+        QObject::connect(&tick, &QTimer::timeout, [&view] { view.Tick(); });
+        int count = WorkerCount(entries.size(), seam);
+        work.running = count;
+        for (int worker = 0; worker < count; ++worker)
+            workers.emplace_back(RunWorker, std::ref(work));
+        tick.start();
+        loop.exec();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    seam.Attach(nullptr);
     if (work.failure)
         std::rethrow_exception(work.failure);
-    return static_cast<std::size_t>(work.done.load());
-}
-
-void TransferRunner::SetClock(Clock clock) {
-    CurrentClock() = std::move(clock);
-}
-
-void TransferRunner::SetEntryHook(EntryHook hook) {
-    CurrentHook() = std::move(hook);
-}
-
-bool TransferRunner::ProgressShown() {
-    return ShownFlag();
-}
-
-int TransferRunner::Ticks() {
-    return TickCount();
-}
-
-bool TransferRunner::CancelRequested() {
-    Work* work = RunningWork();
-    return work != nullptr && work->cancel;
-}
-
-void TransferRunner::RequestCancel() {
-    if (RunningWork() != nullptr)
-        RunningWork()->cancel = true;
+    return std::min(work.next.load(), entries.size());
 }
 
 } // namespace App_ns

@@ -162,6 +162,36 @@ std::vector<std::string> ReadLines(const std::string& file) {
     return lines;
 }
 
+namespace {
+
+// A "Name: N kB" line of /proc/self/status, in MB; 0 when it is missing.
+double StatusMegabytes(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stod(line.substr(name.size() + 1)) / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
+
+double ResidentMegabytes() {
+    return StatusMegabytes("VmRSS");
+}
+
+bool ResetPeak() {
+    // Writing 5 to clear_refs sets the peak (VmHWM) back to the current size.
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+double PeakSinceResetMegabytes() {
+    return StatusMegabytes("VmHWM");
+}
+
 double PeakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

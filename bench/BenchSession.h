@@ -56,5 +56,12 @@ QByteArray UriListOf(const std::vector<std::string>& paths);
 std::vector<std::string> ReadLines(const std::string& file);
 // Peak resident memory of this process so far, in MB.
 double PeakMegabytes();
+// Resident memory of this process now, in MB.
+double ResidentMegabytes();
+// Starts the peak of PeakSinceResetMegabytes afresh at what is resident now,
+// so that the driver's own input, made before, is not counted; false where the
+// kernel does not offer it.
+bool ResetPeak();
+double PeakSinceResetMegabytes();
 
 } // namespace Bench_ns

@@ -12,7 +12,8 @@
 // BASE is the text of the base-directory box. The time covers the command from
 // the click (or the drop) until the view has caught up, not the start of the
 // program or the drop that fills the list beforehand. Prints "key value" lines:
-// seconds, entries, peak_mb and what the command produced. Exits with 1 when a
+// seconds, entries, peak_mb (own_peak_mb for a drop: above what the driver's
+// input holds) and what the command produced. Exits with 1 when a
 // message box was shown or the list did not hold what it should.
 #include "BenchSession.h"
 
@@ -84,6 +85,10 @@ int Drop(BenchSession& session, const std::string& pathsFile, const std::string&
     QByteArray uriList = Bench_ns::UriListOf(paths);
     session.SetBaseDirectory(base);
     std::printf("peak_before_mb %.1f\n", Bench_ns::PeakMegabytes());
+    // The program's own memory: what the drag and drop add to what the
+    // driver's paths and their uri-list already hold.
+    double before = Bench_ns::ResidentMegabytes();
+    bool ownPeak = Bench_ns::ResetPeak();
     // A file manager's drag enters before it drops; the enter looks at the
     // paths too, so its time is shown beside the drop's.
     bool accepted = false;
@@ -94,6 +99,8 @@ int Drop(BenchSession& session, const std::string& pathsFile, const std::string&
     if (!accepted)
         throw std::runtime_error("the dialog refused the drop");
     std::printf("enter_seconds %.6f\nseconds %.6f\n", enter, drop);
+    if (ownPeak)
+        std::printf("own_peak_mb %.1f\n", Bench_ns::PeakSinceResetMegabytes() - before);
     return static_cast<int>(paths.size());
 }
 

@@ -27,6 +27,7 @@ struct Failure {
 };
 
 thread_local Failure lastFailure;
+thread_local std::atomic<std::int64_t>* copiedBytes = nullptr;
 std::atomic<bool> fastPaths{true};
 
 bool Fail(int error, FileSide side) {
@@ -126,6 +127,13 @@ FileAttributes FileSystem::GetAttributes(const std::u16string& path) {
     return S_ISDIR(status.st_mode) ? FileAttributes::Directory : FileAttributes::File;
 }
 
+std::int64_t FileSystem::FileSize(const std::u16string& path) {
+    struct stat status {};
+    if (stat(ToNativePath(path).c_str(), &status) != 0)
+        return -1;
+    return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : -1;
+}
+
 bool FileSystem::DeleteFile(const std::u16string& path) {
     // unlink refuses a folder itself (EISDIR).
     if (unlink(ToNativePath(path).c_str()) != 0)
@@ -176,6 +184,15 @@ void FileSystem::EnableFastPaths(bool enabled) {
 
 bool FileSystem::FastPathsEnabled() {
     return fastPaths.load(std::memory_order_relaxed);
+}
+
+void FileSystem::CountCopiedBytes(std::atomic<std::int64_t>* counter) {
+    copiedBytes = counter;
+}
+
+void FileSystem::AddCopiedBytes(std::int64_t bytes) {
+    if (copiedBytes != nullptr)
+        copiedBytes->fetch_add(bytes, std::memory_order_relaxed);
 }
 
 } // namespace Platform_ns

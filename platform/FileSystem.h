@@ -4,6 +4,8 @@
 // byte as the system named it (see Text.h): a backslash is part of a name, the
 // separator is '/'. Each operation returns false and sets LastError() on
 // failure instead of throwing.
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace Platform_ns {
@@ -40,6 +42,8 @@ public:
     // Empty when the current directory cannot be read (it was removed, say).
     static std::u16string GetCurrentDirectory();
     static FileAttributes GetAttributes(const std::u16string& path);
+    // The size of a file, or -1 when it is missing or not a regular file.
+    static std::int64_t FileSize(const std::u16string& path);
     // Removes a file; a folder is refused.
     static bool DeleteFile(const std::u16string& path);
 
@@ -58,6 +62,12 @@ public:
     // taken on file systems that lack them.
     static void EnableFastPaths(bool enabled);
     static bool FastPathsEnabled();
+
+    // Byte progress of the copies made on the calling thread: every chunk
+    // written is added to *counter as it lands (nullptr counts nothing).
+    static void CountCopiedBytes(std::atomic<std::int64_t>* counter);
+    // Adds bytes to the calling thread's counter, if it has one.
+    static void AddCopiedBytes(std::int64_t bytes);
 };
 
 } // namespace Platform_ns

@@ -25,8 +25,10 @@ namespace {
 constexpr char kTemporaryPrefix[] = ".plovane-tmp-";
 constexpr char kEarlierTemporaryPrefix[] = ".plovane-";
 constexpr size_t kRandomLength = 6;
-// copy_file_range moves at most this much per call; the loop asks again.
-constexpr size_t kRangeChunk = size_t{1} << 30;
+// copy_file_range moves at most this much per call, and the loop asks again:
+// small enough that a big file shows movement in the progress window, large
+// enough that the extra calls cost nothing measurable.
+constexpr size_t kRangeChunk = size_t{8} << 20;
 // Buffer of the read/write copy, for file systems without copy_file_range.
 constexpr size_t kBufferSize = size_t{256} << 10;
 
@@ -129,6 +131,7 @@ int CopyByReading(int in, int out, off_t limit) {
         }
         if (int error = WriteAll(out, buffer.get(), static_cast<size_t>(got)))
             return error;
+        FileSystem::AddCopiedBytes(got);
         if (limit > 0 && (limit -= got) <= 0)
             return 0;
     }
@@ -147,6 +150,7 @@ int CopyContent(int in, int out, off_t size) {
         ssize_t moved = copy_file_range(in, nullptr, out, nullptr, wanted, 0);
         if (moved > 0) {
             copied += moved;
+            FileSystem::AddCopiedBytes(moved);
             continue;
         }
         if (moved == 0)

@@ -87,7 +87,7 @@ protected:
         String_cl base = c.base.empty() ? String_cl() : S(root + "/" + c.base);
         FileTransfer transfer(c.kind, base, S(root + "/out"));
         transfer.Prepare({entry});
-        transfer.TransferEntry(entry);
+        transfer.TransferEntry(0, entry);
         std::vector<std::string> reasons;
         for (const auto& failure : transfer.Failures())
             reasons.push_back(Platform_ns::Utf16ToUtf8(failure.reason.Std()));
@@ -295,7 +295,7 @@ TEST_F(FileTransferTest, CancelNamesTheEntriesNotHandled) {
     std::vector<FileTransfer::Entry> entries;
     for (const char* name : {"/a", "/b", "/c", "/d"})
         entries.push_back({S(name), S(tree / "missing"), Origin::Drop});
-    transfer.TransferEntry(entries[0]);
+    transfer.TransferEntry(0, entries[0]);
     transfer.NoteCancelled(entries, 1);
     EXPECT_EQ(transfer.FailureSummary().Std(),
               u"有 4 个文件未能复制：\r\n已取消：已完成 1 / 4\r\n/a（源文件不存在）"

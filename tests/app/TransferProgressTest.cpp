@@ -3,12 +3,13 @@
 #include "DialogFixture.h"
 
 #include "app/ProgressWindow.h"
-#include "app/TransferRunner.h"
+#include "app/TransferSeam.h"
 #include "base/SysError.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <atomic>
@@ -20,7 +21,6 @@
 
 using namespace AppTest;
 using namespace Resource_ns;
-using App_ns::TransferRunner;
 using Base_ns::String_cl;
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -49,9 +49,9 @@ class TransferProgressTest : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        TransferRunner::SetClock(
-            [this] { return std::chrono::steady_clock::time_point(milliseconds(clockMs.load())); });
         OpenDialog();
+        Seam().SetClock(
+            [this] { return std::chrono::steady_clock::time_point(milliseconds(clockMs.load())); });
         data = work / "data";
         out = work / "out";
         fs::create_directories(out);
@@ -60,11 +60,7 @@ protected:
         SetBaseDirectory(data);
     }
 
-    void TearDown() override {
-        TransferRunner::SetClock({});
-        TransferRunner::SetEntryHook({});
-        DialogFixture::TearDown();
-    }
+    App_ns::TransferSeam& Seam() { return dialog->Transfers(); }
 
     void Make(const std::string& relative, const std::string& content) {
         fs::create_directories(fs::path(data + relative).parent_path());
@@ -76,8 +72,8 @@ protected:
     // Moves the fake clock and waits until the UI thread has looked twice.
     void AdvanceTo(int milliseconds) {
         clockMs = milliseconds;
-        int seen = TransferRunner::Ticks();
-        ASSERT_TRUE(WaitFor([&] { return TransferRunner::Ticks() >= seen + 2; }));
+        int seen = Seam().Ticks();
+        ASSERT_TRUE(WaitFor([&] { return Seam().Ticks() >= seen + 2; }));
     }
 
     std::atomic<long> clockMs{0};
@@ -87,28 +83,53 @@ protected:
 
 TEST_F(TransferProgressTest, ProgressWindowAppearsOnlyAfterASecond) {
     std::atomic<bool> shownEarly{false}, shownLate{false};
-    TransferRunner::SetEntryHook([&](int index) {
+    Seam().SetEntryHook([&](int index) {
         if (index != 2)
             return;
         AdvanceTo(999);
-        shownEarly = TransferRunner::ProgressShown();
+        shownEarly = Seam().ProgressShown();
         AdvanceTo(1000);
-        shownLate = WaitFor([] { return TransferRunner::ProgressShown(); });
+        shownLate = WaitFor([this] { return Seam().ProgressShown(); });
     });
     Answer(out);
     Click(kCopyButton);
     EXPECT_FALSE(shownEarly);
     EXPECT_TRUE(shownLate);
-    EXPECT_FALSE(TransferRunner::ProgressShown()) << "the window goes with the command";
+    EXPECT_FALSE(Seam().ProgressShown()) << "the window goes with the command";
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(fs::exists(out + "/f" + std::to_string(i) + ".txt")) << i;
 }
 
+TEST_F(TransferProgressTest, WindowCountsFilesAndBytes) {
+    Click(kClearButton);
+    for (int i = 0; i < 5; ++i)
+        Make("/big" + std::to_string(i) + ".bin", std::string(1024 * 1024, char('a' + i)));
+    Seam().SetWorkers(1);
+    QString countText;
+    Seam().SetEntryHook([&](int index) {
+        if (index != 2)
+            return;
+        AdvanceTo(1000);
+        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
+        AdvanceTo(1100);
+        countText = OnUiThread([] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                    return window->CountLabel()->text();
+            }
+            return QString();
+        });
+    });
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(countText, QStringLiteral("已完成 2 / 5 个文件，2.0 / 5.0 MB"));
+}
+
 TEST_F(TransferProgressTest, ShortCommandShowsNoProgress) {
     std::atomic<bool> everShown{false};
-    TransferRunner::SetEntryHook([&](int) {
+    Seam().SetEntryHook([&](int) {
         AdvanceTo(500);
-        everShown = everShown || TransferRunner::ProgressShown();
+        everShown = everShown || Seam().ProgressShown();
     });
     Answer(out);
     Click(kCopyButton);
@@ -117,11 +138,14 @@ TEST_F(TransferProgressTest, ShortCommandShowsNoProgress) {
 }
 
 TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
-    TransferRunner::SetEntryHook([&](int index) {
+    // One worker, so that which files come after the current one is known; the
+    // table of two-worker transfers covers "取消" with both workers busy.
+    Seam().SetWorkers(1);
+    Seam().SetEntryHook([&](int index) {
         if (index != 1)
             return;
         AdvanceTo(1500);
-        ASSERT_TRUE(WaitFor([] { return TransferRunner::ProgressShown(); }));
+        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
         bool clicked = OnUiThread([] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget)) {
@@ -132,7 +156,7 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
             return false;
         });
         EXPECT_TRUE(clicked);
-        EXPECT_TRUE(TransferRunner::CancelRequested());
+        EXPECT_TRUE(Seam().CancelRequested());
     });
     Answer(out);
     Click(kMoveButton);
@@ -156,7 +180,7 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
 
 TEST_F(TransferProgressTest, DropsAreRefusedWhileBusy) {
     std::atomic<bool> accepted{true};
-    TransferRunner::SetEntryHook([&](int index) {
+    Seam().SetEntryHook([&](int index) {
         if (index == 0)
             accepted = OnUiThread([this] { return Drop({data + "/late.txt"}); });
     });
@@ -168,7 +192,7 @@ TEST_F(TransferProgressTest, DropsAreRefusedWhileBusy) {
 }
 
 TEST_F(TransferProgressTest, ErrorEndsTheCommandWithoutStoringTheOutputFolder) {
-    TransferRunner::SetEntryHook([](int index) {
+    Seam().SetEntryHook([](int index) {
         if (index == 1) {
             const Base_ns::ErrorItem_cl table[] = {{1, String_cl(u"失败。")}};
             throw Base_ns::SysError_cl(__LINE__, String_cl(u"" __FILE__), String_cl(), 1, table, 1,

@@ -109,8 +109,8 @@ void RunTransfer(FileTransfer::Kind kind, const fs::path& from, const fs::path& 
     FileTransfer transfer(kind, String_cl(), U(to));
     std::vector<FileTransfer::Entry> entries = EntriesFor(from, names);
     transfer.Prepare(entries);
-    for (const auto& entry : entries)
-        transfer.TransferEntry(entry);
+    for (size_t index = 0; index < entries.size(); ++index)
+        transfer.TransferEntry(static_cast<int>(index), entries[index]);
 }
 
 class Step {

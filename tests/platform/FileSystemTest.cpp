@@ -3,7 +3,9 @@
 #include "platform/Text.h"
 #include "support/TempFolder.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -612,6 +614,33 @@ TEST(FileSystemErrorTest, ReasonsAreShortChineseTexts) {
         EXPECT_EQ(FileSystem::DescribeError(c.error, c.side), c.reason) << "errno " << c.error;
     EXPECT_EQ(FileSystem::DescribeError(ENOENT), u"源文件不存在");
     EXPECT_FALSE(FileSystem::DescribeError(ENAMETOOLONG).empty());
+}
+
+// ---------------------------------------------------------- byte progress
+
+// The copy loops count every chunk they write, a new file or a replaced one,
+// for the thread that asked, so that the progress of a big file shows.
+TEST_P(FileSystemPathsTest, CopiesCountTheirBytesForTheAskingThreadOnly) {
+    std::string content = Pattern((size_t{20} << 20) + 123, 'c'); // more than one chunk
+    MakeFile(Path("big.bin"), content);
+    std::atomic<std::int64_t> copied{0};
+    FileSystem::CountCopiedBytes(&copied);
+    ASSERT_TRUE(FileSystem::CopyFile(U(Path("big.bin")), U(Path("new.bin"))));
+    ASSERT_TRUE(FileSystem::CopyFile(U(Path("big.bin")), U(Path("new.bin"))));
+    std::thread other([&] { FileSystem::CopyFile(U(Path("big.bin")), U(Path("other.bin"))); });
+    other.join();
+    FileSystem::CountCopiedBytes(nullptr);
+    ASSERT_TRUE(FileSystem::CopyFile(U(Path("big.bin")), U(Path("after.bin"))));
+    EXPECT_EQ(copied.load(), 2 * static_cast<std::int64_t>(content.size()));
+    EXPECT_TRUE(fs::exists(Path("other.bin")));
+}
+
+TEST_F(FileSystemTest, FileSizeOfAFileOnly) {
+    MakeFile(Path("five.txt"), "12345");
+    fs::create_directories(Path("folder"));
+    EXPECT_EQ(FileSystem::FileSize(U(Path("five.txt"))), 5);
+    EXPECT_EQ(FileSystem::FileSize(U(Path("folder"))), -1);
+    EXPECT_EQ(FileSystem::FileSize(U(Path("missing.txt"))), -1);
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+#include "app/TransferSeam.h"
+
+namespace App_ns {
+
+std::chrono::steady_clock::time_point TransferSeam::Now() const {
+    return clock_ ? clock_() : std::chrono::steady_clock::now();
+}
+
+void TransferSeam::BeforeEntry(int index) const {
+    if (hook_)
+        hook_(index);
+}
+
+bool TransferSeam::CancelRequested() const {
+    std::atomic<bool>* cancel = cancel_;
+    return cancel != nullptr && *cancel;
+}
+
+void TransferSeam::RequestCancel() {
+    if (std::atomic<bool>* cancel = cancel_)
+        *cancel = true;
+}
+
+} // namespace App_ns

@@ -8,18 +8,25 @@
 #include "app/AppInfo.h"
 #include "app/BatchFile.h"
 #include "app/EntryLists.h"
+#include "app/EntryNames.h"
+#include "app/PassedOverList.h"
 #include "app/PathListExport.h"
 #include "app/Paths.h"
 #include "app/Pickers.h"
 #include "app/SettingsKeys.h"
+#include "app/ShellScript.h"
 #include "app/TransferRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Text.h"
 #include "res/AppIcon.h"
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
+#include <exception>
+#include <iterator>
+#include <new>
 #include <vector>
 
 namespace App_ns {
@@ -28,31 +35,21 @@ using namespace Resource_ns;
 
 namespace {
 
+// The second type the save picker of the batch command offers.
+constexpr int kShellScriptType = 1;
+
 bool IsSeparator(char16_t unit) {
     return unit == u'\\' || unit == u'/';
 }
 
-bool EqualIgnoringAsciiCase(char16_t left, char16_t right) {
-    auto lower = [](char16_t unit) -> char16_t {
-        return unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
-    };
-    return lower(left) == lower(right);
-}
-
 } // namespace
 
-bool StartsWithIgnoringAsciiCase(const String_cl& path, const String_cl& prefix) {
-    if (path.GetLength() < prefix.GetLength())
-        return false;
-    for (int at = 0; at < prefix.GetLength(); ++at) {
-        if (!EqualIgnoringAsciiCase(path[at], prefix[at]))
-            return false;
-    }
-    return true;
+bool StartsWithExactly(const String_cl& path, const String_cl& prefix) {
+    return path.View().substr(0, prefix.View().size()) == prefix.View();
 }
 
-CTrevixDlg::CTrevixDlg(QWidget* parent)
-    : Platform_ns::Dialog(MainDialogTemplate(), parent), icon_(AppIcon()) {
+CTrevixDlg::CTrevixDlg(PathListExport& exports, QWidget* parent)
+    : Platform_ns::Dialog(MainDialogTemplate(), parent), exports_(exports), icon_(AppIcon()) {
     Storage_ns::InitFileStorage(String_cl(kProductName));
 }
 
@@ -119,8 +116,25 @@ void CTrevixDlg::RunCommand(const std::function<void()>& work) {
         work();
     } catch (const Base_ns::Error_cl& error) {
         error.Report(Handle());
+    } catch (const std::bad_alloc&) {
+        MakeError(1, __LINE__, String_cl()).Report(Handle());
+    } catch (const std::exception& exception) {
+        MakeError(2, __LINE__, String_cl(Platform_ns::Utf8ToUtf16(exception.what())))
+            .Report(Handle());
+    } catch (...) {
+        MakeError(3, __LINE__, String_cl()).Report(Handle());
     }
     EnableControls();
+}
+
+Base_ns::SysError_cl CTrevixDlg::MakeError(int code, int line, const String_cl& remark) {
+    static const Base_ns::ErrorItem_cl table[] = {
+        {1, String_cl(u"内存不足，命令未能完成。")},
+        {2, String_cl(u"命令因意外的异常而中止。")},
+        {3, String_cl(u"命令因未知的异常而中止。")},
+    };
+    return Base_ns::SysError_cl(line, String_cl(u"" __FILE__), String_cl(u"CTrevixDlg"), code,
+                                table, static_cast<int>(std::size(table)), remark);
 }
 
 void CTrevixDlg::OnCommand(int id) {
@@ -190,7 +204,7 @@ void CTrevixDlg::OnDropFiles(Platform_ns::ShellDrop* drop) {
 
 void CTrevixDlg::AddDroppedPath(const String_cl& baseDirectory, const String_cl& path) {
     int length = baseDirectory.GetLength();
-    if (length > 0 && StartsWithIgnoringAsciiCase(path, baseDirectory))
+    if (length > 0 && StartsWithExactly(path, baseDirectory))
         fileList_->AddItem(path.Mid(length), path);
     else
         fileList_->AddItem(path, path);
@@ -263,17 +277,40 @@ std::vector<TransferRunner::Entry> CTrevixDlg::ListedEntries() const {
 
 void CTrevixDlg::OnBnClickedMakeBatch() {
     RunCommand([this] {
-        String_cl fileName =
-            ChooseFileToSave(String_cl(u"bat"), String_cl(u"批处理文件 (*.bat)|*.bat|"),
-                             Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory));
+        int type = 0;
+        String_cl fileName = ChooseFileToSave(
+            String_cl(u"bat"), String_cl(u"批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|"),
+            Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory), &type);
         if (fileName.IsEmpty())
             return;
         EntryLists lists;
-        GatherEntryLists(lists);
-        WriteBatchFile(fileName, String_cl(u"Out"), lists);
+        PassedOverList passedOver;
+        GatherScriptEntries(lists, passedOver);
+        bool shell = type == kShellScriptType || fileName.View().ends_with(u".sh");
+        if (shell)
+            WriteShellScript(fileName, String_cl(u"Out"), lists, passedOver);
+        else
+            WriteBatchFile(fileName, String_cl(u"Out"), lists, passedOver);
         Storage_ns::GetCustomFromFile()->SetCustom(kKeyBatchDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
+        if (!passedOver.IsEmpty())
+            Platform_ns::ShowMessageBox(Handle(),
+                                        passedOver
+                                            .Summary(shell ? String_cl(u"个路径未写入脚本")
+                                                           : String_cl(u"个路径未写入批处理文件"))
+                                            .Std(),
+                                        u"用户错误");
     });
+}
+
+void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
+    for (int index = 0; index < fileList_->GetCount(); ++index) {
+        String_cl text = DisplayTextOf(index);
+        if (HasTwoDotComponent(text))
+            passedOver.Add(text, ReasonTwoDots());
+        else
+            SplitEntry(lists, text);
+    }
 }
 
 void CTrevixDlg::OnBnClickedOutputPaths() {
@@ -281,7 +318,7 @@ void CTrevixDlg::OnBnClickedOutputPaths() {
         std::vector<String_cl> lines;
         for (int index = 0; index < fileList_->GetCount(); ++index)
             lines.push_back(DisplayTextOf(index));
-        PathListExport::Instance().Show(lines);
+        exports_.Show(lines);
         RememberBaseDirectory(baseDirectoryBox_->GetText());
     });
 }

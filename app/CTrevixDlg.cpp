@@ -304,13 +304,15 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 }
 
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
-    for (int index = 0; index < fileList_->GetCount(); ++index) {
-        String_cl text = DisplayTextOf(index);
+    // One walk in list order; a look-up by index would search the sorted tree
+    // for every entry.
+    fileList_->ForEachEntry([&lists, &passedOver](const std::u16string& display, std::uintptr_t) {
+        String_cl text(display);
         if (HasTwoDotComponent(text))
             passedOver.Add(text, ReasonTwoDots());
         else
             SplitEntry(lists, text);
-    }
+    });
 }
 
 void CTrevixDlg::OnBnClickedOutputPaths() {

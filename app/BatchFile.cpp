@@ -2,7 +2,11 @@
 
 #include "IO/ATextOStream.h"
 #include "IO/FileStream.h"
+#include "app/EntryNames.h"
 #include "app/WrittenFile.h"
+#include "platform/CodePage.h"
+
+#include <string>
 
 namespace App_ns {
 
@@ -10,60 +14,116 @@ namespace {
 
 using BatchStream = IO_ns::FileStream_tl<IO_ns::ATextOStream_cl>;
 
-// Writes a literal up to its terminator; N counts the terminator too.
-template <int N> void WriteLiteral(BatchStream& stream, const char16_t (&text)[N]) {
-    stream.Write(text, N);
+// A line break would end the argument early; the other units below U+0020 are
+// refused with it.
+bool HasBatchControlCharacter(const String_cl& text) {
+    for (char16_t unit : text.View()) {
+        if (unit < 0x20)
+            return true;
+    }
+    return false;
 }
 
-void WriteFolderLine(BatchStream& stream, const String_cl& target, const String_cl& folder) {
-    WriteLiteral(stream, u"md \"");
-    stream.Write(target);
-    WriteLiteral(stream, u"\\");
-    stream.Write(DoublePercentSigns(folder));
-    WriteLiteral(stream, u"\"\r\n");
-}
+// Builds each line in one text whose room is kept from line to line, encodes it
+// in one call and writes its bytes.
+class BatchLines {
+public:
+    BatchLines(BatchStream& stream, const String_cl& target, PassedOverList& passedOver)
+        : stream_(stream), target_(target.View()), passedOver_(passedOver) {}
 
-void WriteCopyLine(BatchStream& stream, const String_cl& target, const String_cl& file) {
-    String_cl escaped = DoublePercentSigns(file);
-    WriteLiteral(stream, u"copy \"");
-    stream.Write(escaped);
-    WriteLiteral(stream, u"\" \"");
-    stream.Write(target);
-    WriteLiteral(stream, u"\\");
-    stream.Write(escaped);
-    WriteLiteral(stream, u"\"\r\n");
-}
+    void TargetFolder() {
+        line_ = u"md \"";
+        line_ += target_;
+        line_ += u"\"\r\n";
+        Emit(nullptr);
+    }
+
+    void Folder(const String_cl& folder) {
+        if (!IsWritable(folder, nullptr))
+            return;
+        line_ = u"md \"";
+        AppendTarget(folder);
+        line_ += u"\"\r\n";
+        // A folder left out leaves out every file below it, and those are told.
+        Emit(nullptr);
+    }
+
+    void File(const String_cl& file) {
+        if (!IsWritable(file, &file))
+            return;
+        line_ = u"copy \"";
+        AppendEscaped(file);
+        line_ += u"\" \"";
+        AppendTarget(file);
+        line_ += u"\"\r\n";
+        Emit(&file);
+    }
+
+private:
+    // Names that no quoting makes safe; reported under reported's name.
+    bool IsWritable(const String_cl& name, const String_cl* reported) {
+        String_cl reason;
+        if (name.View().find(u'"') != std::u16string_view::npos)
+            reason = ReasonDoubleQuote();
+        else if (HasBatchControlCharacter(name))
+            reason = ReasonControlCharacter();
+        else if (HasBytesThatAreNotUtf8(name))
+            reason = ReasonNotUtf8();
+        if (reason.IsEmpty())
+            return true;
+        if (reported != nullptr)
+            passedOver_.Add(*reported, reason);
+        return false;
+    }
+
+    void AppendEscaped(const String_cl& name) {
+        for (char16_t unit : name.View()) {
+            line_ += unit;
+            if (unit == u'%')
+                line_ += u'%';
+        }
+    }
+
+    void AppendTarget(const String_cl& name) {
+        line_ += target_;
+        line_ += u'\\';
+        AppendEscaped(name);
+    }
+
+    // The line in the code page, or, when the code page lacks a character of
+    // it, no line and the file reported.
+    void Emit(const String_cl* reported) {
+        int codePage = stream_.CodePageNumber();
+        if (!Platform_ns::CodePage::FromUtf16Exactly(codePage, line_, bytes_)) {
+            if (reported != nullptr)
+                passedOver_.Add(*reported, ReasonCodePage(codePage));
+            return;
+        }
+        stream_.WriteBytes(bytes_.data(), static_cast<int>(bytes_.size()));
+    }
+
+    BatchStream& stream_;
+    std::u16string_view target_;
+    PassedOverList& passedOver_;
+    std::u16string line_;
+    std::string bytes_;
+};
 
 } // namespace
 
-bool IsSafeBatchArgument(const String_cl& text) {
-    for (char16_t unit : text.View()) {
-        if (unit == u'"' || unit < 0x20)
-            return false;
-    }
-    return true;
-}
-
-String_cl DoublePercentSigns(String_cl text) {
-    text.Replace(String_cl(u"%"), String_cl(u"%%"));
-    return text;
-}
-
-void WriteBatchFile(const String_cl& fileName, const String_cl& target, const EntryLists& lists) {
+void WriteBatchFile(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
+                    PassedOverList& passedOver) {
     BatchStream stream;
-    stream.GetContainer().OpenWrite(fileName);
-    WriteLiteral(stream, u"md \"");
-    stream.Write(target);
-    WriteLiteral(stream, u"\"\r\n");
+    stream.GetContainer().OpenReplace(fileName);
+    BatchLines lines(stream, target, passedOver);
+    lines.TargetFolder();
     for (auto id = lists.directories.Begin(); !id.IsEmpty(); id.Next()) {
         id.Check();
-        if (IsSafeBatchArgument(id.Value()))
-            WriteFolderLine(stream, target, id.Value());
+        lines.Folder(id.Value());
     }
     for (auto id = lists.files.Begin(); !id.IsEmpty(); id.Next()) {
         id.Check();
-        if (IsSafeBatchArgument(id.Value()))
-            WriteCopyLine(stream, target, id.Value());
+        lines.File(id.Value());
     }
     CloseWrittenFile(stream.GetContainer(), fileName);
 }

@@ -5,8 +5,12 @@
 namespace App_ns {
 
 bool CTrevixApp::InitInstance() {
-    CTrevixDlg dialog;
-    dialog.DoModal();
+    PathListExport::RemoveAbandoned();
+    {
+        CTrevixDlg dialog(exports_);
+        dialog.DoModal();
+    }
+    exports_.RemoveAll();
     return false;
 }
 

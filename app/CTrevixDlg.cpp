@@ -8,20 +8,27 @@
 #include "app/AppInfo.h"
 #include "app/BatchFile.h"
 #include "app/EntryLists.h"
+#include "app/EntryNames.h"
+#include "app/PassedOverList.h"
 #include "app/PathListExport.h"
 #include "app/Paths.h"
 #include "app/Pickers.h"
 #include "app/SettingsKeys.h"
+#include "app/ShellScript.h"
 #include "app/TransferRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Translation.h"
 #include "platform/qt/QtText.h"
+#include "platform/Text.h"
 #include "res/AppIcon.h"
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
+#include <exception>
+#include <iterator>
+#include <new>
 #include <vector>
 
 namespace App_ns {
@@ -30,27 +37,18 @@ using namespace Resource_ns;
 
 namespace {
 
-bool EqualIgnoringAsciiCase(char16_t left, char16_t right) {
-    auto lower = [](char16_t unit) -> char16_t {
-        return unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
-    };
-    return lower(left) == lower(right);
+// The second type the save picker of the batch command offers.
+constexpr int kShellScriptType = 1;
 }
 
 } // namespace
 
-bool StartsWithIgnoringAsciiCase(const String_cl& path, const String_cl& prefix) {
-    if (path.GetLength() < prefix.GetLength())
-        return false;
-    for (int at = 0; at < prefix.GetLength(); ++at) {
-        if (!EqualIgnoringAsciiCase(path[at], prefix[at]))
-            return false;
-    }
-    return true;
+bool StartsWithExactly(const String_cl& path, const String_cl& prefix) {
+    return path.View().substr(0, prefix.View().size()) == prefix.View();
 }
 
-CTrevixDlg::CTrevixDlg(QWidget* parent)
-    : Platform_ns::Dialog(MainDialogTemplate(), parent), icon_(AppIcon()) {
+CTrevixDlg::CTrevixDlg(PathListExport& exports, QWidget* parent)
+    : Platform_ns::Dialog(MainDialogTemplate(), parent), exports_(exports), icon_(AppIcon()) {
     // Deliberately not checked: a settings file that cannot be read leaves the
     // store working in memory, trying the file again with every change. The
     // dialog works as on a first run; there is nothing the user must act on.
@@ -141,8 +139,25 @@ void CTrevixDlg::RunCommand(const std::function<void()>& work) {
         work();
     } catch (const Base_ns::Error_cl& error) {
         error.Report(Handle());
+    } catch (const std::bad_alloc&) {
+        MakeError(1, __LINE__, String_cl()).Report(Handle());
+    } catch (const std::exception& exception) {
+        MakeError(2, __LINE__, String_cl(Platform_ns::Utf8ToUtf16(exception.what())))
+            .Report(Handle());
+    } catch (...) {
+        MakeError(3, __LINE__, String_cl()).Report(Handle());
     }
     EnableControls();
+}
+
+Base_ns::SysError_cl CTrevixDlg::MakeError(int code, int line, const String_cl& remark) {
+    static const Base_ns::ErrorItem_cl table[] = {
+        {1, String_cl(u"内存不足，命令未能完成。")},
+        {2, String_cl(u"命令因意外的异常而中止。")},
+        {3, String_cl(u"命令因未知的异常而中止。")},
+    };
+    return Base_ns::SysError_cl(line, String_cl(u"" __FILE__), String_cl(u"CTrevixDlg"), code,
+                                table, static_cast<int>(std::size(table)), remark);
 }
 
 void CTrevixDlg::OnCommand(int id) {
@@ -215,7 +230,7 @@ void CTrevixDlg::OnDropFiles(Platform_ns::ShellDrop* drop) {
 
 void CTrevixDlg::AddDroppedPath(const String_cl& baseDirectory, const String_cl& path) {
     int length = baseDirectory.GetLength();
-    if (length > 0 && StartsWithIgnoringAsciiCase(path, baseDirectory))
+    if (length > 0 && StartsWithExactly(path, baseDirectory))
         fileList_->AddItem(path.Mid(length), path);
     else
         fileList_->AddItem(path, path);
@@ -307,17 +322,42 @@ std::vector<FileTransfer::Entry> CTrevixDlg::ListedEntries() const {
 
 void CTrevixDlg::OnBnClickedMakeBatch() {
     RunCommand([this] {
-        String_cl fileName =
-            ChooseFileToSave(String_cl(u"bat"),
-                             String_cl(Platform_ns::Tr("CTrevixDlg", "批处理文件 (*.bat)|*.bat|")),
-                             Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory));
+        int type = 0;
+        String_cl fileName = ChooseFileToSave(
+            String_cl(u"bat"), String_cl(Platform_ns::Tr("CTrevixDlg", "批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|")),
+            Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory), &type);
         if (fileName.IsEmpty())
             return;
         EntryLists lists;
-        GatherEntryLists(lists);
-        WriteBatchFile(fileName, String_cl(u"Out"), lists);
+        PassedOverList passedOver;
+        GatherScriptEntries(lists, passedOver);
+        bool shell = type == kShellScriptType || fileName.View().ends_with(u".sh");
+        if (shell)
+            WriteShellScript(fileName, String_cl(u"Out"), lists, passedOver);
+        else
+            WriteBatchFile(fileName, String_cl(u"Out"), lists, passedOver);
         StoreSetting(kKeyBatchDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
+        if (!passedOver.IsEmpty())
+            Platform_ns::ShowMessageBox(
+                Handle(),
+                passedOver
+                    .Summary(shell ? Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入脚本：")
+                                   : Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入批处理文件："))
+                    .Std(),
+                Platform_ns::Tr("Error", "用户错误"));
+    });
+}
+
+void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
+    // One walk in list order; a look-up by index would search the sorted tree
+    // for every entry.
+    fileList_->ForEachEntry([&lists, &passedOver](const std::u16string& display, std::uintptr_t) {
+        String_cl text(display);
+        if (HasTwoDotComponent(text))
+            passedOver.Add(text, ReasonTwoDots());
+        else
+            SplitEntry(lists, text);
     });
 }
 
@@ -327,7 +367,7 @@ void CTrevixDlg::OnBnClickedOutputPaths() {
         lines.reserve(static_cast<size_t>(fileList_->GetCount()));
         for (int index = 0; index < fileList_->GetCount(); ++index)
             lines.push_back(DisplayTextOf(index));
-        PathListExport::Instance().Show(lines);
+        exports_.Show(lines);
         RememberBaseDirectory(baseDirectoryBox_->GetText());
     });
 }

@@ -3,10 +3,13 @@
 // act on the whole list.
 #include "app/EntryLists.h"
 #include "app/FileTransfer.h"
+#include "app/PassedOverList.h"
+#include "app/PathListExport.h"
 #include "app/TransferRunner.h"
 #include "app/TransferSeam.h"
 #include "base/Error.h"
 #include "base/String.h"
+#include "base/SysError.h"
 #include "platform/qt/Dialog.h"
 
 #include <QIcon>
@@ -27,8 +30,9 @@ using Base_ns::String_cl;
 class CTrevixDlg : public Platform_ns::Dialog {
     Q_OBJECT
 public:
-    // Opens the settings store; the destructor closes it.
-    explicit CTrevixDlg(QWidget* parent = nullptr);
+    // Opens the settings store; the destructor closes it. Exports of the list
+    // go to exports, which outlives the dialog.
+    explicit CTrevixDlg(PathListExport& exports, QWidget* parent = nullptr);
     ~CTrevixDlg() override;
 
     // Enters the busy state: every control and the window's Close command off.
@@ -37,7 +41,9 @@ public:
     void EnableControls();
 
     // The frame every command runs in: its work, any Error_cl reported with this
-    // dialog as owner, and EnableControls last whatever happened.
+    // dialog as owner, and EnableControls last whatever happened. Anything else
+    // the work throws (memory running out, a standard exception) is reported as
+    // a system error, so no command can end the program.
     void RunCommand(const std::function<void()>& work);
 
     CTL_ns::FileListBox_cl& FileList() { return *fileList_; }
@@ -65,6 +71,7 @@ protected:
     bool AcceptsDrops() const override;
 
 private:
+    static Base_ns::SysError_cl MakeError(int code, int line, const String_cl& remark);
     void RestoreRecentBaseDirectories();
     void DeclareSettings();
     // Gives the window the size kept from an earlier run, if any.
@@ -85,10 +92,14 @@ private:
     // Splits every entry's display text into the folders and files it names.
     void GatherEntryLists(EntryLists& lists) const;
     std::vector<FileTransfer::Entry> ListedEntries() const;
+    // As GatherEntryLists, for the written scripts: entries with a ".."
+    // component are passed over, with their reason.
+    void GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const;
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;
 
+    PathListExport& exports_;
     QIcon icon_;
     QSize startSize_; // after RestoreWindowSize; invalid before
     CTL_ns::FileListBox_cl* fileList_ = nullptr;
@@ -96,8 +107,9 @@ private:
     TransferSeam transferSeam_;
 };
 
-// True when path begins with prefix, comparing ASCII letters without regard to
-// case and every other unit exactly.
-bool StartsWithIgnoringAsciiCase(const String_cl& path, const String_cl& prefix);
+// True when path begins with prefix, unit for unit: on a file system that tells
+// letter case apart, "/x/Foo" is no prefix of "/x/foo/a.txt". The prefix is a
+// text prefix, not a folder one ("/data" is a prefix of "/database/b.txt").
+bool StartsWithExactly(const String_cl& path, const String_cl& prefix);
 
 } // namespace App_ns

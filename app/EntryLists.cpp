@@ -11,6 +11,16 @@ String_cl WithBackslashes(String_cl text) {
     return text;
 }
 
+// How many units two texts share from their start.
+int SharedLength(const String_cl& left, const String_cl& right) {
+    std::u16string_view a = left.View();
+    std::u16string_view b = right.View();
+    size_t shared = 0;
+    while (shared < a.size() && shared < b.size() && a[shared] == b[shared])
+        ++shared;
+    return static_cast<int>(shared);
+}
+
 } // namespace
 
 void EntryLists::AddDirectory(const String_cl& directory) {
@@ -42,16 +52,21 @@ void SplitEntry(EntryLists& lists, const String_cl& text) {
     int first = 0;
     while (first < text.GetLength() && IsSeparator(text[first]))
         ++first;
+    String_cl file = WithBackslashes(text.Mid(first));
+    // A folder ending before the shared part does is a folder of the last text.
+    int known = SharedLength(file, lists.lastSplit);
     int sinceSeparator = 0;
-    for (int at = first; at < text.GetLength(); ++at) {
-        if (!IsSeparator(text[at])) {
+    for (int at = 0; at < file.GetLength(); ++at) {
+        if (file[at] != u'\\') {
             ++sinceSeparator;
         } else if (sinceSeparator > 0) {
-            lists.AddDirectory(WithBackslashes(text.Mid(first, at - first)));
+            if (at >= known)
+                lists.AddDirectory(file.Left(at));
             sinceSeparator = 0;
         }
     }
-    lists.AddFile(WithBackslashes(text.Mid(first)));
+    lists.AddFile(file);
+    lists.lastSplit = std::move(file);
 }
 
 } // namespace App_ns

@@ -16,6 +16,10 @@ class EntryLists {
 public:
     StringList directories;
     StringList files;
+    // The file text SplitEntry added last: the folders the next text shares
+    // with it are in the lists already and need no second look-up (a sorted
+    // list names the same folders entry after entry).
+    String_cl lastSplit;
 
     // Append the text unless the list already holds it (exact comparison). A hash
     // index beside each list keeps this from costing the square of the list.

@@ -1,5 +1,7 @@
 #include "app/FileTransfer.h"
 
+#include "app/EntryNames.h"
+#include "app/PassedOverList.h"
 #include "base/ErrorItem.h"
 #include "base/UserError.h"
 #include "platform/FileSystem.h"
@@ -167,7 +169,7 @@ FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
 void FileTransfer::TransferEntry(int index, const Entry& entry) {
     std::vector<String_cl> components = DestinationOf(entry);
     if (HasTwoDots(components))
-        return Fail(index, entry, String_cl(Tr("FileTransfer", "路径含有“..”")));
+        return Fail(index, entry, ReasonTwoDots());
     std::vector<String_cl> sources = SourcesOf(entry);
     if (sources.empty())
         return Fail(index, entry, String_cl(Tr("FileTransfer", "没有基础目录")));
@@ -211,28 +213,17 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
 }
 
 String_cl FileTransfer::FailureSummary() const {
-    int count = static_cast<int>(failures_.size());
-    String_cl text(FillIn(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
-                                              : Tr("FileTransfer", "有 %1 个文件未能移动："),
-                          {String_cl(count).Std()}));
-    if (cancelled_) {
-        text += u"\r\n";
-        text += String_cl(FillIn(Tr("FileTransfer", "已取消：已完成 %1 / %2"),
-                                 {String_cl(static_cast<int>(handled_)).Std(),
-                                  String_cl(static_cast<int>(total_)).Std()}));
-    }
-    for (int index = 0; index < count && index < kSummaryLimit; ++index) {
-        text += u"\r\n";
-        text +=
-            String_cl(FillIn(Tr("FileTransfer", "%1（%2）"),
-                             {failures_[index].displayText.Std(), failures_[index].reason.Std()}));
-    }
-    if (count > kSummaryLimit) {
-        text += u"\r\n";
-        text += String_cl(FillIn(Tr("FileTransfer", "……另有 %1 个未列出。"),
-                                 {String_cl(count - kSummaryLimit).Std()}));
-    }
-    return text;
+    PassedOverList list;
+    for (const Failure& failure : failures_)
+        list.Add(failure.displayText, failure.reason);
+    std::u16string progress;
+    if (cancelled_)
+        progress = FillIn(Tr("FileTransfer", "已取消：已完成 %1 / %2"),
+                          {String_cl(static_cast<int>(handled_)).Std(),
+                           String_cl(static_cast<int>(total_)).Std()});
+    return list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
+                                            : Tr("FileTransfer", "有 %1 个文件未能移动："),
+                        progress);
 }
 
 } // namespace App_ns

@@ -13,6 +13,7 @@
 //
 // Entries may be handed over from several threads at once; the failures are
 // kept in list order whatever order they happened in.
+#include "app/PassedOverList.h"
 #include "base/String.h"
 #include "platform/FolderHandle.h"
 
@@ -69,7 +70,7 @@ public:
     // cancel how far the work went, and the first kSummaryLimit entries with
     // their reasons.
     String_cl FailureSummary() const;
-    static constexpr int kSummaryLimit = 20;
+    static constexpr int kSummaryLimit = PassedOverList::kSummaryLimit;
 
     // Where an entry's file is read from, in the order tried; the next one is
     // tried only when the one before does not exist. A loaded entry beginning

@@ -1,16 +1,14 @@
 #pragma once
 // "输出路径": the list's display texts written as Result.txt and shown in the
-// desktop's text viewer. The file lives in a private folder made for this one
-// export, so no file of the user's is ever overwritten or deleted; file and
-// folder are removed once the viewer has read the file, after a time-out, or
-// when the program ends, whichever comes first.
+// desktop's text viewer. Each export lives in a private folder made for it, so
+// no file of the user's is ever overwritten or deleted. The file stays there
+// while the program runs (a viewer may read it at any time, more than once);
+// the application removes every export before it ends, and at its next start
+// the folders of a run that was killed.
 #include "base/String.h"
+#include "platform/PrivateFolder.h"
 #include "platform/TextViewer.h"
 
-#include <QObject>
-#include <QTimer>
-
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,42 +17,40 @@ namespace App_ns {
 
 using Base_ns::String_cl;
 
-class PathListExport : public QObject {
-    Q_OBJECT
+class PathListExport {
 public:
-    static PathListExport& Instance();
-    ~PathListExport() override;
+    PathListExport() = default;
+    // Removes every export.
+    ~PathListExport();
+    PathListExport(const PathListExport&) = delete;
+    PathListExport& operator=(const PathListExport&) = delete;
 
     // Writes lines as UTF-16LE with a byte-order mark, CR LF after each, and
     // starts the viewer; returns at once. Raises IOError_cl when the file cannot
     // be written (nothing is left behind then and no viewer starts).
     void Show(const std::vector<String_cl>& lines);
 
-    // The exports whose files still exist.
-    int PendingCount() const { return static_cast<int>(pending_.size()); }
-    // Checks every pending export now (also done by a timer).
-    void CheckPending();
-    void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
-    // Removes every pending export at once.
+    // The exports whose files exist, oldest first.
+    int Count() const { return static_cast<int>(exports_.size()); }
+    std::string FileOf(int index) const;
+    // Removes every export at once.
     void RemoveAll();
 
-private:
-    PathListExport();
+    // Removes the export folders of runs that ended without removing them;
+    // returns how many.
+    static int RemoveAbandoned();
 
-    struct Pending {
-        std::string folder;
-        std::string file;
+private:
+    struct Export {
+        std::unique_ptr<Platform_ns::PrivateFolder> folder;
         std::unique_ptr<Platform_ns::TextViewerSession> session;
-        std::chrono::steady_clock::time_point started;
     };
 
-    static std::string MakePrivateFolder();
     static void WriteResultFile(const std::string& file, const std::vector<String_cl>& lines);
-    static void Remove(const Pending& pending);
+    // Lets go of launchers that have ended.
+    void ReapLaunchers();
 
-    std::vector<Pending> pending_;
-    QTimer poll_;
-    std::chrono::milliseconds timeout_{60000};
+    std::vector<Export> exports_;
 };
 
 } // namespace App_ns

@@ -32,13 +32,16 @@ String_cl ChooseFileToOpen(const String_cl& filter, const String_cl& initialDire
 }
 
 String_cl ChooseFileToSave(const String_cl& defaultExtension, const String_cl& filter,
-                           const String_cl& initialDirectory) {
+                           const String_cl& initialDirectory, int* chosenType) {
     Platform_ns::PickerRequest request;
     request.owner = ActiveWindow();
     request.filter = filter.Std();
     request.defaultExtension = defaultExtension.Std();
     request.start = initialDirectory.Std();
-    return String_cl(Platform_ns::PickFileToSave(request));
+    Platform_ns::SaveChoice choice = Platform_ns::PickFileAndTypeToSave(request);
+    if (chosenType != nullptr)
+        *chosenType = choice.type;
+    return String_cl(choice.path);
 }
 
 } // namespace App_ns

@@ -11,9 +11,10 @@ using Base_ns::String_cl;
 String_cl ChooseFolder(const String_cl& title, const String_cl& startDirectory);
 // The full path of an existing file.
 String_cl ChooseFileToOpen(const String_cl& filter, const String_cl& initialDirectory);
-// The full path to save under, with defaultExtension appended where the user
-// typed none.
+// The full path to save under, with the chosen type's extension (the first's is
+// defaultExtension) appended where the user typed none. chosenType, when given,
+// receives which type of the filter was chosen, 0 for the first.
 String_cl ChooseFileToSave(const String_cl& defaultExtension, const String_cl& filter,
-                           const String_cl& initialDirectory);
+                           const String_cl& initialDirectory, int* chosenType = nullptr);
 
 } // namespace App_ns

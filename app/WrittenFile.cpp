@@ -1,7 +1,6 @@
 #include "app/WrittenFile.h"
 
 #include "IO/IOError.h"
-#include "platform/FileSystem.h"
 #include "platform/Translation.h"
 
 #include <iterator>
@@ -25,7 +24,6 @@ IO_ns::IOError_cl MakeError(int code, int line, const String_cl& remark) {
 void CloseWrittenFile(IO_ns::ContainerFile_cl& container, const String_cl& fileName) {
     if (container.Close())
         return;
-    Platform_ns::FileSystem::DeleteFile(fileName.Std());
     throw MakeError(101, __LINE__, fileName);
 }
 

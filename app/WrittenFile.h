@@ -1,14 +1,15 @@
 #pragma once
-// Closing a file a command has written. Small files reach the disk only when
-// they are closed, so a close that fails means the file on disk is short: the
-// command must not report success then.
+// Closing a file a command has written (opened with OpenReplace). Small files
+// reach the disk only when they are closed, so a close that fails means the new
+// content is short: the command must not report success then, and the file of
+// that name stays as it was.
 #include "IO/ContainerFile.h"
 #include "base/String.h"
 
 namespace App_ns {
 
-// Closes the container; when the last bytes could not be written, deletes the
-// short file and raises IOError_cl 101 "没有足够的空间写。" with its name.
+// Closes the container; when the last bytes could not be written, raises
+// IOError_cl 101 "没有足够的空间写。" with the file's name.
 void CloseWrittenFile(IO_ns::ContainerFile_cl& container, const Base_ns::String_cl& fileName);
 
 } // namespace App_ns

@@ -93,7 +93,7 @@ BenchSession::BenchSession(int& argc, char** argv) : folder_(MakePrivateFolder()
     Platform_ns::SetTextViewerLauncher([](const std::string&) -> pid_t { return 0; });
     // A module folder without PathInfo.txt, so that the import asks the picker.
     App_ns::SetModuleFolder(Base_ns::String_cl(Platform_ns::Utf8ToUtf16(folder_ + "/module/")));
-    dialog_ = std::make_unique<App_ns::CTrevixDlg>();
+    dialog_ = std::make_unique<App_ns::CTrevixDlg>(exports_);
     dialog_->Create();
     dialog_->show();
     ProcessEvents();

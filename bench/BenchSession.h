@@ -24,6 +24,7 @@ public:
     BenchSession& operator=(const BenchSession&) = delete;
 
     App_ns::CTrevixDlg& Dialog() { return *dialog_; }
+    App_ns::PathListExport& Exports() { return exports_; }
     // The private folder; removed with the session.
     const std::string& Folder() const { return folder_; }
 
@@ -45,6 +46,7 @@ private:
 
     std::string folder_;
     std::unique_ptr<QApplication> application_;
+    App_ns::PathListExport exports_;
     std::unique_ptr<App_ns::CTrevixDlg> dialog_;
     std::deque<std::string> answers_;
     std::vector<std::string> boxes_;

@@ -144,7 +144,7 @@ int Export(BenchSession& session, const std::string& pathsFile, const std::strin
     DropAll(session, paths);
     std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnBnClickedOutputPaths(); }));
     PrintBytes(FileSize(ExportedFile(session)), "exported file");
-    App_ns::PathListExport::Instance().RemoveAll();
+    session.Exports().RemoveAll();
     return static_cast<int>(paths.size());
 }
 

@@ -150,12 +150,18 @@ private:
     size_t used_ = 0;
 };
 
-// Converts as far as the sink allows; false when it ran out of room.
-bool Encode(int codePage, std::u16string_view text, ByteSink& sink) {
+// Converts as far as the sink allows; false when it ran out of room. A
+// character the code page cannot hold becomes '?', or, where lacking is given,
+// ends the conversion with *lacking set.
+bool Encode(int codePage, std::u16string_view text, ByteSink& sink, bool* lacking = nullptr) {
     iconv_t converter = EncoderFor(codePage);
     size_t index = 0;
     if (converter == kNoConverter) {
         for (; index < text.size(); index += CharacterLength(text, index)) {
+            if (text[index] >= 0x80 && lacking != nullptr) {
+                *lacking = true;
+                return true;
+            }
             if (!sink.Put(text[index] < 0x80 ? static_cast<char>(text[index]) : '?'))
                 return false;
         }
@@ -176,6 +182,10 @@ bool Encode(int codePage, std::u16string_view text, ByteSink& sink) {
             break;
         if (errno == E2BIG)
             return false;
+        if (lacking != nullptr) {
+            *lacking = true;
+            return true;
+        }
         // A character the code page cannot hold (or a broken surrogate): '?'.
         size_t consumed = input.size() - inLeft;
         size_t units = CharacterLength(text, consumed / 2);
@@ -286,6 +296,21 @@ int CodePage::FromUtf16(int codePage, std::u16string_view text, char* buffer, in
     ByteSink sink(buffer, static_cast<size_t>(size));
     bool complete = Encode(codePage, text, sink);
     return complete ? static_cast<int>(sink.Used()) : -1;
+}
+
+bool CodePage::FromUtf16Exactly(int codePage, std::u16string_view text, std::string& bytes) {
+    // Two bytes per unit hold every double-byte code page; grow if one needs more.
+    size_t room = std::max(bytes.capacity(), text.size() * 2 + 16);
+    for (;;) {
+        bytes.resize(room);
+        ByteSink sink(bytes.data(), bytes.size());
+        bool lacking = false;
+        if (Encode(codePage, text, sink, &lacking)) {
+            bytes.resize(lacking ? 0 : sink.Used());
+            return !lacking;
+        }
+        room *= 2;
+    }
 }
 
 bool CodePage::IsLeadByte(int codePage, unsigned char byte) {

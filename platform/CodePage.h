@@ -51,6 +51,11 @@ public:
     // that did).
     static int FromUtf16(int codePage, std::u16string_view text, char* buffer, int size);
 
+    // UTF-16 units to bytes of the code page, into bytes (whose room is used
+    // again). False, with bytes empty, when the code page lacks a character of
+    // the text (or the text holds a broken surrogate): nothing stands in for it.
+    static bool FromUtf16Exactly(int codePage, std::u16string_view text, std::string& bytes);
+
     // True when byte starts a two-byte character in the code page.
     static bool IsLeadByte(int codePage, unsigned char byte);
     // One character (one byte, or a lead byte and its trail) to one UTF-16 unit.

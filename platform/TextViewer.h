@@ -1,9 +1,8 @@
 #pragma once
 // Shows a text file in the desktop's default viewer (xdg-open FILE, started
-// without a shell and without waiting) and tells when the viewer has read it.
-// A launcher such as xdg-open may read the file itself and may end before or
-// after the viewer has read it, so the file counts as read at the first close
-// after a read that comes after the launcher process has ended.
+// without a shell and without waiting). Nothing tells when a viewer is done
+// with the file (a launcher may read it to learn its type, a viewer may read it
+// more than once), so the caller keeps the file while the program runs.
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -21,26 +20,20 @@ TextViewerLauncher SetTextViewerLauncher(TextViewerLauncher launcher);
 // One file handed to the viewer.
 class TextViewerSession {
 public:
-    // Watches path, then starts the viewer on it.
+    // Starts the viewer on path.
     explicit TextViewerSession(const std::string& path);
     ~TextViewerSession();
     TextViewerSession(const TextViewerSession&) = delete;
     TextViewerSession& operator=(const TextViewerSession&) = delete;
 
     bool Started() const { return launcher_ >= 0; }
-    // Looks, without blocking, at what happened since the last call; true once
-    // the viewer has read the file.
-    bool HasBeenRead();
+    // Collects the launcher's exit status once it has ended, without waiting,
+    // so that no finished launcher lingers; true when it has ended.
+    bool ReapLauncher();
 
 private:
-    void DrainEvents();
-    void ReapLauncher();
-
-    int watch_ = -1; // inotify descriptor
     pid_t launcher_ = -1;
     bool launcherEnded_ = false;
-    bool readAfterEnd_ = false;
-    bool closedAfterRead_ = false;
 };
 
 } // namespace Platform_ns

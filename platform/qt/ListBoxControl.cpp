@@ -130,6 +130,11 @@ public:
         }
     }
 
+    template <typename Visit> void ForEach(const Visit& visit) const {
+        for (const auto& item : entries_)
+            visit(item.second);
+    }
+
     const Entry* At(int index) const {
         if (index < 0 || index >= Count())
             return nullptr;
@@ -285,6 +290,11 @@ int ListBoxControl::GetCount() const {
 std::u16string ListBoxControl::GetText(int index) const {
     const Entry* entry = model_->At(index);
     return entry != nullptr ? entry->text : std::u16string();
+}
+
+void ListBoxControl::ForEachEntry(
+    const std::function<void(const std::u16string& text, std::uintptr_t value)>& visit) const {
+    model_->ForEach([&visit](const Entry& entry) { visit(entry.text, entry.value); });
 }
 
 bool ListBoxControl::SetItemData(int index, std::uintptr_t value) {

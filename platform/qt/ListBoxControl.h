@@ -26,6 +26,10 @@ public:
     int GetCount() const;
     // Text of entry index; empty for an index out of range.
     std::u16string GetText(int index) const;
+    // Each entry's text and value in list order, in one walk: cheaper than
+    // GetText for every index, which looks each one up in the sorted tree.
+    void ForEachEntry(
+        const std::function<void(const std::u16string& text, std::uintptr_t value)>& visit) const;
     // False for an index out of range.
     virtual bool SetItemData(int index, std::uintptr_t value);
     // 0 for an index out of range.

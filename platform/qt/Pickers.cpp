@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace Platform_ns {
 
 namespace {
@@ -43,19 +45,42 @@ std::u16string RealChooseFileToOpen(const PickerRequest& request) {
                                               ToQtFilter(request.filter)));
 }
 
-std::u16string RealChooseFileToSave(const PickerRequest& request) {
+// The extension a Qt filter entry such as "Shell 脚本 (*.sh)" names, or fallback
+// when its first pattern is not of the form "*.ext".
+QString ExtensionOf(const QString& entry, const QString& fallback) {
+    qsizetype open = entry.lastIndexOf(u'(');
+    QString pattern = entry.mid(open + 1).section(u' ', 0, 0).remove(u')');
+    if (!pattern.startsWith(QStringLiteral("*.")) || pattern.size() < 3 ||
+        pattern.indexOf(u'*', 2) >= 0)
+        return fallback;
+    return pattern.mid(2);
+}
+
+SaveChoice RealChooseFileToSave(const PickerRequest& request) {
     QFileDialog dialog(OwnerWidget(request), QString(), StartFolder(request),
                        ToQtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(ToQString(request.defaultExtension));
+    const QString firstExtension = ToQString(request.defaultExtension);
+    dialog.setDefaultSuffix(firstExtension);
+    // A name typed without an extension gets the chosen type's.
+    const QStringList types = dialog.nameFilters();
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &types, &firstExtension](const QString& entry) {
+                         dialog.setDefaultSuffix(types.indexOf(entry) <= 0
+                                                     ? firstExtension
+                                                     : ExtensionOf(entry, firstExtension));
+                     });
     // Qt's own dialog appends the default extension before it asks whether to
     // replace an existing file; a native one may ask about the name as typed.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? std::u16string() : ToU16(chosen.first());
+    if (chosen.isEmpty())
+        return {};
+    return SaveChoice(ToU16(chosen.first()), static_cast<int>(std::max<qsizetype>(
+                                                 0, types.indexOf(dialog.selectedNameFilter()))));
 }
 
 Pickers& Installed() {
@@ -63,10 +88,11 @@ Pickers& Installed() {
     return pickers;
 }
 
-std::u16string Pick(const std::function<std::u16string(const PickerRequest&)>& replacement,
-                    std::u16string (*real)(const PickerRequest&), const PickerRequest& request) {
+template <typename Result>
+Result Pick(const std::function<Result(const PickerRequest&)>& replacement,
+            Result (*real)(const PickerRequest&), const PickerRequest& request) {
     // Copy first: a replacement may install another while it runs.
-    std::function<std::u16string(const PickerRequest&)> picker = replacement;
+    std::function<Result(const PickerRequest&)> picker = replacement;
     return picker ? picker(request) : real(request);
 }
 
@@ -95,6 +121,10 @@ std::u16string PickFileToOpen(const PickerRequest& request) {
 }
 
 std::u16string PickFileToSave(const PickerRequest& request) {
+    return PickFileAndTypeToSave(request).path;
+}
+
+SaveChoice PickFileAndTypeToSave(const PickerRequest& request) {
     return Pick(Installed().chooseFileToSave, RealChooseFileToSave, request);
 }
 

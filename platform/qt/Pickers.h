@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace Platform_ns {
 
@@ -19,15 +20,28 @@ struct PickerRequest {
     std::u16string start;            // starting folder; empty leaves it to the picker
 };
 
+// What the save picker gives: the path, and which type of the filter the user
+// had chosen (0 for the first). Made from a path alone, the type is the first,
+// so a replacement may answer with a path only.
+struct SaveChoice {
+    SaveChoice(std::u16string chosenPath = {}, int chosenType = 0)
+        : path(std::move(chosenPath)), type(chosenType) {}
+    std::u16string path;
+    int type = 0;
+};
+
 struct Pickers {
     std::function<std::u16string(const PickerRequest&)> chooseFolder;
     std::function<std::u16string(const PickerRequest&)> chooseFileToOpen;
-    std::function<std::u16string(const PickerRequest&)> chooseFileToSave;
+    std::function<SaveChoice(const PickerRequest&)> chooseFileToSave;
 };
 
 std::u16string PickFolder(const PickerRequest& request);
 std::u16string PickFileToOpen(const PickerRequest& request);
 std::u16string PickFileToSave(const PickerRequest& request);
+// The save picker with the type chosen. Choosing a type makes its extension the
+// one appended to a name typed without one.
+SaveChoice PickFileAndTypeToSave(const PickerRequest& request);
 
 // Installs replacements (an empty member keeps the real picker) and returns the
 // set it replaces.

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -204,7 +206,8 @@ TEST_F(ContainerFileTest, OpenReadOfAMissingFileNamesItAndCreatesNothing) {
 struct OpenFailureCase {
     const char* name;
     bool forWriting;
-    // Path below the test folder; the folder holds a file "plain" and a folder "dir".
+    // Path below the test folder; the folder holds a file "plain", a folder "dir"
+    // and a named pipe "pipe" (opening it must not wait for a writer).
     const char* path;
     const char* message;
 };
@@ -221,6 +224,7 @@ TEST_P(ContainerFileOpenFailureTest, RaisesTheUserErrorWithTheName) {
     TempFolder folder;
     folder.WriteFile("plain", "x");
     std::filesystem::create_directory(folder.Path() / "dir");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
     String_cl name = Name(folder / c.path);
     ContainerFile_cl container;
     IOTest::RaisedError error = Capture([&] {
@@ -241,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OpenFailureCase{"ReadMissingFolder", false, "nowhere/a.txt",
                                     "指定文件不存在。"},
                     OpenFailureCase{"ReadFolder", false, "dir", "指定文件不存在。"},
+                    OpenFailureCase{"ReadNamedPipe", false, "pipe", "指定文件不存在。"},
                     OpenFailureCase{"WriteMissingFolder", true, "nowhere/a.txt", "创建文件失败。"},
                     OpenFailureCase{"WriteBelowAFile", true, "plain/a.txt", "创建文件失败。"},
                     OpenFailureCase{"WriteFolder", true, "dir", "创建文件失败。"}),
@@ -284,6 +289,44 @@ TEST_F(ContainerFileTest, FileBeingWrittenIsDeletedWhenDestroyedUnclosed) {
         ASSERT_TRUE(std::filesystem::exists(folder_ / "gone.txt"));
     }
     EXPECT_FALSE(std::filesystem::exists(folder_ / "gone.txt"));
+}
+
+// OpenReplace: the old file stays whole until Close has put the new one in its
+// place; unclosed or failing, the new one never appears.
+TEST_F(ContainerFileTest, ReplacingFileAppearsWholeAtClose) {
+    folder_.WriteFile("r.bat", "old");
+    ContainerFile_cl out;
+    out.OpenReplace(Name(folder_ / "r.bat"));
+    std::string block(40000, 'n'); // more than the buffer: part is written out
+    ASSERT_TRUE(out.Write(block.data(), static_cast<int>(block.size())));
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "r.bat"), "old");
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "r.bat"), block);
+}
+
+TEST_F(ContainerFileTest, ReplacingFileDestroyedUnclosedLeavesTheOldOne) {
+    folder_.WriteFile("r.bat", "old");
+    {
+        ContainerFile_cl out;
+        out.OpenReplace(Name(folder_ / "r.bat"), true);
+        std::string block(40000, 'n');
+        out.Write(block.data(), static_cast<int>(block.size()));
+    }
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "r.bat"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(ContainerFileTest, ReplacingAFolderOrInAMissingFolderRaises) {
+    std::filesystem::create_directory(folder_.Path() / "dir");
+    for (const char* path : {"dir", "nowhere/r.bat"}) {
+        ContainerFile_cl out;
+        IOTest::RaisedError error = Capture([&] { out.OpenReplace(Name(folder_ / path)); });
+        ASSERT_TRUE(error.raised) << path;
+        EXPECT_EQ(error.message, "创建文件失败。") << path;
+        EXPECT_EQ(error.remark, folder_ / path) << path;
+    }
 }
 
 TEST_F(ContainerFileTest, FileBeingReadIsKeptWhenDestroyedUnclosed) {

@@ -193,7 +193,7 @@ void PrintTo(const LongWordCase& c, std::ostream* out) {
 
 class TextIStreamLongWordTest : public testing::TestWithParam<LongWordCase> {};
 
-TEST_P(TextIStreamLongWordTest, HoldsAtMost999Units) {
+TEST_P(TextIStreamLongWordTest, HoldsAtMost32767Units) {
     const LongWordCase& c = GetParam();
     IOTest::ScopedLocale locale(kZh);
     std::u16string expected(static_cast<size_t>(c.length), u'文');
@@ -220,9 +220,14 @@ TEST_P(TextIStreamLongWordTest, HoldsAtMost999Units) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextIStreamLongWordTest,
                          testing::Values(LongWordCase{"EightBit999", false, 999, false},
-                                         LongWordCase{"EightBit1000", false, 1000, true},
+                                         LongWordCase{"EightBit1000", false, 1000, false},
+                                         LongWordCase{"EightBit4096", false, 4096, false},
+                                         LongWordCase{"EightBit32767", false, 32767, false},
+                                         LongWordCase{"EightBit32768", false, 32768, true},
                                          LongWordCase{"Utf16_999", true, 999, false},
-                                         LongWordCase{"Utf16_1000", true, 1000, true}),
+                                         LongWordCase{"Utf16_1000", true, 1000, false},
+                                         LongWordCase{"Utf16_32767", true, 32767, false},
+                                         LongWordCase{"Utf16_32768", true, 32768, true}),
                          [](const testing::TestParamInfo<LongWordCase>& testCase) {
                              return testCase.param.name;
                          });
@@ -230,6 +235,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextIStreamLongWordTest,
 TEST(TextIStreamEndTest, WordOf999UnitsAtTheEndIsDelivered) {
     WordReader reader(std::string(999, 'w'));
     EXPECT_EQ(reader.All(), (std::vector<Word>{{std::u16string(999, u'w'), 999}}));
+}
+
+TEST(TextIStreamEndTest, WordOf32767UnitsAtTheEndIsDelivered) {
+    WordReader reader(std::string(32767, 'w'));
+    EXPECT_EQ(reader.All(), (std::vector<Word>{{std::u16string(32767, u'w'), 32767}}));
 }
 
 TEST(TextIStreamErrorTest, LeadByteAtTheEndRaisesMissingSecondByte) {

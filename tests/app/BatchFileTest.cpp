@@ -9,6 +9,8 @@
 #include <QComboBox>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -61,7 +63,7 @@ TEST_F(BatchFileTest, TwoFilesInNestedFolders) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, "save");
     EXPECT_EQ(asked[0].request.defaultExtension, u"bat");
-    EXPECT_EQ(asked[0].request.filter, u"批处理文件 (*.bat)|*.bat|");
+    EXPECT_EQ(asked[0].request.filter, u"批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|");
     EXPECT_EQ(Stored(u"批处理文件目录"), String_cl(U16(work / "scripts")));
     const auto* recent = Storage_ns::GetRecentRecordFromFile()->GetRecords(String_cl(u"过滤目录"));
     ASSERT_NE(recent, nullptr);
@@ -157,6 +159,116 @@ TEST_F(BatchFileTest, FileThatCannotBeWrittenWholeIsReportedAndRemoved) {
     EXPECT_EQ(boxes.Boxes()[0].text, u"没有足够的空间写。\r\n" + U16(batch));
     EXPECT_FALSE(fs::exists(batch));
     EXPECT_TRUE(Stored(u"批处理文件目录").IsEmpty());
+}
+
+// A full disk while an old batch file is replaced: the user is told, and the old
+// file is as it was, with nothing of the new one beside it.
+TEST_F(BatchFileTest, OldFileStaysWhenTheNewOneCannotBeWritten) {
+    struct Case {
+        const char* name;
+        rlim_t limit;
+    } cases[] = {{"nothing fits", 0}, {"part fits", 10}, {"all but the last line", 40}};
+    for (const Case& c : cases) {
+        std::string old = "md \"Old\"\r\n" + std::string(100, 'o');
+        work.WriteFile("scripts/copy.bat", old);
+        Click(kClearButton);
+        Add(u"\\a\\x.txt");
+        Add(u"\\a\\y.txt");
+        size_t shown = boxes.Boxes().size();
+        Answer(batch);
+        {
+            TestSupport::FileSizeLimit limit(c.limit);
+            if (!limit.Active())
+                GTEST_SKIP() << "the file-size limit cannot be set here";
+            Click(kMakeBatchButton);
+        }
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().text, u"没有足够的空间写。\r\n" + U16(batch)) << c.name;
+        EXPECT_EQ(TestSupport::TempFolder::ReadFile(batch), old) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(work / "scripts"), fs::directory_iterator()),
+                  1)
+            << c.name << ": no temporary left";
+        EXPECT_TRUE(Enabled(kMakeBatchButton)) << c.name;
+    }
+}
+
+TEST_F(BatchFileTest, ReplacedFileKeepsItsPermissions) {
+    work.WriteFile("scripts/copy.bat", "old");
+    fs::permissions(batch, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Add(u"\\x.txt");
+    EXPECT_EQ(MakeBatch(), "md \"Out\"\r\ncopy \"x.txt\" \"Out\\x.txt\"\r\n");
+    EXPECT_EQ(fs::status(batch).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+struct PassedOverCase {
+    const char* name;
+    std::vector<std::u16string> displays;
+    std::string bytes;
+    std::u16string box; // empty: no box
+};
+
+const PassedOverCase kPassedOverCases[] = {
+    {"nothing left out", {u"\\ok.txt"}, "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n", u""},
+    {"double quote",
+     {u"\\a\"b\\x.txt", u"\\ok.txt"},
+     "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\na\"b\\x.txt（名称含有双引号）"},
+    {"line break",
+     {u"\\a\r\nrd \\x.txt"},
+     "md \"Out\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\na\r\nrd \\x.txt（名称含有换行符或其他控制字符）"},
+    {"character the code page lacks",
+     {u"\\\u0E01\\x.txt", u"\\目录.txt"},
+     "md \"Out\"\r\ncopy \"\xC4\xBF\xC2\xBC.txt\" \"Out\\\xC4\xBF\xC2\xBC.txt\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\n\u0E01\\x.txt（名称含有代码页 936 中没有的字符）"},
+    {"character beyond the basic plane",
+     {u"\\y\U0001F600.txt"},
+     "md \"Out\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\ny\U0001F600.txt（名称含有代码页 936 中没有的字符）"},
+    {"bytes that are not UTF-8",
+     {u"\\caf\xDCE9.txt"},
+     "md \"Out\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\ncaf\xDCE9.txt（名称含有不是 UTF-8 的字节）"},
+    {"two dots",
+     {u"\\a\\..\\..\\x.txt"},
+     "md \"Out\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\n\\a\\..\\..\\x.txt（路径含有“..”）"},
+};
+
+// Every entry the batch file leaves out is named after writing, with its
+// reason; no character is written as '?', which copy would read as a wildcard.
+TEST_F(BatchFileTest, EntriesLeftOutAreNamedWithTheirReasons) {
+    for (const PassedOverCase& c : kPassedOverCases) {
+        Click(kClearButton);
+        for (const auto& display : c.displays)
+            Add(display);
+        size_t shown = boxes.Boxes().size();
+        std::string bytes = MakeBatch();
+        EXPECT_EQ(bytes, c.bytes) << c.name;
+        EXPECT_EQ(bytes.find('?'), std::string::npos) << c.name;
+        if (c.box.empty()) {
+            EXPECT_EQ(boxes.Boxes().size(), shown) << c.name;
+            continue;
+        }
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().text, c.box) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().title, u"用户错误") << c.name;
+    }
+}
+
+TEST_F(BatchFileTest, SummaryNamesTheFirstTwentyAndCountsTheRest) {
+    for (int n = 0; n < 23; ++n)
+        Add(u"\\q\"" + U16(std::to_string(100 + n)) + u".txt");
+    Add(u"\\ok.txt");
+    EXPECT_EQ(MakeBatch(), "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::u16string& text = boxes.Boxes()[0].text;
+    EXPECT_TRUE(
+        text.starts_with(u"有 23 个路径未写入批处理文件：\r\nq\"100.txt（名称含有双引号）"));
+    EXPECT_NE(text.find(u"q\"119.txt"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"q\"120.txt"), std::u16string::npos);
+    EXPECT_TRUE(text.ends_with(u"\r\n……另有 3 个未列出。")) << U8(text);
 }
 
 TEST_F(BatchFileTest, ExistingFileIsReplacedWhole) {

@@ -20,7 +20,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -151,6 +156,47 @@ TEST_F(CTrevixDlgTest, SystemErrorInAFrameIsLoggedAndAnnounced) {
     EXPECT_NE(record.find(u"类名:    Identifier_cl"), std::u16string::npos);
     for (int id : kListCommands)
         EXPECT_TRUE(Enabled(id)) << "controls come back after the error";
+}
+
+struct ForeignFailureCase {
+    const char* name;
+    std::function<void()> work;
+    const char16_t* logged;
+};
+
+// Whatever a command throws, the program stays: the system-error box, a record
+// in Error.log and the controls back.
+TEST_F(CTrevixDlgTest, AnyExceptionInAFrameIsLoggedAndAnnounced) {
+    const ForeignFailureCase cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, u"信息:    内存不足，命令未能完成。"},
+        {"length error", [] { std::vector<int>().reserve(SIZE_MAX); },
+         u"信息:    命令因意外的异常而中止。"},
+        {"standard exception", [] { throw std::runtime_error("disk on fire"); },
+         u"备注:    disk on fire"},
+        {"out of range", [] { (void)std::vector<int>().at(3); },
+         u"信息:    命令因意外的异常而中止。"},
+        {"not a standard exception", [] { throw 42; }, u"信息:    命令因未知的异常而中止。"},
+    };
+    std::string log = Base_ns::ErrorLog::PrimaryPath();
+    dialog->FileList().AddItem(String_cl(u"a"), String_cl(u"a"));
+    for (const ForeignFailureCase& c : cases) {
+        size_t shown = boxes.Boxes().size();
+        auto sizeBefore = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
+        dialog->DisableControls();
+        dialog->RunCommand(c.work);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().text, u"出现严重错误，详细信息请看日志。") << c.name;
+        EXPECT_EQ(boxes.Boxes().back().title, u"系统错误") << c.name;
+        std::string bytes = TestSupport::TempFolder::ReadFile(log).substr(sizeBefore);
+        std::u16string record;
+        for (size_t at = 0; at + 1 < bytes.size(); at += 2)
+            record += char16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+        EXPECT_NE(record.find(c.logged), std::u16string::npos) << c.name;
+        EXPECT_NE(record.find(u"类名:    CTrevixDlg"), std::u16string::npos) << c.name;
+        for (int id : kListCommands)
+            EXPECT_TRUE(Enabled(id)) << c.name << ": controls come back";
+        EXPECT_TRUE(dialog->IsCloseCommandEnabled()) << c.name;
+    }
 }
 
 TEST_F(CTrevixDlgTest, UserErrorInAFrameShowsItsOwnText) {

@@ -47,7 +47,7 @@ void DialogFixture::TearDown() {
 }
 
 void DialogFixture::OpenDialog() {
-    dialog = std::make_unique<App_ns::CTrevixDlg>();
+    dialog = std::make_unique<App_ns::CTrevixDlg>(exports);
     dialog->Create();
 }
 

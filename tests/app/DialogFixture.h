@@ -3,6 +3,7 @@
 // recorded and the pickers answered by the test.
 #include "CTL/FileListBox.h"
 #include "app/CTrevixDlg.h"
+#include "app/PathListExport.h"
 #include "platform/qt/Pickers.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -44,6 +45,8 @@ protected:
     // Lets queued calls run.
     static void ProcessEvents();
 
+    // Declared before the dialog: it outlives it, as the application's does.
+    App_ns::PathListExport exports;
     std::unique_ptr<App_ns::CTrevixDlg> dialog;
     TestSupport::MessageBoxRecorder boxes;
     std::vector<AskedPicker> asked;

@@ -10,6 +10,9 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+#include <filesystem>
+
 using namespace AppTest;
 using namespace Resource_ns;
 using Base_ns::String_cl;
@@ -34,7 +37,7 @@ const PrefixCase kPrefixCases[] = {
     {"C:\\Data\\", "C:\\Data\\a.txt", "a.txt"},
     {"C:\\Data", "C:\\Data\\a.txt", "\\a.txt"},
     {"C:\\Data", "C:\\Database\\b.txt", "base\\b.txt"},
-    {"c:\\data\\", "C:\\DATA\\a.txt", "a.txt"},
+    {"c:\\data\\", "C:\\DATA\\a.txt", "C:\\DATA\\a.txt"},
     {"C:/Data/", "C:\\Data\\a.txt", "C:\\Data\\a.txt"},
     {"C:\\Data", "C:\\Data", ""},
     {"D:\\Other\\", "C:\\Data\\a.txt", "C:\\Data\\a.txt"},
@@ -42,7 +45,9 @@ const PrefixCase kPrefixCases[] = {
     {"/home/u/data", "/home/u/data/a.txt", "/a.txt"},
     {"/home/u/data/", "/home/u/data/a.txt", "a.txt"},
     {"/home/u/data", "/home/u/database/b.txt", "base/b.txt"},
-    {"/home/u/DATA", "/home/u/data/a.txt", "/a.txt"},
+    {"/home/u/DATA", "/home/u/data/a.txt", "/home/u/data/a.txt"},
+    {"/x/Foo", "/x/foo/a.txt", "/x/foo/a.txt"},
+    {"/x/Foo", "/x/Foo/a.txt", "/a.txt"},
     {"/home/u/Äb", "/home/u/äb/a.txt", "/home/u/äb/a.txt"},
     {"/home/u/data/", "/home/u/data", "/home/u/data"},
     {"/home/u/data", "/home/u/data", ""},
@@ -64,6 +69,25 @@ TEST_F(DropTest, PrefixRule) {
         EXPECT_EQ(U8(DisplayTexts()[0]), c.display) << c.base << " | " << c.dropped;
         EXPECT_EQ(U8(FullPaths()[0]), c.dropped) << "the full path is kept whole";
     }
+}
+
+// Two folders whose names differ in letter case only are two folders here: the
+// one that is not the base folder keeps its full path, so copying both
+// overwrites nothing.
+TEST_F(DropTest, FolderDifferingInCaseFromTheBaseIsNotUnderIt) {
+    work.WriteFile("x/Foo/a.txt", "upper");
+    work.WriteFile("x/foo/a.txt", "lower");
+    SetBaseDirectory(work / "x/Foo");
+    ASSERT_TRUE(Drop({work / "x/Foo/a.txt", work / "x/foo/a.txt"}));
+    std::vector<std::u16string> texts = DisplayTexts();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"/a.txt", U16(work / "x/foo/a.txt")}));
+    std::string output = work / "out";
+    std::filesystem::create_directories(output);
+    Answer(output);
+    Click(kCopyButton);
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(output + "/a.txt"), "upper");
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(output + (work / "x/foo/a.txt")), "lower");
 }
 
 TEST_F(DropTest, SameFileTwiceGivesTwoEntries) {

@@ -39,6 +39,14 @@ const SplitCase kSplitCases[] = {
     {{u"\\..\\x.txt", u"\\a\\..", u"a\\b"}, {u"a"}, {u"a\\b"}},
     {{u"\\...\\x.txt", u"\\.\\y"}, {u"...", u"."}, {u"...\\x.txt", u".\\y"}},
     {{u"\\z\\a\\x", u"\\b\\y", u"\\z\\w"}, {u"z", u"z\\a", u"b"}, {u"z\\a\\x", u"b\\y", u"z\\w"}},
+    // Folders shared with the text before, partly shared, or only as text.
+    {{u"\\a\\b\\x", u"\\a\\b\\y", u"\\a\\c\\z", u"\\a\\b\\w"},
+     {u"a", u"a\\b", u"a\\c"},
+     {u"a\\b\\x", u"a\\b\\y", u"a\\c\\z", u"a\\b\\w"}},
+    {{u"\\a\\bc\\x", u"\\a\\b\\y"}, {u"a", u"a\\bc", u"a\\b"}, {u"a\\bc\\x", u"a\\b\\y"}},
+    {{u"\\ab\\x", u"\\a\\y"}, {u"ab", u"a"}, {u"ab\\x", u"a\\y"}},
+    {{u"\\a\\b", u"\\a\\b\\c"}, {u"a", u"a\\b"}, {u"a\\b", u"a\\b\\c"}},
+    {{u"\\a\\..\\x", u"\\a\\y"}, {u"a"}, {u"a\\y"}},
 };
 
 TEST(EntryListsTest, SplitEntryGathersFoldersAndFilesOnceInOrder) {

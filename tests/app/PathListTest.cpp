@@ -5,12 +5,16 @@
 #include "CTL/FileListBox.h"
 #include "app/PathListExport.h"
 #include "app/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/TextViewer.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/FileSizeLimit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -43,8 +47,7 @@ protected:
     }
 
     void TearDown() override {
-        App_ns::PathListExport::Instance().RemoveAll();
-        App_ns::PathListExport::Instance().SetTimeout(std::chrono::seconds(60));
+        exports.RemoveAll();
         Platform_ns::SetTextViewerLauncher(previousLauncher_);
         App_ns::SetModuleFolder(String_cl());
         DialogFixture::TearDown();
@@ -98,29 +101,47 @@ TEST_F(PathListTest, ExportWritesChineseAsUtf16AndLeavesTheCurrentFolderAlone) {
     EXPECT_EQ(TestSupport::TempFolder::ReadFile(work / "Result.txt"), "the user's own file");
 }
 
-TEST_F(PathListTest, ExportedFileIsRemovedOnceTheViewerHasReadIt) {
+// A launcher may read the file to learn its type and a viewer may close it and
+// open it again: the file stays as long as the program runs, and goes with it.
+TEST_F(PathListTest, ExportedFileStaysUntilTheProgramEnds) {
     Add(u"a", u"a");
     Click(kOutputPathsButton);
-    ASSERT_EQ(viewedPaths.size(), 1u);
-    auto& exports = App_ns::PathListExport::Instance();
-    exports.CheckPending();
-    ASSERT_TRUE(fs::exists(viewedPaths[0])) << "not read yet";
-    TestSupport::TempFolder::ReadFile(viewedPaths[0]); // the viewer reads it
-    exports.CheckPending();
-    EXPECT_FALSE(fs::exists(viewedPaths[0]));
-    EXPECT_FALSE(fs::exists(fs::path(viewedPaths[0]).parent_path()));
-    EXPECT_EQ(exports.PendingCount(), 0);
+    Add(u"b", u"b");
+    Click(kOutputPathsButton);
+    ASSERT_EQ(viewedPaths.size(), 2u);
+    EXPECT_NE(fs::path(viewedPaths[0]).parent_path(), fs::path(viewedPaths[1]).parent_path());
+    for (int reading = 0; reading < 3; ++reading) {
+        EXPECT_EQ(TestSupport::TempFolder::ReadFile(viewedPaths[0]), viewedBytes[0]) << reading;
+        ProcessEvents();
+    }
+    EXPECT_EQ(exports.Count(), 2);
+    EXPECT_EQ(exports.FileOf(0), viewedPaths[0]);
+    EXPECT_EQ(fs::status(fs::path(viewedPaths[0]).parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all);
+    CloseDialog();
+    EXPECT_TRUE(fs::exists(viewedPaths[1])) << "the application, not the dialog, owns them";
+    exports.RemoveAll();
+    for (const std::string& path : viewedPaths) {
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+    }
 }
 
-TEST_F(PathListTest, ExportedFileIsRemovedAfterTheTimeOut) {
+TEST_F(PathListTest, ExportThatCannotBeWrittenLeavesNoFolder) {
     Add(u"a", u"a");
-    auto& exports = App_ns::PathListExport::Instance();
-    exports.SetTimeout(std::chrono::milliseconds(0));
-    Click(kOutputPathsButton);
-    ASSERT_EQ(viewedPaths.size(), 1u);
-    exports.CheckPending();
-    EXPECT_FALSE(fs::exists(viewedPaths[0]));
-    EXPECT_FALSE(fs::exists(fs::path(viewedPaths[0]).parent_path()));
+    {
+        TestSupport::FileSizeLimit limit(3);
+        if (!limit.Active())
+            GTEST_SKIP() << "the file-size limit cannot be set here";
+        Click(kOutputPathsButton);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
+    EXPECT_EQ(boxes.Boxes()[0].text.substr(0, 11), u"没有足够的空间写。\r\n");
+    EXPECT_TRUE(viewedPaths.empty());
+    EXPECT_EQ(exports.Count(), 0);
+    for (const auto& entry : fs::directory_iterator(Platform_ns::PrivateFolder::RuntimeFolder()))
+        EXPECT_NE(entry.path().filename().string().rfind("plovane-export-", 0), 0u) << entry.path();
 }
 
 TEST_F(PathListTest, PathInfoBesideTheProgramIsReadWithoutAPicker) {
@@ -179,7 +200,7 @@ TEST_F(PathListTest, SameFileTwiceDoublesTheEntries) {
 TEST_F(PathListTest, OverlongLineStopsTheImport) {
     SetBaseDirectory("/base");
     std::string file = work / "list.txt";
-    WriteAt(file, "first\r\n" + std::string(1000, 'x') + "\r\nlast\r\n");
+    WriteAt(file, "first\r\n" + std::string(32768, 'x') + "\r\nlast\r\n");
     Answer(file);
     Click(kLoadPathsButton);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -187,6 +208,62 @@ TEST_F(PathListTest, OverlongLineStopsTheImport) {
     EXPECT_EQ(DisplayTexts(), (std::vector<std::u16string>{u"first"}));
     EXPECT_TRUE(StoredListFolder().IsEmpty());
     EXPECT_EQ(Storage_ns::GetRecentRecordFromFile()->GetRecords(String_cl(u"过滤目录")), nullptr);
+}
+
+// Any path the system allows comes back from a list the program exported.
+TEST_F(PathListTest, ExportedLongPathsLoadBackTheSame) {
+    struct Case {
+        const char* name;
+        std::u16string display;
+    } cases[] = {
+        {"1,021 characters", u"\\" + std::u16string(1020, u'p')},
+        {"4,096 bytes of ASCII", u"/" + std::u16string(4095, u'q')},
+        {"4,096 bytes of Chinese", u"/" + std::u16string(1365, u'文')},
+    };
+    for (const Case& c : cases) {
+        Click(kClearButton);
+        Add(c.display, c.display);
+        Add(u"\\after", u"\\after");
+        Click(kOutputPathsButton);
+        ASSERT_FALSE(viewedBytes.empty()) << c.name;
+        std::string list = work / "lists/exported.txt";
+        WriteAt(list, viewedBytes.back());
+        Click(kClearButton);
+        Answer(list);
+        Click(kLoadPathsButton);
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
+        std::vector<std::u16string> loaded = DisplayTexts();
+        std::sort(loaded.begin(), loaded.end());
+        std::vector<std::u16string> expected{c.display, u"\\after"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(loaded, expected) << c.name;
+    }
+}
+
+// A list that is no regular file is refused at once: reading a named pipe
+// would wait for a writer that never comes.
+TEST_F(PathListTest, ListThatIsNoRegularFileIsRefusedAtOnce) {
+    std::string pipe = work / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(work / "folder.txt");
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"named pipe", pipe},
+        {"device", "/dev/null"},
+        {"folder", work / "folder.txt"},
+    };
+    for (const Case& c : cases) {
+        size_t shown = boxes.Boxes().size();
+        Answer(c.path);
+        Click(kLoadPathsButton);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().title, u"用户错误") << c.name;
+        EXPECT_EQ(boxes.Boxes().back().text, u"指定文件不存在。\r\n" + U16(c.path)) << c.name;
+        EXPECT_TRUE(DisplayTexts().empty()) << c.name;
+        EXPECT_TRUE(Enabled(kLoadPathsButton)) << c.name;
+    }
 }
 
 TEST_F(PathListTest, ExportedListLoadsBackTheSame) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,25 @@ TEST(ListBoxControlTest, ValuesFollowTheirEntriesWhenLaterAddsMoveThem) {
         ASSERT_NE(position, texts.end());
         EXPECT_EQ(list.GetItemData(index), 100u + (position - texts.begin())) << "entry " << index;
     }
+}
+
+TEST(ListBoxControlTest, WalkGivesEveryEntryInListOrderWithItsValue) {
+    ListBoxControl list;
+    const std::u16string texts[] = {u"b", u"A", u"c", u"a", u"B"};
+    for (std::uintptr_t value = 0; value < std::size(texts); ++value)
+        list.SetItemData(list.AddString(texts[value]), 100 + value);
+    std::vector<std::u16string> walked;
+    std::vector<std::uintptr_t> values;
+    list.ForEachEntry([&](const std::u16string& text, std::uintptr_t value) {
+        walked.push_back(text);
+        values.push_back(value);
+    });
+    std::vector<std::u16string> byIndex;
+    for (int index = 0; index < list.GetCount(); ++index)
+        byIndex.push_back(list.GetText(index));
+    EXPECT_EQ(walked, byIndex);
+    EXPECT_EQ(walked, (std::vector<std::u16string>{u"A", u"a", u"b", u"B", u"c"}));
+    EXPECT_EQ(values, (std::vector<std::uintptr_t>{101, 103, 100, 104, 102}));
 }
 
 TEST(ListBoxControlTest, OutOfRangeAccessIsRefused) {

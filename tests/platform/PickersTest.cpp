@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -245,6 +247,50 @@ TEST(PickersTest, SavePickerAppendsTheExtensionAndAsksBeforeReplacing) {
     });
     EXPECT_EQ(Platform_ns::PickFileToSave(request), U16(QString::fromStdString(temp / "old.bat")));
     EXPECT_TRUE(question.contains(QStringLiteral("old.bat"))) << question.toStdString();
+}
+
+// The user picks the type in the picker's type box, as with the mouse: the
+// result tells which, and a name typed without extension gets that type's.
+TEST(PickersTest, SavePickerTellsTheChosenTypeAndAppendsItsExtension) {
+    TestSupport::TempFolder temp;
+    PickerRequest request;
+    request.filter = u"批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|";
+    request.defaultExtension = u"bat";
+    request.start = U16(QString::fromStdString(temp.Path().string()));
+    struct Case {
+        const char* name;
+        int type;
+        const char* typed;
+        const char* file;
+    } cases[] = {
+        {"first type", 0, "a", "a.bat"},
+        {"second type", 1, "b", "b.sh"},
+        {"second type, then back to the first", -1, "c", "c.bat"},
+        {"second type, name with an extension", 1, "d.txt", "d.txt"},
+    };
+    for (const Case& c : cases) {
+        QStringList types;
+        ModalScript script({[&types, &c](QWidget* modal) {
+            types = AsFileDialog(modal)->nameFilters();
+            auto* box = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(box, nullptr);
+            for (int type : c.type < 0 ? std::vector<int>{1, 0} : std::vector<int>{c.type}) {
+                // What the box does when the user picks an entry.
+                box->setCurrentIndex(type);
+                emit box->activated(type);
+                emit box->textActivated(box->itemText(type));
+            }
+            TypeName(modal, QString::fromUtf8(c.typed));
+            Accept(modal);
+        }});
+        Platform_ns::SaveChoice choice = Platform_ns::PickFileAndTypeToSave(request);
+        EXPECT_EQ(choice.path, U16(QString::fromStdString(temp / c.file))) << c.name;
+        EXPECT_EQ(choice.type, std::max(c.type, 0)) << c.name;
+        EXPECT_EQ(types, (QStringList{QStringLiteral("批处理文件 (*.bat)"),
+                                      QStringLiteral("Shell 脚本 (*.sh)")}))
+            << c.name;
+        EXPECT_TRUE(script.Finished()) << c.name;
+    }
 }
 
 TEST(PickersTest, CancelledFilePickersGiveEmpty) {

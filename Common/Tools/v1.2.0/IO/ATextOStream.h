@@ -18,6 +18,11 @@ public:
     // A null text, an empty one or a maxCount of 0 writes nothing.
     void Write(const char16_t* text, int maxCount) override;
     void Write(const Base_ns::String_cl& text) override;
+    // Bytes the caller has already encoded (in CodePageNumber(), say), as they
+    // are; raises as Write does when they cannot be stored.
+    void WriteBytes(const char* bytes, int size) { WriteBytes(bytes, size, __LINE__); }
+
+    int CodePageNumber() const { return codePage_; }
 
 private:
     IOError_cl MakeError(int code, int line) const;

@@ -2,6 +2,8 @@
 
 #include "base/ErrorItem.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
+#include "platform/Text.h"
 #include "platform/Translation.h"
 
 #include <climits>
@@ -37,11 +39,29 @@ bool IsDirectory(std::FILE* file) {
     return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::FILE* OpenStream(const std::string& path, const char* mode) {
+    if (mode[0] == 'r')
+        return Platform_ns::RegularFile::OpenForReading(path);
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file != nullptr && IsDirectory(file)) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    return file;
+}
+
 } // namespace
 
 ContainerFile_cl::~ContainerFile_cl() {
     if (file_ == nullptr)
         return;
+    if (replacing_ != nullptr) {
+        // Unclosed: the replacing file is thrown away, the old file stays.
+        std::fclose(file_);
+        file_ = nullptr;
+        replacing_.reset();
+        return;
+    }
     CloseFile();
     if (deleteOnDestroy_)
         unlink(NativePath(fileName_).c_str());
@@ -67,15 +87,31 @@ void ContainerFile_cl::OpenWrite(const String_cl& name) {
     fileName_ = name;
 }
 
+void ContainerFile_cl::OpenReplace(const String_cl& name, bool executable) {
+    writeMode_ = true;
+    readMode_ = false;
+    if (!Open(name, nullptr))
+        throw MakeIOError(102, __LINE__, name);
+    replacing_->SetExecutable(executable);
+    // Nothing of the target is touched, so there is nothing to delete.
+    deleteOnDestroy_ = false;
+    fileName_ = name;
+}
+
 bool ContainerFile_cl::Open(const String_cl& name, const char* mode) {
     if (file_ != nullptr) {
         failed_ = true;
         return false;
     }
-    std::FILE* file = std::fopen(NativePath(name).c_str(), mode);
-    if (file != nullptr && IsDirectory(file)) {
-        std::fclose(file);
-        file = nullptr;
+    std::FILE* file = nullptr;
+    if (mode != nullptr) {
+        file = OpenStream(NativePath(name), mode);
+    } else {
+        auto replacing = std::make_unique<Platform_ns::ReplacingFile>();
+        if (replacing->Open(NativePath(name)))
+            file = replacing->OpenStream();
+        if (file != nullptr)
+            replacing_ = std::move(replacing);
     }
     if (file == nullptr) {
         failed_ = true;
@@ -102,11 +138,23 @@ bool ContainerFile_cl::Close() {
 
 bool ContainerFile_cl::CloseFile() {
     bool flushed = std::fflush(file_) == 0;
+    if (replacing_ != nullptr)
+        return CloseReplacing(flushed);
     bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!flushed || !closed)
         failed_ = true;
     return flushed && closed && !bad_;
+}
+
+bool ContainerFile_cl::CloseReplacing(bool flushed) {
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    bool committed = flushed && closed && !bad_ && replacing_->Commit();
+    replacing_.reset();
+    if (!committed)
+        failed_ = true;
+    return committed;
 }
 
 bool ContainerFile_cl::Write(const void* data, int size) {

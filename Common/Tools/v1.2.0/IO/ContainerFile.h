@@ -3,8 +3,10 @@
 #include "IO/IOError.h"
 #include "base/String.h"
 #include "base/SysError.h"
+#include "platform/ReplacingFile.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace IO_ns {
 
@@ -23,12 +25,19 @@ public:
 
     Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"ContainerFile_cl"); }
 
-    // Opens an existing file; raises IOError_cl 101 with the name as remark.
+    // Opens an existing regular file; raises IOError_cl 101 with the name as
+    // remark (also for a folder, a named pipe or a device, without waiting).
     void OpenRead(const Base_ns::String_cl& name);
     // Creates or truncates a file; raises IOError_cl 102 with the name as remark.
     void OpenWrite(const Base_ns::String_cl& name);
-    // Flushes and closes. Raises nothing; the result tells whether every byte
-    // reached the file, for an owner that wants to know.
+    // Starts a file that replaces name whole at Close: until then, and when
+    // anything fails, a file of that name stays as it was. Raises IOError_cl 102
+    // with the name as remark when it cannot be started. The file gets the
+    // execute bits when executable.
+    void OpenReplace(const Base_ns::String_cl& name, bool executable = false);
+    // Flushes and closes (a replacing file also reaches the disk and takes its
+    // name). Raises nothing; the result tells whether every byte reached the
+    // file, for an owner that wants to know.
     bool Close();
 
     bool Write(const void* data, int size) override;
@@ -47,10 +56,14 @@ private:
     void Seek(long long offset, int origin);
     // Flushes and closes the open file; false when bytes were lost.
     bool CloseFile();
+    // Closes the stream, then commits or abandons the replacing file.
+    bool CloseReplacing(bool flushed);
 
     char buffer_[kBufferSize];
     Base_ns::String_cl fileName_;
     std::FILE* file_ = nullptr;
+    // The file being written for OpenReplace; null otherwise.
+    std::unique_ptr<Platform_ns::ReplacingFile> replacing_;
     // The stream's sticky state, as a standard stream keeps it.
     bool endReached_ = false;
     bool failed_ = false;

@@ -28,8 +28,7 @@ int TextIStream_cl::ReadWord(String_cl& word) {
     if (headerPending_)
         CheckHeader();
     word.Empty();
-    char16_t units[kMaxWordLength + 1];
-    int count = 0;
+    units_.clear();
     // Where the character being read starts, so that a token delimiter that
     // ends a word can be read again by the next call.
     int position = container_->GetPosition();
@@ -42,7 +41,7 @@ int TextIStream_cl::ReadWord(String_cl& word) {
         if (position >= 0)
             position += size;
         if (Contains(tokenDelimiters_, unit)) {
-            if (count == 0) {
+            if (units_.empty()) {
                 word = String_cl(&unit, 1);
                 return 1;
             }
@@ -50,15 +49,16 @@ int TextIStream_cl::ReadWord(String_cl& word) {
             break;
         }
         if (Contains(blankDelimiters_, unit)) {
-            if (count == 0)
+            if (units_.empty())
                 continue;
             break;
         }
-        if (count == kMaxWordLength)
+        if (units_.size() == kMaxWordLength)
             throw MakeError(2, __LINE__);
-        units[count++] = unit;
+        units_ += unit;
     }
-    word = String_cl(units, count);
+    int count = static_cast<int>(units_.size());
+    word = String_cl(units_.data(), count);
     return count;
 }
 

@@ -5,6 +5,8 @@
 #include "base/SysError.h"
 #include "platform/CodePage.h"
 
+#include <string>
+
 namespace IO_ns {
 
 // Text in, word by word. Reads UTF-16LE text that starts with the mark FF FE,
@@ -16,8 +18,9 @@ namespace IO_ns {
 // skipped.
 class TextIStream_cl : public Stream_cl {
 public:
-    // The longest word delivered, in UTF-16 units.
-    static constexpr int kMaxWordLength = 999;
+    // The longest word delivered, in UTF-16 units: room for any path the
+    // system allows (4,096 bytes) in a path list the program wrote itself.
+    static constexpr int kMaxWordLength = 32767;
 
     explicit TextIStream_cl(IContainer_cl* container) : container_(container) {}
     TextIStream_cl(const TextIStream_cl&) = delete;
@@ -51,6 +54,8 @@ private:
     bool headerPending_ = true;
     // The ANSI code page's decoder, taken when the form is decided.
     const Platform_ns::CodePage::Decoder* decoder_ = nullptr;
+    // The word being collected; kept between calls so its room is made once.
+    std::u16string units_;
 };
 
 } // namespace IO_ns

@@ -1,0 +1,63 @@
+#include "app/EntryNames.h"
+
+#include "platform/Translation.h"
+
+namespace App_ns {
+
+namespace {
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+bool HasControlCharacter(const String_cl& text) {
+    for (char16_t unit : text.View()) {
+        if (unit < 0x20 || unit == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+bool HasBytesThatAreNotUtf8(const String_cl& text) {
+    std::u16string_view units = text.View();
+    for (size_t at = 0; at < units.size(); ++at) {
+        if (IsHighSurrogate(units[at]) && at + 1 < units.size() && IsLowSurrogate(units[at + 1]))
+            ++at;
+        else if (IsHighSurrogate(units[at]) || IsLowSurrogate(units[at]))
+            return true;
+    }
+    return false;
+}
+
+String_cl ReasonTwoDots() {
+    return String_cl(Platform_ns::Tr("EntryNames", "路径含有“..”"));
+}
+
+String_cl ReasonDoubleQuote() {
+    return String_cl(Platform_ns::Tr("EntryNames", "名称含有双引号"));
+}
+
+String_cl ReasonControlCharacter() {
+    return String_cl(Platform_ns::Tr("EntryNames", "名称含有换行符或其他控制字符"));
+}
+
+String_cl ReasonNotUtf8() {
+    return String_cl(Platform_ns::Tr("EntryNames", "名称含有不是 UTF-8 的字节"));
+}
+
+String_cl ReasonCodePage(int codePage) {
+    return String_cl(Platform_ns::FillIn(Platform_ns::Tr("EntryNames", "名称含有代码页 %1 中没有的字符"),
+                                         {String_cl(codePage).Std()}));
+}
+
+String_cl ReasonEmptyName() {
+    return String_cl(Platform_ns::Tr("EntryNames", "名称为空"));
+}
+
+} // namespace App_ns

@@ -1,0 +1,74 @@
+#include "app/ShellScript.h"
+
+#include "IO/ATextOStream.h"
+#include "IO/FileStream.h"
+#include "app/EntryNames.h"
+#include "app/WrittenFile.h"
+#include "platform/Text.h"
+
+namespace App_ns {
+
+namespace {
+
+// The stream is used for its bytes only: the script is UTF-8 whatever the
+// locale's code page.
+using ScriptStream = IO_ns::FileStream_tl<IO_ns::ATextOStream_cl>;
+
+void WriteLine(ScriptStream& stream, const std::string& line) {
+    stream.WriteBytes(line.data(), static_cast<int>(line.size()));
+}
+
+// The reason a name gets no line, or an empty text when it may have one.
+String_cl ReasonToPassOver(const String_cl& name) {
+    if (name.IsEmpty())
+        return ReasonEmptyName();
+    if (HasControlCharacter(name))
+        return ReasonControlCharacter();
+    if (HasBytesThatAreNotUtf8(name))
+        return ReasonNotUtf8();
+    return String_cl();
+}
+
+} // namespace
+
+std::string ShellQuotedPath(const String_cl& text) {
+    std::string bytes = Platform_ns::Utf16ToUtf8(text.View());
+    std::string quoted = "'";
+    for (char c : bytes) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c == '\\' ? '/' : c;
+    }
+    return quoted + "'";
+}
+
+void WriteShellScript(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
+                      PassedOverList& passedOver) {
+    ScriptStream stream;
+    stream.GetContainer().OpenReplace(fileName, true);
+    // Every path is literal on purpose: the checker's hint that "$" and "`"
+    // do not expand between single quotes is turned off for the whole script.
+    WriteLine(stream, "#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n");
+    String_cl targetFolder = target + u"\\";
+    WriteLine(stream, "mkdir -p -- " + ShellQuotedPath(target) + "\n");
+    for (auto id = lists.directories.Begin(); !id.IsEmpty(); id.Next()) {
+        id.Check();
+        // A folder left out leaves out every file below it, and those are told.
+        if (ReasonToPassOver(id.Value()).IsEmpty())
+            WriteLine(stream, "mkdir -p -- " + ShellQuotedPath(targetFolder + id.Value()) + "\n");
+    }
+    for (auto id = lists.files.Begin(); !id.IsEmpty(); id.Next()) {
+        id.Check();
+        String_cl reason = ReasonToPassOver(id.Value());
+        if (!reason.IsEmpty()) {
+            passedOver.Add(id.Value(), reason);
+            continue;
+        }
+        WriteLine(stream, "cp -p -- " + ShellQuotedPath(id.Value()) + " " +
+                              ShellQuotedPath(targetFolder + id.Value()) + "\n");
+    }
+    CloseWrittenFile(stream.GetContainer(), fileName);
+}
+
+} // namespace App_ns

@@ -1,0 +1,56 @@
+#pragma once
+// A file that takes the place of another whole or not at all. The new content
+// is written to a file in the target's folder that has no name yet (or, where
+// the file system cannot make one, a hidden name nobody else uses); only when
+// it is complete and on the disk does it take the target's name, in one rename.
+// Until then, and after any failure or kill, the target is as it was.
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+namespace Platform_ns {
+
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    // Abandons a file not committed.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Starts the new file for target (a path in UTF-8). False, with errno set,
+    // when the folder is missing or cannot be written, or target is a folder or
+    // a file that may not be written. A link as target keeps the link: the file
+    // it leads to is replaced.
+    bool Open(const std::string& target);
+    // A buffered stream of its own on the new file, to be closed by the caller
+    // before Commit; null when none can be made.
+    std::FILE* OpenStream();
+    // The new file gets the execute bits wherever it has read bits.
+    void SetExecutable(bool executable) { executable_ = executable; }
+    // Puts the data on the disk and gives the file the target's name, replacing
+    // what was there (keeping its permission bits). False leaves the target
+    // untouched and the new file gone.
+    bool Commit();
+    // Throws the new file away.
+    void Abandon();
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+
+private:
+    bool OpenUnnamed();
+    bool OpenNamed();
+    bool GiveTemporaryName();
+    void ApplyMode();
+    void CloseDescriptors();
+
+    int folder_ = -1;
+    int descriptor_ = -1;
+    std::string name_;      // the target's name inside folder_
+    std::string temporary_; // the hidden name, once the file has one
+    mode_t keptMode_ = 0;   // permission bits of the file replaced
+    bool hadTarget_ = false;
+    bool executable_ = false;
+};
+
+} // namespace Platform_ns

@@ -1,0 +1,218 @@
+// "生成批处理文件" with the type "Shell 脚本 (*.sh)": a script that, run with sh in
+// the base folder, makes the same Out tree as "复制" makes in its output folder.
+#include "DialogFixture.h"
+
+#include "app/ShellScript.h"
+#include "res/Resource.h"
+#include "storage/FileStorage.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using namespace AppTest;
+using namespace Resource_ns;
+using Base_ns::String_cl;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+// Every path under root, with a file's bytes or "<folder>".
+Tree TreeOf(const fs::path& root) {
+    Tree tree;
+    if (!fs::exists(root))
+        return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string relative = fs::relative(entry.path(), root).string();
+        tree[relative] =
+            entry.is_directory() ? "<folder>" : TestSupport::TempFolder::ReadFile(entry.path());
+    }
+    return tree;
+}
+
+// Single quotes suffice: the test's own folders hold none.
+int RunShell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ScriptCase {
+    const char* name;
+    std::string file;       // below the base folder
+    const char16_t* reason; // null: the script copies it
+};
+
+const ScriptCase kScriptCases[] = {
+    {"space", "with space.txt", nullptr},
+    {"single quote", "it's.txt", nullptr},
+    {"double quote", "say \"hi\".txt", nullptr},
+    {"dollar", "$HOME.txt", nullptr},
+    {"backquote", "`id`.txt", nullptr},
+    {"star", "*.txt", nullptr},
+    {"leading dash", "-rf", nullptr},
+    {"Chinese", "目录/文件.txt", nullptr},
+    {"quote in a folder", "it's here/a $b.txt", nullptr},
+    {"newline", "new\nline.txt", u"名称含有换行符或其他控制字符"},
+    {"tab", "tab\there.txt", u"名称含有换行符或其他控制字符"},
+};
+
+class ShellScriptTest : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        OpenDialog();
+    }
+
+    // The base folder of one case, holding its file.
+    fs::path MakeBase(const ScriptCase& c, int index) {
+        fs::path base = work.Path() / ("case" + std::to_string(index)) / "base";
+        fs::create_directories((base / c.file).parent_path());
+        work.WriteFile(fs::relative(base / c.file, work.Path()).string(), "content of " + c.file);
+        return base;
+    }
+
+    void DropFile(const fs::path& base, const std::string& file) {
+        Click(kClearButton);
+        SetBaseDirectory(base.string());
+        ASSERT_TRUE(Drop({(base / file).string()}));
+    }
+
+    // Saves the list as a script (answering the picker with path and type).
+    void MakeScript(const std::string& path, int type) {
+        nextType_ = type;
+        Answer(path);
+        Click(kMakeBatchButton);
+    }
+
+    int nextType_ = 0;
+};
+
+TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
+    int index = 0;
+    for (const ScriptCase& c : kScriptCases) {
+        ++index;
+        fs::path base = MakeBase(c, index);
+        DropFile(base, c.file);
+        size_t shown = boxes.Boxes().size();
+        std::string script = (base.parent_path() / "copy.sh").string();
+        MakeScript(script, 0);
+        ASSERT_TRUE(fs::exists(script)) << c.name;
+        EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none)
+            << c.name;
+        std::string bytes = TestSupport::TempFolder::ReadFile(script);
+        EXPECT_TRUE(bytes.starts_with("#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n"
+                                      "mkdir -p -- 'Out'\n"))
+            << c.name;
+        ASSERT_EQ(RunShell("cd '" + base.string() + "' && sh ../copy.sh"), 0) << c.name;
+
+        fs::path output = base.parent_path() / "copied";
+        fs::create_directories(output);
+        Answer(output.string());
+        Click(kCopyButton);
+        Tree copied = TreeOf(output);
+        if (c.reason != nullptr) {
+            ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+            EXPECT_EQ(boxes.Boxes()[shown].text,
+                      u"有 1 个路径未写入脚本：\r\n" + U16(c.file) + u"（" + c.reason + u"）")
+                << c.name;
+            EXPECT_EQ(bytes.find(c.file), std::string::npos) << c.name;
+            copied.erase(c.file);
+        } else {
+            EXPECT_EQ(boxes.Boxes().size(), shown) << c.name;
+            EXPECT_EQ(copied.count(c.file), 1u) << c.name << ": the copy made it";
+        }
+        EXPECT_EQ(TreeOf(base / "Out"), copied) << c.name;
+    }
+}
+
+TEST_F(ShellScriptTest, TypeFollowsTheChosenFilterOrTheTypedName) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int type;
+        bool shell;
+    } cases[] = {
+        {"batch type", "a.bat", 0, false},
+        {"shell type", "b.sh", 1, true},
+        {"shell type, other name", "c.txt", 1, true},
+        {"batch type, name ending in .sh", "d.sh", 0, true},
+    };
+    fs::create_directories(work / "scripts");
+    Platform_ns::Pickers pickers = Platform_ns::SetPickers({});
+    Platform_ns::Pickers typed = pickers;
+    typed.chooseFileToSave = [this, &pickers](const Platform_ns::PickerRequest& request) {
+        return Platform_ns::SaveChoice(pickers.chooseFileToSave(request).path, nextType_);
+    };
+    Platform_ns::SetPickers(typed);
+    SetBaseDirectory("/base");
+    dialog->FileList().AddItem(String_cl(u"\\x.txt"), String_cl(u"\\x.txt"));
+    dialog->EnableControls();
+    for (const Case& c : cases) {
+        std::string path = work / ("scripts/" + std::string(c.file));
+        MakeScript(path, c.type);
+        std::string bytes = TestSupport::TempFolder::ReadFile(path);
+        EXPECT_EQ(bytes.starts_with("#!/bin/sh\n"), c.shell) << c.name;
+        EXPECT_EQ(bytes.starts_with("md \"Out\"\r\n"), !c.shell) << c.name;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_exec,
+                  c.shell ? fs::perms::owner_exec : fs::perms::none)
+            << c.name;
+        EXPECT_EQ(Storage_ns::GetCustomFromFile()->GetCustom(String_cl(u"批处理文件目录")),
+                  String_cl(U16(work / "scripts")))
+            << c.name;
+    }
+    EXPECT_EQ(asked.back().request.filter, u"批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|");
+    EXPECT_EQ(asked.back().request.defaultExtension, u"bat");
+    Platform_ns::SetPickers(pickers);
+}
+
+TEST(ShellQuotedPathTest, EveryPathIsOneLiteralWord) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::string quoted;
+    } cases[] = {
+        {"plain", u"a.txt", "'a.txt'"},
+        {"space", u"a b.txt", "'a b.txt'"},
+        {"single quote", u"it's", "'it'\\''s'"},
+        {"two quotes", u"''", "''\\'''\\'''"},
+        {"backslash as separator", u"Out\\a\\b", "'Out/a/b'"},
+        {"dollar and backquote", u"$x`y`", "'$x`y`'"},
+        {"Chinese as UTF-8", u"目录", "'\xE7\x9B\xAE\xE5\xBD\x95'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(App_ns::ShellQuotedPath(String_cl(c.text)), c.quoted) << c.name;
+}
+
+// The script of every case at once, checked by shellcheck: nothing to report.
+TEST_F(ShellScriptTest, ScriptPassesShellcheck) {
+    ASSERT_EQ(RunShell("command -v shellcheck >/dev/null"), 0)
+        << "shellcheck is missing (scripts/setup test installs it)";
+    fs::path base = work.Path() / "base";
+    int index = 0;
+    for (const ScriptCase& c : kScriptCases) {
+        ++index;
+        fs::path caseBase = MakeBase(c, index);
+        fs::create_directories((base / c.file).parent_path());
+        fs::copy_file(caseBase / c.file, base / c.file, fs::copy_options::overwrite_existing);
+    }
+    SetBaseDirectory(base.string());
+    for (const ScriptCase& c : kScriptCases)
+        ASSERT_TRUE(Drop({(base / c.file).string()})) << c.name;
+    std::string script = work / "all.sh";
+    MakeScript(script, 1);
+    ASSERT_TRUE(fs::exists(script));
+    std::string report = work / "shellcheck.txt";
+    int status =
+        RunShell("shellcheck --shell=sh --severity=style '" + script + "' > '" + report + "' 2>&1");
+    EXPECT_EQ(status, 0) << TestSupport::TempFolder::ReadFile(report);
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(report), "");
+    ASSERT_EQ(RunShell("cd '" + base.string() + "' && sh ../all.sh"), 0);
+    for (const ScriptCase& c : kScriptCases)
+        EXPECT_EQ(fs::exists(base / "Out" / c.file), c.reason == nullptr) << c.name;
+}
+
+} // namespace

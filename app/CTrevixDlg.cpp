@@ -208,7 +208,7 @@ String_cl CTrevixDlg::DisplayTextOf(int index) const {
 }
 
 String_cl CTrevixDlg::FullPathOf(int index) const {
-    return *reinterpret_cast<const String_cl*>(fileList_->GetItemData(index));
+    return fileList_->GetFullPath(index);
 }
 
 void CTrevixDlg::OnBnClickedCopy() {

@@ -4,13 +4,17 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QStyledItemDelegate>
 
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <new>
 
 namespace Platform_ns {
@@ -80,8 +84,15 @@ struct EntryKeyLess {
 };
 
 struct Entry {
+    explicit Entry(std::u16string entryText) : text(std::move(entryText)) {}
+    // The tree copies an entry into its node when inserting it, before any
+    // value is attached: a copy takes the text alone, so a value keeps its one
+    // owner.
+    Entry(const Entry& other) : text(other.text) {}
+    Entry& operator=(const Entry&) = delete;
+
     std::u16string text;
-    std::uintptr_t value = 0;
+    std::unique_ptr<ListBoxControl::Value> value;
 };
 
 // A balanced tree that also knows the rank of each entry, so that both "index
@@ -120,7 +131,7 @@ public:
         try {
             EntryKey key{SortKey(text), nextSequence_};
             int index = static_cast<int>(entries_.order_of_key(key));
-            entries_.insert({std::move(key), Entry{text, 0}});
+            entries_.insert({std::move(key), Entry(text)});
             ++nextSequence_;
             NoteWidth(text);
             NoteAdded(index);
@@ -147,13 +158,26 @@ public:
             return false;
         Publish();
         beginRemoveRows(QModelIndex(), index, index);
-        auto position = entries_.find_by_order(static_cast<std::size_t>(index));
-        if (position->second.text == widest_)
-            widestStale_ = true;
-        entries_.erase(position);
+        Erase(index);
         published_ = Count();
         endRemoveRows();
         return true;
+    }
+
+    // Several entries at once: one reset of the view rather than one removal
+    // each, which would cost the view a pass over its selection per entry.
+    void RemoveSeveral(std::vector<int> indexes) {
+        if (indexes.size() == 1) {
+            Remove(indexes.front());
+            return;
+        }
+        std::sort(indexes.begin(), indexes.end(), std::greater<>());
+        beginResetModel();
+        for (int index : indexes)
+            Erase(index);
+        published_ = Count();
+        pendingAdds_ = 0;
+        endResetModel();
     }
 
     void Clear() {
@@ -193,6 +217,13 @@ public:
     }
 
 private:
+    void Erase(int index) {
+        auto position = entries_.find_by_order(static_cast<std::size_t>(index));
+        if (position->second.text == widest_)
+            widestStale_ = true;
+        entries_.erase(position);
+    }
+
     void NoteAdded(int index) {
         if (pendingAdds_ == 0)
             QMetaObject::invokeMethod(
@@ -265,11 +296,6 @@ ListBoxControl::ListBoxControl(QWidget* parent)
 }
 
 ListBoxControl::~ListBoxControl() {
-    if (destroyHandler_) {
-        std::function<void()> handler = std::move(destroyHandler_);
-        destroyHandler_ = nullptr;
-        handler();
-    }
     // The view lets go of the model before the model goes.
     setModel(nullptr);
 }
@@ -287,33 +313,49 @@ std::u16string ListBoxControl::GetText(int index) const {
     return entry != nullptr ? entry->text : std::u16string();
 }
 
-bool ListBoxControl::SetItemData(int index, std::uintptr_t value) {
+std::vector<int> ListBoxControl::SelectedIndexes() const {
+    std::vector<int> indexes;
+    for (const QModelIndex& selected : selectionModel()->selectedRows())
+        indexes.push_back(selected.row());
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
+
+bool ListBoxControl::SetItemData(int index, std::unique_ptr<Value> value) {
     Entry* entry = model_->At(index);
     if (entry == nullptr)
         return false;
-    entry->value = value;
+    entry->value = std::move(value);
     return true;
 }
 
-std::uintptr_t ListBoxControl::GetItemData(int index) const {
+const ListBoxControl::Value* ListBoxControl::ItemValue(int index) const {
     const Entry* entry = model_->At(index);
-    return entry != nullptr ? entry->value : 0;
+    return entry != nullptr ? entry->value.get() : nullptr;
 }
 
 bool ListBoxControl::DeleteString(int index) {
     return model_->Remove(index);
 }
 
+void ListBoxControl::DeleteStrings(std::vector<int> indexes) {
+    if (!indexes.empty())
+        model_->RemoveSeveral(std::move(indexes));
+}
+
 void ListBoxControl::ResetContent() {
     model_->Clear();
 }
 
-void ListBoxControl::SetDestroyHandler(std::function<void()> handler) {
-    destroyHandler_ = std::move(handler);
-}
-
-void ListBoxControl::UpdateView() {
-    model_->Publish();
+void ListBoxControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QRect current = visualRect(currentIndex());
+        QPoint at = viewport()->mapTo(this, current.isValid() ? current.center() : QPoint(0, 0));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        QApplication::sendEvent(this, &request);
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 } // namespace Platform_ns

@@ -104,8 +104,7 @@ std::vector<std::u16string> DialogFixture::FullPaths() {
     std::vector<std::u16string> paths;
     auto& list = dialog->FileList();
     for (int index = 0; index < list.GetCount(); ++index)
-        paths.push_back(
-            reinterpret_cast<const Base_ns::String_cl*>(list.GetItemData(index))->Std());
+        paths.push_back(list.GetFullPath(index).Std());
     return paths;
 }
 

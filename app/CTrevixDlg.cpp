@@ -13,13 +13,22 @@
 #include "app/Pickers.h"
 #include "app/SettingsKeys.h"
 #include "app/TransferRunner.h"
+#include "platform/DesktopHandler.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Text.h"
+#include "platform/qt/Clipboard.h"
+#include "platform/qt/ShellDrop.h"
 #include "res/AppIcon.h"
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <algorithm>
 #include <vector>
 
 namespace App_ns {
@@ -73,7 +82,46 @@ void CTrevixDlg::OnInitDialog() {
     setWindowTitle(QString::fromUtf16(kProductName) + u' ' + QString::fromUtf16(kVersion));
     RestoreRecentBaseDirectories();
     DeclareSettings();
+    CreateListMenu();
     EnableControls();
+}
+
+void CTrevixDlg::CreateListMenu() {
+    listMenu_ = new QMenu(this);
+    AddListAction(u"添加文件…", &CTrevixDlg::OnAddFiles);
+    AddListAction(u"添加文件夹…", &CTrevixDlg::OnAddFolder);
+    deleteAction_ = AddListAction(u"从列表中删除", &CTrevixDlg::OnDeleteSelected);
+    deleteAction_->setShortcut(QKeySequence::Delete);
+    listMenu_->addSeparator();
+    openFolderAction_ = AddListAction(u"打开所在文件夹", &CTrevixDlg::OnOpenContainingFolder);
+    copyPathsAction_ = AddListAction(u"复制路径", &CTrevixDlg::OnCopyPaths);
+    AddListAction(u"粘贴", &CTrevixDlg::OnPaste)->setShortcut(QKeySequence::Paste);
+    // Off only while the menu shows without a selection: the keys stay live.
+    connect(listMenu_, &QMenu::aboutToHide, this, [this] {
+        for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})
+            action->setEnabled(true);
+    });
+    fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fileList_, &QWidget::customContextMenuRequested, this, &CTrevixDlg::ShowListMenu);
+}
+
+QAction* CTrevixDlg::AddListAction(const char16_t* caption, void (CTrevixDlg::*command)()) {
+    QAction* action = listMenu_->addAction(QString::fromUtf16(caption));
+    // The keys work while the list has the focus; in the base-folder box Ctrl+V
+    // and Delete keep editing its text.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    fileList_->addAction(action);
+    connect(action, &QAction::triggered, this, command);
+    return action;
+}
+
+void CTrevixDlg::ShowListMenu(QPoint at) {
+    const bool selected = !fileList_->SelectedIndexes().empty();
+    for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})
+        action->setEnabled(selected);
+    // Not exec: the menu runs in the dialog's own event loop, as every other
+    // part of the window does.
+    listMenu_->popup(fileList_->viewport()->mapToGlobal(at));
 }
 
 void CTrevixDlg::RestoreRecentBaseDirectories() {
@@ -121,6 +169,8 @@ void CTrevixDlg::RunCommand(const std::function<void()>& work) {
         error.Report(Handle());
     }
     EnableControls();
+    if (!waitingFiles_.empty())
+        Post([this] { AddWaitingFiles(); });
 }
 
 void CTrevixDlg::OnCommand(int id) {
@@ -186,6 +236,97 @@ void CTrevixDlg::OnDropFiles(Platform_ns::ShellDrop* drop) {
             AddDroppedPath(baseDirectory, id.Value());
         }
     });
+}
+
+void CTrevixDlg::AddFiles(const std::vector<String_cl>& paths) {
+    if (paths.empty())
+        return;
+    if (!AcceptsDrops()) {
+        waitingFiles_.insert(waitingFiles_.end(), paths.begin(), paths.end());
+        return;
+    }
+    std::vector<std::u16string> dropped;
+    for (const String_cl& path : paths)
+        dropped.push_back(path.Std());
+    Platform_ns::ShellDrop drop(std::move(dropped));
+    OnDropFiles(&drop);
+}
+
+void CTrevixDlg::AddWaitingFiles() {
+    if (waitingFiles_.empty() || !AcceptsDrops())
+        return;
+    std::vector<String_cl> paths = std::move(waitingFiles_);
+    waitingFiles_.clear();
+    AddFiles(paths);
+}
+
+void CTrevixDlg::OnAddFiles() {
+    AddFiles(ChooseFilesToOpen(baseDirectoryBox_->GetText()));
+}
+
+void CTrevixDlg::OnAddFolder() {
+    String_cl folder = ChooseFolder(String_cl(u"添加文件夹"), baseDirectoryBox_->GetText());
+    if (!folder.IsEmpty())
+        AddFiles({folder});
+}
+
+void CTrevixDlg::OnDeleteSelected() {
+    RunCommand([this] { fileList_->DeleteItems(fileList_->SelectedIndexes()); });
+}
+
+void CTrevixDlg::OnOpenContainingFolder() {
+    int index = ChosenEntry();
+    if (index < 0)
+        return;
+    String_cl folder = ContainingFolderOf(index);
+    // A desktop without a handler has nothing to show; the program has no
+    // message for that, and the list is unchanged either way.
+    if (!folder.IsEmpty())
+        (void)Platform_ns::OpenFolder(Platform_ns::Utf16ToUtf8(folder.Std()));
+}
+
+int CTrevixDlg::ChosenEntry() const {
+    const std::vector<int> selected = fileList_->SelectedIndexes();
+    if (selected.empty())
+        return -1;
+    const int current = fileList_->currentIndex().row();
+    for (int index : selected) {
+        if (index == current)
+            return current;
+    }
+    return selected.front();
+}
+
+String_cl CTrevixDlg::ContainingFolderOf(int index) const {
+    std::u16string path = FullPathOf(index).Std();
+    if (fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList) {
+        // A loaded entry is written the Windows way, relative to the base folder.
+        if (path.empty() || (path[0] != u'/' && path[0] != u'\\'))
+            path = String_cl(GetControlText(kBaseDirectoryBox)).Std() + u'/' + path;
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+    }
+    const std::size_t slash = path.rfind(u'/');
+    if (slash == std::u16string::npos)
+        return String_cl();
+    return String_cl(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+void CTrevixDlg::OnCopyPaths() {
+    std::u16string lines;
+    for (int index : fileList_->SelectedIndexes()) {
+        if (!lines.empty())
+            lines += u'\n';
+        lines += FullPathOf(index).Std();
+    }
+    if (!lines.empty())
+        Platform_ns::PutTextOnClipboard(lines);
+}
+
+void CTrevixDlg::OnPaste() {
+    std::vector<String_cl> paths;
+    for (std::u16string& path : Platform_ns::FilesOnClipboard())
+        paths.emplace_back(std::move(path));
+    AddFiles(paths);
 }
 
 void CTrevixDlg::AddDroppedPath(const String_cl& baseDirectory, const String_cl& path) {

@@ -245,6 +245,13 @@ Dialog* Dialog::FromHandle(WindowHandle handle) {
     return qobject_cast<Dialog*>(static_cast<QWidget*>(handle));
 }
 
+void Dialog::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void Dialog::Post(std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }

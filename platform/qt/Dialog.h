@@ -53,6 +53,10 @@ public:
     // The dialog a handle stands for; null for a null handle or another window.
     static Dialog* FromHandle(WindowHandle handle);
 
+    // Shows the window in front of the others, restored if minimised, and asks
+    // the window manager for the focus.
+    void BringToFront();
+
     // Runs work later from the event queue; returns at once.
     void Post(std::function<void()> work);
 

@@ -1,6 +1,7 @@
 #pragma once
-// The three modal pickers: a folder, a file to open, a file to save. Each gives
-// a path, or an empty text when the user cancelled. Tests replace them through
+// The modal pickers: a folder, a file to open, several files to open, a file to
+// save. Each gives a path (or paths), or an empty text (none) when the user
+// cancelled. Tests replace them through
 // SetPickers and answer without a window.
 #include "platform/MessageBox.h"
 
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform_ns {
 
@@ -23,11 +25,14 @@ struct Pickers {
     std::function<std::u16string(const PickerRequest&)> chooseFolder;
     std::function<std::u16string(const PickerRequest&)> chooseFileToOpen;
     std::function<std::u16string(const PickerRequest&)> chooseFileToSave;
+    std::function<std::vector<std::u16string>(const PickerRequest&)> chooseFilesToOpen;
 };
 
 std::u16string PickFolder(const PickerRequest& request);
 std::u16string PickFileToOpen(const PickerRequest& request);
 std::u16string PickFileToSave(const PickerRequest& request);
+// Existing files, as many as the user selected, in the order the picker gives.
+std::vector<std::u16string> PickFilesToOpen(const PickerRequest& request);
 
 // Installs replacements (an empty member keeps the real picker) and returns the
 // set it replaces.

@@ -74,6 +74,11 @@ bool ShellDrop::CarriesFiles(const QMimeData& data) {
     return found;
 }
 
+std::u16string ShellDrop::LocalPathOfUri(const QByteArray& uri) {
+    QByteArray line = uri.trimmed();
+    return IsFileUri(line) ? LocalPathOf(line) : std::u16string();
+}
+
 std::u16string ShellDrop::GetPath(int index) const {
     if (index < 0 || index >= GetCount())
         return {};

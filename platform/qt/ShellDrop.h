@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+class QByteArray;
 class QMimeData;
 
 namespace Platform_ns {
@@ -16,6 +17,9 @@ public:
 
     // True when the data carries at least one local-file URL.
     static bool CarriesFiles(const QMimeData& data);
+    // The local path a file URI names, decoded as a drop's are; empty for
+    // another URI.
+    static std::u16string LocalPathOfUri(const QByteArray& uri);
 
     int GetCount() const { return static_cast<int>(paths_.size()); }
     // Full path of item index; empty out of range.

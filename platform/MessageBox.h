@@ -10,8 +10,8 @@ namespace Platform_ns {
 // Identifies the window that owns a modal box; null for none.
 using WindowHandle = void*;
 
-using MessageBoxFunction = std::function<void(WindowHandle owner, const std::u16string& text,
-                                              const std::u16string& title)>;
+using MessageBoxFunction =
+    std::function<void(WindowHandle owner, const std::u16string& text, const std::u16string& title)>;
 
 // Shows the box and returns when the user has closed it.
 void ShowMessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& title);

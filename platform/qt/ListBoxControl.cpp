@@ -348,7 +348,8 @@ void ListBoxControl::ResetContent() {
 }
 
 void ListBoxControl::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
         QRect current = visualRect(currentIndex());
         QPoint at = viewport()->mapTo(this, current.isValid() ? current.center() : QPoint(0, 0));
         QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at));

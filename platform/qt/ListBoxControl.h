@@ -47,7 +47,7 @@ protected:
     void DeleteStrings(std::vector<int> indexes);
     void ResetContent();
 
-    // Shift+F10 asks for the context menu as the menu key does.
+    // The menu key and Shift+F10 ask for the context menu at the current entry.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

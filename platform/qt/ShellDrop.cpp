@@ -85,6 +85,15 @@ std::u16string ShellDrop::GetPath(int index) const {
     return paths_[static_cast<std::size_t>(index)];
 }
 
+std::u16string ShellDrop::TakePath(int index) {
+    if (index < 0 || index >= GetCount())
+        return {};
+    std::u16string& held = paths_[static_cast<std::size_t>(index)];
+    std::u16string path = std::move(held);
+    held.clear();
+    return path;
+}
+
 void ShellDrop::Release() {
     paths_.clear();
     paths_.shrink_to_fit();

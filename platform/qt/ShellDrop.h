@@ -24,6 +24,10 @@ public:
     int GetCount() const { return static_cast<int>(paths_.size()); }
     // Full path of item index; empty out of range.
     std::u16string GetPath(int index) const;
+    // Hands over the full path of item index, which the drop then no longer
+    // holds (a reader that keeps every path needs no second copy); empty out of
+    // range.
+    std::u16string TakePath(int index);
     // Gives the drop back; afterwards it carries nothing.
     void Release();
     bool IsReleased() const { return released_; }

@@ -1,17 +1,88 @@
 #include "app/CTrevixApp.h"
 
 #include "app/CTrevixDlg.h"
+#include "platform/Text.h"
+#include "platform/qt/SingleInstance.h"
 
 namespace App_ns {
 
+namespace {
+
+// folder + "/" + relative, without "." steps or empty steps in relative.
+std::u16string JoinedPath(std::u16string folder, const std::u16string& relative) {
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = relative.size();
+        std::u16string_view step(relative.data() + start, end - start);
+        if (!step.empty() && step != u".") {
+            if (folder.empty() || folder.back() != u'/')
+                folder += u'/';
+            folder += step;
+        }
+        start = end + 1;
+    }
+    return folder;
+}
+
+} // namespace
+
+CTrevixApp::CTrevixApp(std::vector<String_cl> files, std::string socketPath)
+    : files_(std::move(files)),
+      instance_(std::make_unique<Platform_ns::SingleInstance>(std::move(socketPath))) {}
+
+CTrevixApp::~CTrevixApp() = default;
+
 bool CTrevixApp::InitInstance() {
+    if (HandOverToRunningWindow())
+        return false;
     PathListExport::RemoveAbandoned();
     {
         CTrevixDlg dialog(exports_);
+        dialog.Create();
+        dialog.AddFiles(files_);
+        ServeLaterStarts(dialog);
         dialog.DoModal();
+        // No later start may reach the dialog once it is gone.
+        instance_.reset();
     }
     exports_.RemoveAll();
     return false;
+}
+
+bool CTrevixApp::HandOverToRunningWindow() {
+    std::vector<std::u16string> paths;
+    for (const String_cl& file : files_)
+        paths.push_back(file.Std());
+    return instance_->HandOver(paths);
+}
+
+void CTrevixApp::ServeLaterStarts(CTrevixDlg& dialog) {
+    // Without a socket of its own the window still works; only later starts
+    // open windows of their own.
+    (void)instance_->Listen([&dialog](std::vector<std::u16string> paths) {
+        std::vector<String_cl> files;
+        for (std::u16string& path : paths)
+            files.emplace_back(std::move(path));
+        dialog.AddFiles(files);
+        dialog.BringToFront();
+    });
+}
+
+std::vector<String_cl> CTrevixApp::FilesFromArguments(const std::vector<std::string>& arguments,
+                                                      const String_cl& currentFolder) {
+    std::vector<String_cl> files;
+    for (const std::string& argument : arguments) {
+        if (argument.empty())
+            continue;
+        std::u16string path = Platform_ns::Utf8ToUtf16(argument);
+        if (path[0] == u'/')
+            files.emplace_back(JoinedPath(u"/", path));
+        else
+            files.emplace_back(JoinedPath(currentFolder.Std(), path));
+    }
+    return files;
 }
 
 } // namespace App_ns

@@ -16,16 +16,24 @@
 #include "app/SettingsKeys.h"
 #include "app/ShellScript.h"
 #include "app/TransferRunner.h"
+#include "platform/DesktopHandler.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessInfo.h"
-#include "platform/Translation.h"
-#include "platform/qt/QtText.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
+#include "platform/qt/Clipboard.h"
+#include "platform/qt/QtText.h"
+#include "platform/qt/ShellDrop.h"
 #include "res/AppIcon.h"
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -74,6 +82,7 @@ void CTrevixDlg::OnInitDialog() {
     RestoreRecentBaseDirectories();
     DeclareSettings();
     RestoreWindowSize();
+    CreateListMenu();
     EnableControls();
 }
 
@@ -94,6 +103,45 @@ void CTrevixDlg::RememberWindowSize() {
         return;
     QString text = QStringLiteral("%1x%2").arg(now.width()).arg(now.height());
     Storage_ns::GetCustomFromFile()->SetCustom(kKeyWindowSize, String_cl(Platform_ns::ToU16(text)));
+}
+
+void CTrevixDlg::CreateListMenu() {
+    listMenu_ = new QMenu(this);
+    AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加文件…"), &CTrevixDlg::OnAddFiles);
+    AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加文件夹…"), &CTrevixDlg::OnAddFolder);
+    deleteAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "从列表中删除"), &CTrevixDlg::OnDeleteSelected);
+    deleteAction_->setShortcut(QKeySequence::Delete);
+    listMenu_->addSeparator();
+    openFolderAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "打开所在文件夹"), &CTrevixDlg::OnOpenContainingFolder);
+    copyPathsAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "复制路径"), &CTrevixDlg::OnCopyPaths);
+    AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "粘贴"), &CTrevixDlg::OnPaste)->setShortcut(QKeySequence::Paste);
+    // Off only while the menu shows without a selection: the keys stay live.
+    connect(listMenu_, &QMenu::aboutToHide, this, [this] {
+        for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})
+            action->setEnabled(true);
+    });
+    fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fileList_, &QWidget::customContextMenuRequested, this, &CTrevixDlg::ShowListMenu);
+}
+
+QAction* CTrevixDlg::AddListAction(const char16_t* caption, void (CTrevixDlg::*command)()) {
+    QAction* action = listMenu_->addAction(
+        QString::fromStdU16String(Platform_ns::Tr("CTrevixDlg", std::u16string_view(caption))));
+    // The keys work while the list has the focus; in the base-folder box Ctrl+V
+    // and Delete keep editing its text.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    fileList_->addAction(action);
+    connect(action, &QAction::triggered, this, command);
+    return action;
+}
+
+void CTrevixDlg::ShowListMenu(QPoint at) {
+    const bool selected = !fileList_->SelectedIndexes().empty();
+    for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})
+        action->setEnabled(selected);
+    // Not exec: the menu runs in the dialog's own event loop, as every other
+    // part of the window does.
+    listMenu_->popup(fileList_->viewport()->mapToGlobal(at));
 }
 
 void CTrevixDlg::RestoreRecentBaseDirectories() {
@@ -148,6 +196,8 @@ void CTrevixDlg::RunCommand(const std::function<void()>& work) {
         MakeError(3, __LINE__, String_cl()).Report(Handle());
     }
     EnableControls();
+    if (!waitingFiles_.empty())
+        Post([this] { AddWaitingFiles(); });
 }
 
 Base_ns::SysError_cl CTrevixDlg::MakeError(int code, int line, const String_cl& remark) {
@@ -226,6 +276,97 @@ void CTrevixDlg::OnDropFiles(Platform_ns::ShellDrop* drop) {
             AddDroppedPath(baseDirectory, id.Value());
         }
     });
+}
+
+void CTrevixDlg::AddFiles(const std::vector<String_cl>& paths) {
+    if (paths.empty())
+        return;
+    if (!AcceptsDrops()) {
+        waitingFiles_.insert(waitingFiles_.end(), paths.begin(), paths.end());
+        return;
+    }
+    std::vector<std::u16string> dropped;
+    for (const String_cl& path : paths)
+        dropped.push_back(path.Std());
+    Platform_ns::ShellDrop drop(std::move(dropped));
+    OnDropFiles(&drop);
+}
+
+void CTrevixDlg::AddWaitingFiles() {
+    if (waitingFiles_.empty() || !AcceptsDrops())
+        return;
+    std::vector<String_cl> paths = std::move(waitingFiles_);
+    waitingFiles_.clear();
+    AddFiles(paths);
+}
+
+void CTrevixDlg::OnAddFiles() {
+    AddFiles(ChooseFilesToOpen(baseDirectoryBox_->GetText()));
+}
+
+void CTrevixDlg::OnAddFolder() {
+    String_cl folder = ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "添加文件夹")), baseDirectoryBox_->GetText());
+    if (!folder.IsEmpty())
+        AddFiles({folder});
+}
+
+void CTrevixDlg::OnDeleteSelected() {
+    RunCommand([this] { fileList_->DeleteItems(fileList_->SelectedIndexes()); });
+}
+
+void CTrevixDlg::OnOpenContainingFolder() {
+    int index = ChosenEntry();
+    if (index < 0)
+        return;
+    String_cl folder = ContainingFolderOf(index);
+    // A desktop without a handler has nothing to show; the program has no
+    // message for that, and the list is unchanged either way.
+    if (!folder.IsEmpty())
+        (void)Platform_ns::OpenFolder(Platform_ns::Utf16ToUtf8(folder.Std()));
+}
+
+int CTrevixDlg::ChosenEntry() const {
+    const std::vector<int> selected = fileList_->SelectedIndexes();
+    if (selected.empty())
+        return -1;
+    const int current = fileList_->currentIndex().row();
+    for (int index : selected) {
+        if (index == current)
+            return current;
+    }
+    return selected.front();
+}
+
+String_cl CTrevixDlg::ContainingFolderOf(int index) const {
+    std::u16string path = FullPathOf(index).Std();
+    if (fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList) {
+        // A loaded entry is written the Windows way, relative to the base folder.
+        if (path.empty() || (path[0] != u'/' && path[0] != u'\\'))
+            path = String_cl(GetControlText(kBaseDirectoryBox)).Std() + u'/' + path;
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+    }
+    const std::size_t slash = path.rfind(u'/');
+    if (slash == std::u16string::npos)
+        return String_cl();
+    return String_cl(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+void CTrevixDlg::OnCopyPaths() {
+    std::u16string lines;
+    for (int index : fileList_->SelectedIndexes()) {
+        if (!lines.empty())
+            lines += u'\n';
+        lines += FullPathOf(index).Std();
+    }
+    if (!lines.empty())
+        Platform_ns::PutTextOnClipboard(lines);
+}
+
+void CTrevixDlg::OnPaste() {
+    std::vector<String_cl> paths;
+    for (std::u16string& path : Platform_ns::FilesOnClipboard())
+        paths.emplace_back(std::move(path));
+    AddFiles(paths);
 }
 
 void CTrevixDlg::AddDroppedPath(const String_cl& baseDirectory, const String_cl& path) {
@@ -352,7 +493,7 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
     // One walk in list order; a look-up by index would search the sorted tree
     // for every entry.
-    fileList_->ForEachEntry([&lists, &passedOver](const std::u16string& display, std::uintptr_t) {
+    fileList_->ForEachText([&lists, &passedOver](const std::u16string& display) {
         String_cl text(display);
         if (HasTwoDotComponent(text))
             passedOver.Add(text, ReasonTwoDots());

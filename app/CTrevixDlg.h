@@ -14,9 +14,13 @@
 
 #include <QIcon>
 #include <QSize>
+#include <QPoint>
 
 #include <functional>
 #include <vector>
+
+class QAction;
+class QMenu;
 
 namespace CTL_ns {
 class FileListBox_cl;
@@ -62,6 +66,21 @@ public:
     bool OnHelpInfo();
     void OnDropFiles(Platform_ns::ShellDrop* drop);
 
+    // Adds paths from the system (pickers, the clipboard, start-up arguments,
+    // a later start) as a drop of them would: the same display texts, the same
+    // order. While the dialog is busy they wait until it is not.
+    void AddFiles(const std::vector<String_cl>& paths);
+
+    // The file list's commands, each in the context menu with this caption.
+    void OnAddFiles();             // "添加文件…"
+    void OnAddFolder();            // "添加文件夹…"
+    void OnDeleteSelected();       // "从列表中删除", Delete
+    void OnOpenContainingFolder(); // "打开所在文件夹"
+    void OnCopyPaths();            // "复制路径"
+    void OnPaste();                // "粘贴", Ctrl+V
+    // The context menu, built once; null before the dialog is created.
+    QMenu* ListMenu() const { return listMenu_; }
+
 protected:
     QWidget* BindControl(const Platform_ns::ControlTemplate& control) override;
     void OnInitDialog() override;
@@ -99,12 +118,28 @@ private:
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;
 
+    void CreateListMenu();
+    QAction* AddListAction(const char16_t* caption, void (CTrevixDlg::*command)());
+    void ShowListMenu(QPoint at);
+    // The entry whose folder "打开所在文件夹" opens: the current one when it is
+    // selected, else the first selected; -1 for none.
+    int ChosenEntry() const;
+    // The folder holding entry index, as the file system names it.
+    String_cl ContainingFolderOf(int index) const;
+    void AddWaitingFiles();
+
     PathListExport& exports_;
     QIcon icon_;
     QSize startSize_; // after RestoreWindowSize; invalid before
     CTL_ns::FileListBox_cl* fileList_ = nullptr;
     CTL_ns::ComboBox_cl* baseDirectoryBox_ = nullptr;
     TransferSeam transferSeam_;
+    QMenu* listMenu_ = nullptr;
+    QAction* deleteAction_ = nullptr;
+    QAction* openFolderAction_ = nullptr;
+    QAction* copyPathsAction_ = nullptr;
+    // Paths that arrived while the dialog was busy.
+    std::vector<String_cl> waitingFiles_;
 };
 
 // True when path begins with prefix, unit for unit: on a file system that tells

@@ -31,6 +31,16 @@ String_cl ChooseFileToOpen(const String_cl& filter, const String_cl& initialDire
     return String_cl(Platform_ns::PickFileToOpen(request));
 }
 
+std::vector<String_cl> ChooseFilesToOpen(const String_cl& initialDirectory) {
+    Platform_ns::PickerRequest request;
+    request.owner = ActiveWindow();
+    request.start = initialDirectory.Std();
+    std::vector<String_cl> chosen;
+    for (std::u16string& path : Platform_ns::PickFilesToOpen(request))
+        chosen.emplace_back(std::move(path));
+    return chosen;
+}
+
 String_cl ChooseFileToSave(const String_cl& defaultExtension, const String_cl& filter,
                            const String_cl& initialDirectory, int* chosenType) {
     Platform_ns::PickerRequest request;

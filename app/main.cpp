@@ -1,13 +1,19 @@
-// Plovane starts here: the application object runs the main dialog.
+// Plovane starts here: `plovane [FILE...]` lists the files in the one window
+// the user has, starting it when there is none.
 #include "ProductInfo.h"
 #include "app/CTrevixApp.h"
+#include "platform/FileSystem.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/Translations.h"
+#include "platform/qt/SingleInstance.h"
 #include "res/AppIcon.h"
 #include "res/Resource.h"
 
 #include <QApplication>
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -17,10 +23,16 @@ int main(int argc, char** argv) {
     Platform_ns::Translations translations(Platform_ns::Translations::LocaleNameFromEnvironment(),
                                            QString::fromLatin1(Resource_ns::kEnglishTranslation));
     Platform_ns::InstallQtMessageBox();
-    App_ns::CTrevixApp app;
+    // QApplication has taken its own options out of argv; the rest are files,
+    // with their bytes as the system gave them.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    App_ns::CTrevixApp app(
+        App_ns::CTrevixApp::FilesFromArguments(
+            arguments, App_ns::String_cl(Platform_ns::FileSystem::GetCurrentDirectory())),
+        Platform_ns::SingleInstance::DefaultSocketPath());
     // As in the frameworks the application object follows: false means that
-    // InitInstance did all the work (it ran the dialog) and the program ends
-    // without entering an event loop of its own.
+    // InitInstance did all the work (it ran the dialog or handed the files to
+    // the running one) and the program ends without an event loop of its own.
     if (!app.InitInstance())
         return 0;
     return QApplication::exec();

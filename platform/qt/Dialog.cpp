@@ -315,6 +315,13 @@ void Dialog::SetCloseCommandEnabled(bool enable) {
         window->setFlags(flags);
 }
 
+void Dialog::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void Dialog::Post(std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }

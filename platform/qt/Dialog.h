@@ -54,6 +54,10 @@ public:
 
     WindowHandle Handle() { return static_cast<WindowHandle>(static_cast<QWidget*>(this)); }
 
+    // Shows the window in front of the others, restored if minimised, and asks
+    // the window manager for the focus.
+    void BringToFront();
+
     // Runs work later from the event queue; returns at once.
     void Post(std::function<void()> work);
 

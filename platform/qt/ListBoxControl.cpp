@@ -4,53 +4,64 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QStyledItemDelegate>
 
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <new>
 
 namespace Platform_ns {
 
 namespace {
 
-// Writes one code unit as two bytes, high byte first, so that comparing the
-// bytes (memcmp, as std::string does) orders the units by value.
-char* PutUnit(char* out, char16_t unit) {
-    out[0] = static_cast<char>(unit >> 8);
-    out[1] = static_cast<char>(unit & 0xFF);
-    return out + 2;
+// The unit at position at of a text's sort key: the text in Unicode's simple
+// case folding, which makes the order case-insensitive. A character whose
+// folding would leave its plane (none does) keeps its own units, so the key has
+// exactly the text's length. Computed where two texts differ rather than kept,
+// so that an entry holds its text once.
+char16_t KeyUnitAt(const std::u16string& text, std::size_t at) {
+    const char16_t unit = text[at];
+    if (unit < 0x80)
+        return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 0x20) : unit;
+    const bool pairStart =
+        QChar::isHighSurrogate(unit) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1]);
+    const bool pairEnd =
+        QChar::isLowSurrogate(unit) && at > 0 && QChar::isHighSurrogate(text[at - 1]);
+    if (pairStart || pairEnd) {
+        const char16_t high = pairStart ? unit : text[at - 1];
+        const char16_t low = pairStart ? text[at + 1] : unit;
+        const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(high, low));
+        if (!QChar::requiresSurrogates(folded))
+            return unit;
+        return pairStart ? QChar::highSurrogate(folded) : QChar::lowSurrogate(folded);
+    }
+    const char32_t folded = QChar::toCaseFolded(static_cast<char32_t>(unit));
+    return QChar::requiresSurrogates(folded) ? unit : static_cast<char16_t>(folded);
 }
 
-// The sort key of a text: the text in Unicode's simple case folding, which makes
-// the order case-insensitive, as bytes that compare quickly. A character whose
-// folding would leave its plane (none does) keeps its own units, so the key has
-// exactly two bytes per unit.
-std::string SortKey(const std::u16string& text) {
-    std::string key(text.size() * 2, '\0');
-    char* out = key.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t unit = text[i];
-        if (unit < 0x80) {
-            out = PutUnit(out, (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 0x20)
-                                                              : unit);
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1])) {
-            char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1]));
-            bool astral = QChar::requiresSurrogates(folded);
-            out = PutUnit(out, astral ? QChar::highSurrogate(folded) : unit);
-            out = PutUnit(out, astral ? QChar::lowSurrogate(folded) : text[i + 1]);
-            ++i;
-        } else {
-            char32_t folded = QChar::toCaseFolded(static_cast<char32_t>(unit));
-            out = PutUnit(out,
-                          QChar::requiresSurrogates(folded) ? unit : static_cast<char16_t>(folded));
-        }
+// Compares the sort keys of two texts: negative, zero or positive. Equal units
+// give equal key units, except a high surrogate, whose key unit depends on the
+// low one after it; so the keys are looked at only where the texts differ.
+int CompareKeys(const std::u16string& left, const std::u16string& right) {
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t at = 0; at < common; ++at) {
+        if (left[at] == right[at] && !QChar::isHighSurrogate(left[at]))
+            continue;
+        const char16_t leftKey = KeyUnitAt(left, at);
+        const char16_t rightKey = KeyUnitAt(right, at);
+        if (leftKey != rightKey)
+            return leftKey < rightKey ? -1 : 1;
     }
-    return key;
+    if (left.size() == right.size())
+        return 0;
+    return left.size() < right.size() ? -1 : 1;
 }
 
 // A cheap stand-in for the painted width of a text, in narrow characters: wide
@@ -68,26 +79,32 @@ int WidthEstimate(const std::u16string& text) {
 
 // Entries are ordered by their folded text, then by the order they came in.
 struct EntryKey {
-    std::string sortKey;
+    std::u16string text;
     std::uint64_t sequence;
 };
 
 struct EntryKeyLess {
     bool operator()(const EntryKey& left, const EntryKey& right) const {
-        int compared = left.sortKey.compare(right.sortKey);
+        int compared = CompareKeys(left.text, right.text);
         return compared != 0 ? compared < 0 : left.sequence < right.sequence;
     }
 };
 
 struct Entry {
-    std::u16string text;
-    std::uintptr_t value = 0;
+    Entry() = default;
+    // The tree copies an entry into its node when inserting it, before any
+    // value is attached: a copy is empty, so a value keeps its one owner.
+    Entry(const Entry&) {}
+    Entry& operator=(const Entry&) = delete;
+
+    std::unique_ptr<ListBoxControl::Value> value;
 };
 
 // A balanced tree that also knows the rank of each entry, so that both "index
 // of the new entry" and "entry at index" cost O(log n).
 using EntryTree = __gnu_pbds::tree<EntryKey, Entry, EntryKeyLess, __gnu_pbds::rb_tree_tag,
                                    __gnu_pbds::tree_order_statistics_node_update>;
+using Row = EntryTree::value_type;
 
 } // namespace
 
@@ -104,8 +121,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= published_)
             return {};
-        const Entry* entry = At(index.row());
-        return entry != nullptr ? QVariant(ToQString(entry->text)) : QVariant();
+        const Row* row = At(index.row());
+        return row != nullptr ? QVariant(ToQString(row->first.text)) : QVariant();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -118,9 +135,9 @@ public:
         if (Count() == INT_MAX)
             return -1;
         try {
-            EntryKey key{SortKey(text), nextSequence_};
+            EntryKey key{text, nextSequence_};
             int index = static_cast<int>(entries_.order_of_key(key));
-            entries_.insert({std::move(key), Entry{text, 0}});
+            entries_.insert({std::move(key), Entry()});
             ++nextSequence_;
             NoteWidth(text);
             NoteAdded(index);
@@ -131,20 +148,20 @@ public:
     }
 
     template <typename Visit> void ForEach(const Visit& visit) const {
-        for (const auto& item : entries_)
-            visit(item.second);
+        for (const Row& row : entries_)
+            visit(row);
     }
 
-    const Entry* At(int index) const {
+    const Row* At(int index) const {
         if (index < 0 || index >= Count())
             return nullptr;
-        return &entries_.find_by_order(static_cast<std::size_t>(index))->second;
+        return &*entries_.find_by_order(static_cast<std::size_t>(index));
     }
 
-    Entry* At(int index) {
+    Row* At(int index) {
         if (index < 0 || index >= Count())
             return nullptr;
-        return &entries_.find_by_order(static_cast<std::size_t>(index))->second;
+        return &*entries_.find_by_order(static_cast<std::size_t>(index));
     }
 
     bool Remove(int index) {
@@ -152,13 +169,26 @@ public:
             return false;
         Publish();
         beginRemoveRows(QModelIndex(), index, index);
-        auto position = entries_.find_by_order(static_cast<std::size_t>(index));
-        if (position->second.text == widest_)
-            widestStale_ = true;
-        entries_.erase(position);
+        Erase(index);
         published_ = Count();
         endRemoveRows();
         return true;
+    }
+
+    // Several entries at once: one reset of the view rather than one removal
+    // each, which would cost the view a pass over its selection per entry.
+    void RemoveSeveral(std::vector<int> indexes) {
+        if (indexes.size() == 1) {
+            Remove(indexes.front());
+            return;
+        }
+        std::sort(indexes.begin(), indexes.end(), std::greater<>());
+        beginResetModel();
+        for (int index : indexes)
+            Erase(index);
+        published_ = Count();
+        pendingAdds_ = 0;
+        endResetModel();
     }
 
     void Clear() {
@@ -198,6 +228,13 @@ public:
     }
 
 private:
+    void Erase(int index) {
+        auto position = entries_.find_by_order(static_cast<std::size_t>(index));
+        if (position->first.text == widest_)
+            widestStale_ = true;
+        entries_.erase(position);
+    }
+
     void NoteAdded(int index) {
         if (pendingAdds_ == 0)
             QMetaObject::invokeMethod(
@@ -217,10 +254,10 @@ private:
     void FindWidest() const {
         widest_.clear();
         widestWidth_ = 0;
-        for (const auto& [key, entry] : entries_) {
-            int width = WidthEstimate(entry.text);
+        for (const Row& row : entries_) {
+            int width = WidthEstimate(row.first.text);
             if (width > widestWidth_) {
-                widest_ = entry.text;
+                widest_ = row.first.text;
                 widestWidth_ = width;
             }
         }
@@ -270,11 +307,6 @@ ListBoxControl::ListBoxControl(QWidget* parent)
 }
 
 ListBoxControl::~ListBoxControl() {
-    if (destroyHandler_) {
-        std::function<void()> handler = std::move(destroyHandler_);
-        destroyHandler_ = nullptr;
-        handler();
-    }
     // The view lets go of the model before the model goes.
     setModel(nullptr);
 }
@@ -288,42 +320,59 @@ int ListBoxControl::GetCount() const {
 }
 
 std::u16string ListBoxControl::GetText(int index) const {
-    const Entry* entry = model_->At(index);
-    return entry != nullptr ? entry->text : std::u16string();
+    const Row* row = model_->At(index);
+    return row != nullptr ? row->first.text : std::u16string();
 }
 
-void ListBoxControl::ForEachEntry(
-    const std::function<void(const std::u16string& text, std::uintptr_t value)>& visit) const {
-    model_->ForEach([&visit](const Entry& entry) { visit(entry.text, entry.value); });
+void ListBoxControl::ForEachText(
+    const std::function<void(const std::u16string& text)>& visit) const {
+    model_->ForEach([&visit](const Row& row) { visit(row.first.text); });
 }
 
-bool ListBoxControl::SetItemData(int index, std::uintptr_t value) {
-    Entry* entry = model_->At(index);
-    if (entry == nullptr)
+std::vector<int> ListBoxControl::SelectedIndexes() const {
+    std::vector<int> indexes;
+    for (const QModelIndex& selected : selectionModel()->selectedRows())
+        indexes.push_back(selected.row());
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
+
+bool ListBoxControl::SetItemData(int index, std::unique_ptr<Value> value) {
+    Row* row = model_->At(index);
+    if (row == nullptr)
         return false;
-    entry->value = value;
+    row->second.value = std::move(value);
     return true;
 }
 
-std::uintptr_t ListBoxControl::GetItemData(int index) const {
-    const Entry* entry = model_->At(index);
-    return entry != nullptr ? entry->value : 0;
+const ListBoxControl::Value* ListBoxControl::ItemValue(int index) const {
+    const Row* row = model_->At(index);
+    return row != nullptr ? row->second.value.get() : nullptr;
 }
 
 bool ListBoxControl::DeleteString(int index) {
     return model_->Remove(index);
 }
 
+void ListBoxControl::DeleteStrings(std::vector<int> indexes) {
+    if (!indexes.empty())
+        model_->RemoveSeveral(std::move(indexes));
+}
+
 void ListBoxControl::ResetContent() {
     model_->Clear();
 }
 
-void ListBoxControl::SetDestroyHandler(std::function<void()> handler) {
-    destroyHandler_ = std::move(handler);
-}
-
-void ListBoxControl::UpdateView() {
-    model_->Publish();
+void ListBoxControl::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QRect current = visualRect(currentIndex());
+        QPoint at = viewport()->mapTo(this, current.isValid() ? current.center() : QPoint(0, 0));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        QApplication::sendEvent(this, &request);
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 } // namespace Platform_ns

@@ -1,56 +1,63 @@
 #pragma once
 // The sorted list box: entries ordered case-insensitively by display text,
-// entries with equal text in the order they were added, each carrying a
-// pointer-sized value. A model/view list with uniform rows, so it holds 100,000
+// entries with equal text in the order they were added, each carrying a value
+// the list owns. A model/view list with uniform rows, so it holds 100,000
 // entries and scrolls smoothly; adding costs O(log n) and the view is told once
 // per batch of additions, not once per entry.
 #include <QListView>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform_ns {
 
 class ListBoxControl : public QListView {
     Q_OBJECT
 public:
+    // What an entry may carry besides its text. The list owns it: removing the
+    // entry, emptying the list and the control going away release it.
+    class Value {
+    public:
+        virtual ~Value() = default;
+    };
+
     explicit ListBoxControl(QWidget* parent = nullptr);
     ~ListBoxControl() override;
 
+    int GetCount() const;
+    // Text of entry index; empty for an index out of range.
+    std::u16string GetText(int index) const;
+    // Each entry's text in list order, in one walk: cheaper than GetText for
+    // every index, which looks each one up in the sorted tree.
+    void ForEachText(const std::function<void(const std::u16string& text)>& visit) const;
+    // The indexes of the selected entries, in ascending order.
+    std::vector<int> SelectedIndexes() const;
+
+protected:
     // Adds a text at its sorted place and returns the index it received, or -1
     // when the entry cannot be added. Virtual, like SetItemData, so that a
     // control that refuses entries can stand in for one out of memory.
     virtual int AddString(const std::u16string& text);
-    int GetCount() const;
-    // Text of entry index; empty for an index out of range.
-    std::u16string GetText(int index) const;
-    // Each entry's text and value in list order, in one walk: cheaper than
-    // GetText for every index, which looks each one up in the sorted tree.
-    void ForEachEntry(
-        const std::function<void(const std::u16string& text, std::uintptr_t value)>& visit) const;
-    // False for an index out of range.
-    virtual bool SetItemData(int index, std::uintptr_t value);
-    // 0 for an index out of range.
-    std::uintptr_t GetItemData(int index) const;
+    // Gives entry index its value, releasing the one it had; false (and the
+    // value released) for an index out of range.
+    virtual bool SetItemData(int index, std::unique_ptr<Value> value);
+    // Null for an index out of range or an entry without a value.
+    const Value* ItemValue(int index) const;
+    // Removes entry index and releases its value; false out of range.
     bool DeleteString(int index);
+    // Removes the entries at the given distinct, in-range indexes at once.
+    void DeleteStrings(std::vector<int> indexes);
     void ResetContent();
 
-    // Called once when the control goes away, before its entries are dropped, so
-    // that an owner of the attached values can free them. (A subclass frees its
-    // own in its destructor, which runs first.)
-    void SetDestroyHandler(std::function<void()> handler);
-
-    // Brings the view up to date with the entries added so far at once, rather
-    // than from the event queue.
-    void UpdateView();
+    // The menu key and Shift+F10 ask for the context menu at the current entry.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Model;
     class Delegate;
     std::unique_ptr<Model> model_;
-    std::function<void()> destroyHandler_;
 };
 
 } // namespace Platform_ns

@@ -83,6 +83,17 @@ SaveChoice RealChooseFileToSave(const PickerRequest& request) {
                                                  0, types.indexOf(dialog.selectedNameFilter()))));
 }
 
+std::vector<std::u16string> RealChooseFilesToOpen(const PickerRequest& request) {
+    // getOpenFileNames accepts existing files only.
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(OwnerWidget(request), ToQString(request.title),
+                                      StartFolder(request), ToQtFilter(request.filter));
+    std::vector<std::u16string> paths;
+    for (const QString& path : chosen)
+        paths.push_back(ToU16(path));
+    return paths;
+}
+
 Pickers& Installed() {
     static Pickers pickers;
     return pickers;
@@ -126,6 +137,13 @@ std::u16string PickFileToSave(const PickerRequest& request) {
 
 SaveChoice PickFileAndTypeToSave(const PickerRequest& request) {
     return Pick(Installed().chooseFileToSave, RealChooseFileToSave, request);
+}
+
+std::vector<std::u16string> PickFilesToOpen(const PickerRequest& request) {
+    // Copied first, as in Pick.
+    std::function<std::vector<std::u16string>(const PickerRequest&)> picker =
+        Installed().chooseFilesToOpen;
+    return picker ? picker(request) : RealChooseFilesToOpen(request);
 }
 
 Pickers SetPickers(Pickers pickers) {

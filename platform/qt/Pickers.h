@@ -1,6 +1,7 @@
 #pragma once
-// The three modal pickers: a folder, a file to open, a file to save. Each gives
-// a path, or an empty text when the user cancelled. Tests replace them through
+// The modal pickers: a folder, a file to open, several files to open, a file to
+// save. Each gives a path (or paths), or an empty text (none) when the user
+// cancelled. Tests replace them through
 // SetPickers and answer without a window.
 #include "platform/MessageBox.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Platform_ns {
 
@@ -34,6 +36,7 @@ struct Pickers {
     std::function<std::u16string(const PickerRequest&)> chooseFolder;
     std::function<std::u16string(const PickerRequest&)> chooseFileToOpen;
     std::function<SaveChoice(const PickerRequest&)> chooseFileToSave;
+    std::function<std::vector<std::u16string>(const PickerRequest&)> chooseFilesToOpen;
 };
 
 std::u16string PickFolder(const PickerRequest& request);
@@ -42,6 +45,8 @@ std::u16string PickFileToSave(const PickerRequest& request);
 // The save picker with the type chosen. Choosing a type makes its extension the
 // one appended to a name typed without one.
 SaveChoice PickFileAndTypeToSave(const PickerRequest& request);
+// Existing files, as many as the user selected, in the order the picker gives.
+std::vector<std::u16string> PickFilesToOpen(const PickerRequest& request);
 
 // Installs replacements (an empty member keeps the real picker) and returns the
 // set it replaces.

@@ -76,10 +76,24 @@ bool ShellDrop::CarriesFiles(const QMimeData& data) {
     return found;
 }
 
+std::u16string ShellDrop::LocalPathOfUri(const QByteArray& uri) {
+    QByteArray line = uri.trimmed();
+    return IsFileUri(line) ? LocalPathOf(line) : std::u16string();
+}
+
 std::u16string ShellDrop::GetPath(int index) const {
     if (index < 0 || index >= GetCount())
         return {};
     return paths_[static_cast<std::size_t>(index)];
+}
+
+std::u16string ShellDrop::TakePath(int index) {
+    if (index < 0 || index >= GetCount())
+        return {};
+    std::u16string& held = paths_[static_cast<std::size_t>(index)];
+    std::u16string path = std::move(held);
+    held.clear();
+    return path;
 }
 
 void ShellDrop::Release() {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+class QByteArray;
 class QMimeData;
 
 namespace Platform_ns {
@@ -16,10 +17,17 @@ public:
 
     // True when the data carries at least one local-file URL.
     static bool CarriesFiles(const QMimeData& data);
+    // The local path a file URI names, decoded as a drop's are; empty for
+    // another URI.
+    static std::u16string LocalPathOfUri(const QByteArray& uri);
 
     int GetCount() const { return static_cast<int>(paths_.size()); }
     // Full path of item index; empty out of range.
     std::u16string GetPath(int index) const;
+    // Hands over the full path of item index, which the drop then no longer
+    // holds (a reader that keeps every path needs no second copy); empty out of
+    // range.
+    std::u16string TakePath(int index);
     // Gives the drop back; afterwards it carries nothing.
     void Release();
     bool IsReleased() const { return released_; }

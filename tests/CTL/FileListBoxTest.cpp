@@ -8,7 +8,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,10 +20,6 @@ using Base_ns::SysError_cl;
 using CTL_ns::FileListBox_cl;
 
 using TestSupport::RaisedBy;
-
-const String_cl* PathOf(std::uintptr_t value) {
-    return reinterpret_cast<const String_cl*>(value);
-}
 
 struct Entry {
     const char16_t* display;
@@ -47,7 +46,6 @@ TEST(FileListBoxTest, FullPathFollowsItsDisplayTextAfterSorting) {
             if (display.Std() == entry.display)
                 expected = &entry;
         ASSERT_NE(expected, nullptr) << "entry " << index;
-        EXPECT_EQ(PathOf(list.GetItemData(index))->Std(), expected->fullPath) << "entry " << index;
         EXPECT_EQ(list.GetFullPath(index).Std(), expected->fullPath) << "entry " << index;
     }
 }
@@ -89,7 +87,8 @@ TEST(FileListBoxTest, SameFileTwiceGivesTwoEntriesWithTheirOwnPaths) {
     list.AddItem(String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_NE(list.GetItemData(0), list.GetItemData(1));
-    EXPECT_EQ(*PathOf(list.GetItemData(0)), *PathOf(list.GetItemData(1)));
+    EXPECT_NE(&list.GetFullPath(0), &list.GetFullPath(1));
+    EXPECT_EQ(list.GetFullPath(0), list.GetFullPath(1));
 }
 
 TEST(FileListBoxTest, ClearEmptiesTheList) {
@@ -115,6 +114,7 @@ TEST(FileListBoxTest, RangeErrorsAreTheListBoxes) {
         EXPECT_EQ(error->GetClassName(), String_cl(u"ListBox_cl")) << index;
         EXPECT_EQ(error->GetMessage(), String_cl(u"项索引不正确。")) << index;
         EXPECT_TRUE(RaisedBy([&] { list.GetFullPath(index); }).has_value()) << index;
+        EXPECT_TRUE(RaisedBy([&] { list.GetOrigin(index); }).has_value()) << index;
     }
     EXPECT_EQ(list.ClassName(), String_cl(u"FileListBox_cl"));
 }
@@ -128,8 +128,8 @@ public:
     int AddString(const std::u16string& text) override {
         return refuseText ? -1 : FileListBox_cl::AddString(text);
     }
-    bool SetItemData(int index, std::uintptr_t value) override {
-        return refuseValue ? false : FileListBox_cl::SetItemData(index, value);
+    bool SetItemData(int index, std::unique_ptr<Value> value) override {
+        return refuseValue ? false : FileListBox_cl::SetItemData(index, std::move(value));
     }
 };
 
@@ -155,6 +155,45 @@ TEST(FileListBoxTest, RefusedValueRaisesCode2AndTakesTheEntryBack) {
     EXPECT_EQ(error->GetClassName(), String_cl(u"FileListBox_cl"));
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetFullPath(0), String_cl(u"/b"));
+}
+
+TEST(FileListBoxTest, EachEntryKnowsWhereItCameFrom) {
+    FileListBox_cl list;
+    list.AddItem(String_cl(u"b"), String_cl(u"b"), CTL_ns::EntryOrigin::PathList);
+    list.AddItem(String_cl(u"a"), String_cl(u"/d/a"));
+    list.AddItem(String_cl(u"c"), String_cl(u"/d/c"), CTL_ns::EntryOrigin::Drop);
+    EXPECT_EQ(list.GetOrigin(0), CTL_ns::EntryOrigin::Drop);
+    EXPECT_EQ(list.GetOrigin(1), CTL_ns::EntryOrigin::PathList);
+    EXPECT_EQ(list.GetOrigin(2), CTL_ns::EntryOrigin::Drop);
+}
+
+struct DeleteCase {
+    const char* name;
+    std::vector<int> deleted;
+    std::vector<std::u16string> leftPaths;
+};
+
+// The entries left keep their own paths, in display order.
+TEST(FileListBoxTest, DeletedEntriesTakeTheirPathsWithThem) {
+    const DeleteCase cases[] = {
+        {"one",
+         {1},
+         {u"/d/a-long-enough-path-to-own-a-buffer", u"/d/c-long-enough-path-to-own-a-buffer"}},
+        {"several", {0, 2}, {u"/d/b-long-enough-path-to-own-a-buffer"}},
+        {"all", {2, 1, 0}, {}},
+    };
+    for (const DeleteCase& c : cases) {
+        FileListBox_cl list;
+        for (const char16_t* name : {u"c", u"a", u"b"})
+            list.AddItem(String_cl(std::u16string(name)),
+                         String_cl(u"/d/") + String_cl(std::u16string(name)) +
+                             String_cl(u"-long-enough-path-to-own-a-buffer"));
+        list.DeleteItems(c.deleted);
+        std::vector<std::u16string> left;
+        for (int index = 0; index < list.GetCount(); ++index)
+            left.push_back(list.GetFullPath(index).Std());
+        EXPECT_EQ(left, c.leftPaths) << c.name;
+    }
 }
 
 // The leak checker of the sanitizer build fails the run if a path outlives

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,6 +16,22 @@ using Base_ns::SysError_cl;
 using CTL_ns::ListBox_cl;
 
 using TestSupport::RaisedBy;
+
+// A list whose entries carry a number, attached as a subclass would.
+class NumberList : public ListBox_cl {
+public:
+    struct Number : Value {
+        explicit Number(int n) : number(n) {}
+        int number;
+    };
+    int AddNumbered(const char16_t* text, int number) {
+        int index = AddString(text);
+        SetItemData(index, std::make_unique<Number>(number));
+        return index;
+    }
+    int NumberAt(int index) const { return static_cast<const Number*>(GetItemData(index))->number; }
+    using ListBox_cl::AddString;
+};
 
 void ExpectBadIndex(const std::optional<SysError_cl>& error, const std::string& what) {
     ASSERT_TRUE(error.has_value()) << what << ": nothing raised";
@@ -23,27 +42,25 @@ void ExpectBadIndex(const std::optional<SysError_cl>& error, const std::string& 
 }
 
 TEST(ListBoxTest, ItemDataIsReadOnlyWithinTheEntries) {
-    ListBox_cl list;
-    for (const char16_t* text : {u"b", u"a", u"c"}) {
-        int index = list.AddString(text);
-        list.SetItemData(index, static_cast<std::uintptr_t>(text[0]));
-    }
+    NumberList list;
+    for (const char16_t* text : {u"b", u"a", u"c"})
+        list.AddNumbered(text, text[0]);
     for (int index : {-1, 3, 100})
         ExpectBadIndex(RaisedBy([&] { list.GetItemData(index); }),
                        "GetItemData(" + std::to_string(index) + ")");
-    EXPECT_EQ(list.GetItemData(2), static_cast<std::uintptr_t>(u'c'));
-    EXPECT_EQ(list.GetItemData(0), static_cast<std::uintptr_t>(u'a'));
+    EXPECT_EQ(list.NumberAt(2), u'c');
+    EXPECT_EQ(list.NumberAt(0), u'a');
 }
 
 TEST(ListBoxTest, DeleteOnAnEmptyListRaisesForEveryIndex) {
-    ListBox_cl list;
+    NumberList list;
     for (int index : {-1, 0, 1})
         ExpectBadIndex(RaisedBy([&] { list.DeleteItem(index); }),
                        "DeleteItem(" + std::to_string(index) + ")");
 }
 
 TEST(ListBoxTest, DeleteRemovesTheEntryWithinRange) {
-    ListBox_cl list;
+    NumberList list;
     for (const char16_t* text : {u"b", u"a", u"c"})
         list.AddString(text);
     list.DeleteItem(1);
@@ -53,8 +70,42 @@ TEST(ListBoxTest, DeleteRemovesTheEntryWithinRange) {
     ExpectBadIndex(RaisedBy([&] { list.DeleteItem(2); }), "DeleteItem(2) after delete");
 }
 
+struct DeleteItemsCase {
+    const char* name;
+    std::vector<int> indexes;
+    bool raises;
+    std::vector<int> left; // the numbers of the entries left, in order
+};
+
+TEST(ListBoxTest, DeleteItemsRemovesAllOrNothing) {
+    const DeleteItemsCase cases[] = {
+        {"one", {1}, false, {0, 2, 3}},
+        {"several out of order", {3, 0}, false, {1, 2}},
+        {"an index twice", {2, 2}, false, {0, 1, 3}},
+        {"all", {0, 1, 2, 3}, false, {}},
+        {"none", {}, false, {0, 1, 2, 3}},
+        {"one out of range", {0, 4}, true, {0, 1, 2, 3}},
+        {"a negative index", {-1}, true, {0, 1, 2, 3}},
+    };
+    for (const DeleteItemsCase& c : cases) {
+        NumberList list;
+        for (int number : {3, 1, 0, 2})
+            list.AddNumbered(std::u16string(1, static_cast<char16_t>(u'a' + number)).c_str(),
+                             number);
+        auto error = RaisedBy([&] { list.DeleteItems(c.indexes); });
+        if (c.raises)
+            ExpectBadIndex(error, c.name);
+        else
+            EXPECT_FALSE(error.has_value()) << c.name;
+        std::vector<int> left;
+        for (int index = 0; index < list.GetCount(); ++index)
+            left.push_back(list.NumberAt(index));
+        EXPECT_EQ(left, c.left) << c.name;
+    }
+}
+
 TEST(ListBoxTest, TextOutOfRangeIsEmpty) {
-    ListBox_cl list;
+    NumberList list;
     list.AddString(u"a");
     EXPECT_TRUE(list.GetText(1).IsEmpty());
     EXPECT_EQ(list.ClassName(), String_cl(u"ListBox_cl"));

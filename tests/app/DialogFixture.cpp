@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -36,6 +37,17 @@ void DialogFixture::SetUp() {
     };
     pickers.chooseFileToSave = [this](const Platform_ns::PickerRequest& r) {
         return NextAnswer("save", r);
+    };
+    pickers.chooseFilesToOpen = [this](const Platform_ns::PickerRequest& r) {
+        // One answer holds the chosen files one a line.
+        std::vector<std::u16string> files;
+        std::u16string answer = NextAnswer("files", r);
+        for (std::size_t start = 0; start < answer.size();) {
+            std::size_t end = std::min(answer.find(u'\n', start), answer.size());
+            files.push_back(answer.substr(start, end - start));
+            start = end + 1;
+        }
+        return files;
     };
     previousPickers_ = Platform_ns::SetPickers(pickers);
 }

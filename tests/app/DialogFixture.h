@@ -18,7 +18,7 @@
 namespace AppTest {
 
 struct AskedPicker {
-    std::string kind; // "folder", "open" or "save"
+    std::string kind; // "folder", "open", "files" or "save"
     Platform_ns::PickerRequest request;
 };
 
@@ -31,7 +31,8 @@ protected:
     void OpenDialog();
     void CloseDialog();
 
-    // The next picker of any kind answers this (an empty text cancels).
+    // The next picker of any kind answers this (an empty text cancels; the
+    // picker of several files takes one path a line).
     void Answer(const std::string& path) { answers_.push_back(path); }
 
     // Drops local files through real drag-enter and drop events; false when the

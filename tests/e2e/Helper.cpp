@@ -4,10 +4,15 @@
 //       a file manager does. Ends when the target has finished with the drop:
 //       0 when it took the drop, 1 when it refused it, 2 when no drag started
 //       or the target did not finish within the time allowed.
+//   plovane-e2e-helper copy FILE...   puts the files on the X clipboard as a
+//       file manager's "Copy" does (text/uri-list and
+//       x-special/gnome-copied-files), prints "copied" and serves the clipboard
+//       until another program takes it over or 60 s have passed.
 //   plovane-e2e-helper grab PNG       saves a screenshot of the whole screen
 //       and prints "WIDTHxHEIGHT COLOURS" (COLOURS: how many distinct colours
 //       it holds, so that a blank screen can be told from a painted window).
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QFileInfo>
 #include <QImage>
@@ -76,6 +81,27 @@ int Drag(const QStringList& files) {
     return QApplication::exec();
 }
 
+constexpr int kServeClipboardMs = 60000;
+
+int Copy(const QStringList& files) {
+    QByteArray uris;
+    for (const QString& file : files)
+        uris += QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() + "\r\n";
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/uri-list"), uris);
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uris.trimmed());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(data);
+    std::printf("copied\n");
+    std::fflush(stdout);
+    QObject::connect(clipboard, &QClipboard::dataChanged, [clipboard] {
+        if (!clipboard->ownsClipboard())
+            QApplication::exit(0);
+    });
+    QTimer::singleShot(kServeClipboardMs, [] { QApplication::exit(0); });
+    return QApplication::exec();
+}
+
 qsizetype DistinctColours(const QImage& image) {
     std::unordered_set<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
@@ -104,8 +130,10 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments().mid(1);
     if (arguments.size() >= 2 && arguments[0] == QStringLiteral("drag"))
         return Drag(arguments.mid(1));
+    if (arguments.size() >= 2 && arguments[0] == QStringLiteral("copy"))
+        return Copy(arguments.mid(1));
     if (arguments.size() == 2 && arguments[0] == QStringLiteral("grab"))
         return Grab(arguments[1]);
-    std::fprintf(stderr, "usage: plovane-e2e-helper drag FILE... | grab PNG\n");
+    std::fprintf(stderr, "usage: plovane-e2e-helper drag FILE... | copy FILE... | grab PNG\n");
     return 2;
 }

@@ -2,7 +2,10 @@
 # Plovane in a real X server, driven as a user drives it: files dragged from
 # another program onto the list (X drag and drop), "复制" clicked, the output
 # folder typed into the folder picker, and then the copied tree checked on disk,
-# a screenshot taken and the window closed.
+# a screenshot taken and the window closed. Then, without a drag: Plovane
+# started with a file argument, a second file pasted from the clipboard as a
+# file manager's "Copy" leaves it, the first deleted with the keyboard, "复制"
+# again, and that tree checked.
 #   run-e2e.sh PLOVANE HELPER SCRATCH_DIR
 # Exits 77 with one line on standard output where no X server can start.
 set -euo pipefail
@@ -211,4 +214,53 @@ file "$scratch/screen.png" | grep -q "PNG image data, $screen_width x $screen_he
 xdotool mousemove --sync $close_button_centre click 1
 await_end "$plovane_pid" 20 "Plovane did not end within 20 s of 关闭"
 [ "$status" -eq 0 ] || fail "Plovane ended with status $status"
-echo "PASS: dropped ${#dragged[@]} files, copied them into their tree, screenshot $size"
+
+# --- Without a drag: a start-up argument, paste, Delete, copy.
+first=$base/flow2/first.txt second=$base/flow2/second.txt out2=$scratch/out2
+mkdir -p "$base/flow2" "$out2"
+printf 'listed at start\n' > "$first"
+printf 'pasted\n' > "$second"
+# From the base folder, with a path relative to it, as a shell user types it.
+(cd "$base" && exec "$plovane" flow2/first.txt) > "$scratch/plovane2.log" 2>&1 &
+plovane_pid=$!
+pids+=("$plovane_pid")
+main_window=$(find_window "$plovane_pid" '^Plovane' 30) ||
+    fail "Plovane's window did not appear within 30 s when started with a file"
+
+"$helper" copy "$second" > "$scratch/copy.log" 2>&1 &
+pids+=("$!")
+copied() { grep -q '^copied$' "$scratch/copy.log"; }
+wait_for 20 copied || fail "the helper did not put the file on the clipboard within 20 s"
+
+# The list takes the focus by a click below its entries; Ctrl+V pastes, Home
+# selects the first entry (flow2/first.txt, sorted before flow2/second.txt)
+# and Delete removes it.
+read -r list_x list_y <<< "$(at_units 99 250)"
+xdotool mousemove --sync "$list_x" "$list_y" click 1
+sleep 0.3
+xdotool key --window "$main_window" ctrl+v
+sleep 0.5
+xdotool key --window "$main_window" Home
+sleep 0.2
+xdotool key --window "$main_window" Delete
+sleep 0.3
+
+xdotool mousemove --sync $copy_button_centre click 1
+picker=$(find_window "$plovane_pid" '请设置输出目录' 30) ||
+    fail "the folder picker did not appear within 30 s after pasting and clicking 复制"
+xdotool windowfocus --sync "$picker"
+xdotool type --delay 20 "$out2"
+xdotool key Return
+settings_name_output2() { grep -qF "\"输出目录\": \"$out2" "$XDG_CONFIG_HOME/Plovane/settings.json"; }
+wait_for 30 settings_name_output2 || fail "the second copy did not finish within 30 s"
+
+found=$(cd "$out2" && find . -type f | sed 's|^\./||' | sort)
+[ "$found" = "flow2/second.txt" ] ||
+    fail "after start-up argument, paste and Delete the copy holds: $(echo "$found" | tr '\n' ' ')"
+cmp -s "$second" "$out2/flow2/second.txt" || fail "the pasted file was copied with other content"
+
+xdotool mousemove --sync $close_button_centre click 1
+await_end "$plovane_pid" 20 "Plovane did not end within 20 s of 关闭 (second start)"
+[ "$status" -eq 0 ] || fail "Plovane ended with status $status (second start)"
+echo "PASS: dropped ${#dragged[@]} files, copied them into their tree, screenshot $size;" \
+    "started with a file, pasted one, deleted the first, copied the pasted one"

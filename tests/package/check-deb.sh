@@ -32,12 +32,15 @@ stage=$scratch/stage
 DESTDIR=$stage "$cmake" --install "$build" --prefix /usr --strip > "$scratch/install.log" ||
     fail "cmake --install failed, see $scratch/install.log"
 
-# The desktop entry must start the installed program and name an installed icon.
+# The desktop entry must start the installed program with the files it is
+# given ("Open with", a drop on the launcher) and name an installed icon.
 entry=$stage/usr/share/applications/$id.desktop
 [ -f "$entry" ] || fail "no desktop entry $id.desktop"
-exec_name=$(desktop_key Exec "$entry")
+exec_line=$(desktop_key Exec "$entry")
+exec_name=${exec_line%% *}
 icon_name=$(desktop_key Icon "$entry")
 [ "$exec_name" = plovane ] || fail "desktop entry starts '$exec_name', not plovane"
+[ "$exec_line" = "plovane %F" ] || fail "desktop entry does not pass the files: '$exec_line'"
 while read -r path; do
     [ -s "$stage/usr/$path" ] || fail "installation lacks usr/$path"
 done < <(expected_files "$icon_name")

@@ -1,18 +1,52 @@
 #include "platform/qt/ListBoxControl.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Platform_ns::ListBoxControl;
+// The list with its protected operations open to the tests, and a number as
+// the value each entry carries.
+class ListBoxControl : public Platform_ns::ListBoxControl {
+public:
+    using Platform_ns::ListBoxControl::AddString;
+    using Platform_ns::ListBoxControl::DeleteString;
+    using Platform_ns::ListBoxControl::DeleteStrings;
+    using Platform_ns::ListBoxControl::ResetContent;
+
+    // Counts the numbers alive, so that a test can see them released.
+    struct Number : Value {
+        explicit Number(std::uintptr_t n, int* alive = nullptr) : number(n), alive_(alive) {
+            if (alive_ != nullptr)
+                ++*alive_;
+        }
+        ~Number() override {
+            if (alive_ != nullptr)
+                --*alive_;
+        }
+        std::uintptr_t number;
+        int* alive_;
+    };
+
+    bool SetItemData(int index, std::uintptr_t number, int* alive = nullptr) {
+        return Platform_ns::ListBoxControl::SetItemData(index,
+                                                        std::make_unique<Number>(number, alive));
+    }
+    // 0 out of range or without a value.
+    std::uintptr_t GetItemData(int index) const {
+        const auto* value = static_cast<const Number*>(ItemValue(index));
+        return value != nullptr ? value->number : 0;
+    }
+};
 
 std::vector<std::u16string> Texts(const ListBoxControl& list) {
     std::vector<std::u16string> texts;
@@ -96,23 +130,17 @@ TEST(ListBoxControlTest, ValuesFollowTheirEntriesWhenLaterAddsMoveThem) {
     }
 }
 
-TEST(ListBoxControlTest, WalkGivesEveryEntryInListOrderWithItsValue) {
+TEST(ListBoxControlTest, WalkGivesEveryTextInListOrder) {
     ListBoxControl list;
-    const std::u16string texts[] = {u"b", u"A", u"c", u"a", u"B"};
-    for (std::uintptr_t value = 0; value < std::size(texts); ++value)
-        list.SetItemData(list.AddString(texts[value]), 100 + value);
+    for (const char16_t* text : {u"b", u"A", u"c", u"a", u"B"})
+        list.AddString(text);
     std::vector<std::u16string> walked;
-    std::vector<std::uintptr_t> values;
-    list.ForEachEntry([&](const std::u16string& text, std::uintptr_t value) {
-        walked.push_back(text);
-        values.push_back(value);
-    });
+    list.ForEachText([&](const std::u16string& text) { walked.push_back(text); });
     std::vector<std::u16string> byIndex;
     for (int index = 0; index < list.GetCount(); ++index)
         byIndex.push_back(list.GetText(index));
     EXPECT_EQ(walked, byIndex);
     EXPECT_EQ(walked, (std::vector<std::u16string>{u"A", u"a", u"b", u"B", u"c"}));
-    EXPECT_EQ(values, (std::vector<std::uintptr_t>{101, 103, 100, 104, 102}));
 }
 
 TEST(ListBoxControlTest, OutOfRangeAccessIsRefused) {
@@ -233,21 +261,55 @@ TEST(ListBoxControlTest, HasExtendedSelectionAndUniformRows) {
     EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
-TEST(ListBoxControlTest, DestroyHandlerRunsOnceWhileTheEntriesAreStillThere) {
-    int calls = 0;
-    int countSeen = -1;
-    {
-        auto* list = new ListBoxControl;
-        list->AddString(u"a");
-        list->AddString(u"b");
-        list->SetDestroyHandler([&calls, &countSeen, list] {
-            ++calls;
-            countSeen = list->GetCount();
-        });
-        delete list;
+struct RemovalCase {
+    const char* name;
+    std::vector<int> removed; // indexes into a, b, c, d, e
+    std::vector<std::u16string> left;
+};
+
+TEST(ListBoxControlTest, RemovalReleasesTheValuesAndKeepsTheOrder) {
+    const RemovalCase cases[] = {
+        {"one", {2}, {u"a", u"b", u"d", u"e"}},
+        {"several", {4, 0, 2}, {u"b", u"d"}},
+        {"all", {0, 1, 2, 3, 4}, {}},
+    };
+    for (const RemovalCase& c : cases) {
+        int alive = 0;
+        ListBoxControl list;
+        for (const char16_t* text : {u"e", u"c", u"a", u"d", u"b"})
+            list.SetItemData(list.AddString(text), text[0], &alive);
+        QApplication::processEvents();
+        list.DeleteStrings(c.removed);
+        EXPECT_EQ(Texts(list), c.left) << c.name;
+        EXPECT_EQ(alive, static_cast<int>(c.left.size())) << c.name << ": values released";
+        EXPECT_EQ(list.model()->rowCount(), static_cast<int>(c.left.size())) << c.name;
+        for (int index = 0; index < list.GetCount(); ++index)
+            EXPECT_EQ(list.GetItemData(index), list.GetText(index)[0]) << c.name;
     }
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(countSeen, 2);
+}
+
+TEST(ListBoxControlTest, ValuesAreReleasedByResetAndWithTheControl) {
+    int alive = 0;
+    auto* list = new ListBoxControl;
+    list->SetItemData(list->AddString(u"a"), 1, &alive);
+    list->SetItemData(list->AddString(u"b"), 2, &alive);
+    list->SetItemData(0, 3, &alive); // replaces, and releases, the first value
+    EXPECT_EQ(alive, 2);
+    list->ResetContent();
+    EXPECT_EQ(alive, 0);
+    list->SetItemData(list->AddString(u"c"), 4, &alive);
+    delete list;
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(ListBoxControlTest, SelectedIndexesAscend) {
+    ListBoxControl list;
+    for (const char16_t* text : {u"c", u"a", u"b", u"d"})
+        list.AddString(text);
+    QApplication::processEvents();
+    for (int row : {3, 0, 2})
+        list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select);
+    EXPECT_EQ(list.SelectedIndexes(), (std::vector<int>{0, 2, 3}));
 }
 
 } // namespace

@@ -124,12 +124,17 @@ TEST(PickersTest, ReplacementAnswersInsteadOfTheRealPicker) {
              asked.push_back(request);
              return std::u16string(); // cancelled
          },
-         nullptr, [](const PickerRequest&) { return std::u16string(u"/tmp/t/list.bat"); }});
+         nullptr, [](const PickerRequest&) { return std::u16string(u"/tmp/t/list.bat"); },
+         [](const PickerRequest&) {
+             return std::vector<std::u16string>{u"/tmp/t/a.txt", u"/tmp/t/b.txt"};
+         }});
     PickerRequest request;
     request.title = u"请设置基础目录：";
     request.start = u"/home/u";
     EXPECT_EQ(Platform_ns::PickFolder(request), u"");
     EXPECT_EQ(Platform_ns::PickFileToSave(request), u"/tmp/t/list.bat");
+    EXPECT_EQ(Platform_ns::PickFilesToOpen(request),
+              (std::vector<std::u16string>{u"/tmp/t/a.txt", u"/tmp/t/b.txt"}));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, u"请设置基础目录：");
     EXPECT_EQ(asked[0].start, u"/home/u");

@@ -45,6 +45,16 @@ TEST(ShellDropTest, ReleasedDropCarriesNothing) {
     EXPECT_EQ(drop.GetPath(0), u"");
 }
 
+TEST(ShellDropTest, TakenPathIsHandedOverOnce) {
+    ShellDrop drop(std::vector<std::u16string>{u"/a/long-enough-to-live-on-the-heap", u"/b"});
+    EXPECT_EQ(drop.TakePath(0), u"/a/long-enough-to-live-on-the-heap");
+    EXPECT_EQ(drop.GetPath(0), u"") << "the drop kept a copy";
+    EXPECT_EQ(drop.GetPath(1), u"/b");
+    EXPECT_EQ(drop.TakePath(2), u"");
+    EXPECT_EQ(drop.TakePath(-1), u"");
+    EXPECT_EQ(drop.GetCount(), 2);
+}
+
 } // namespace
 
 namespace {

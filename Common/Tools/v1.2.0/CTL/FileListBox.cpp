@@ -10,67 +10,56 @@ namespace CTL_ns {
 
 using Base_ns::ErrorItem_cl;
 
-namespace {
+// What a file entry carries besides its display text.
+class FileListBox_cl::FileEntry : public ListBoxControl::Value {
+public:
+    FileEntry(const String_cl& fullPath, EntryOrigin origin)
+        : fullPath_(fullPath), origin_(origin) {}
 
-String_cl* PathAt(std::uintptr_t value) {
-    return reinterpret_cast<String_cl*>(value);
-}
+    const String_cl& FullPath() const { return fullPath_; }
+    EntryOrigin Origin() const { return origin_; }
 
-} // namespace
-
-FileListBox_cl::~FileListBox_cl() {
-    // The control is going away: no full path may outlive it.
-    Clear();
-}
+private:
+    String_cl fullPath_;
+    EntryOrigin origin_;
+};
 
 void FileListBox_cl::AddItem(const String_cl& display, const String_cl& fullPath,
                              EntryOrigin origin) {
-    std::unique_ptr<String_cl> path;
+    std::unique_ptr<FileEntry> entry;
     try {
-        path = std::make_unique<String_cl>(fullPath);
+        entry = std::make_unique<FileEntry>(fullPath, origin);
     } catch (const std::bad_alloc&) {
         throw MakeError(4, __LINE__);
     }
     const int index = AddString(display.Std());
     if (index < 0)
         throw MakeError(1, __LINE__);
-    if (!SetItemData(index, reinterpret_cast<std::uintptr_t>(path.get()))) {
-        path.reset();
+    if (!SetItemData(index, std::move(entry))) {
         DeleteItem(index);
         throw MakeError(2, __LINE__);
-    }
-    if (origin == EntryOrigin::PathList)
-        RememberLoaded(index, path);
-    path.release();
-}
-
-void FileListBox_cl::RememberLoaded(int index, std::unique_ptr<String_cl>& path) {
-    try {
-        loadedPaths_.insert(path.get());
-    } catch (const std::bad_alloc&) {
-        path.reset();
-        DeleteItem(index);
-        throw MakeError(4, __LINE__);
     }
 }
 
 void FileListBox_cl::Clear() {
-    const int count = GetCount();
-    for (int index = 0; index < count; ++index)
-        delete PathAt(ListBoxControl::GetItemData(index));
-    loadedPaths_.clear();
     ResetContent();
 }
 
 const String_cl& FileListBox_cl::GetFullPath(int index) const {
     static const String_cl none;
-    const String_cl* path = PathAt(GetItemData(index));
-    return path != nullptr ? *path : none;
+    const FileEntry* entry = EntryAt(index);
+    return entry != nullptr ? entry->FullPath() : none;
 }
 
 EntryOrigin FileListBox_cl::GetOrigin(int index) const {
-    const String_cl* path = PathAt(GetItemData(index));
-    return loadedPaths_.count(path) != 0 ? EntryOrigin::PathList : EntryOrigin::Drop;
+    const FileEntry* entry = EntryAt(index);
+    return entry != nullptr ? entry->Origin() : EntryOrigin::Drop;
+}
+
+const FileListBox_cl::FileEntry* FileListBox_cl::EntryAt(int index) const {
+    // Only AddItem attaches values here; a checked cast keeps a subclass that
+    // attached something else from being misread.
+    return dynamic_cast<const FileEntry*>(GetItemData(index));
 }
 
 SysError_cl FileListBox_cl::MakeError(int code, int line) const {

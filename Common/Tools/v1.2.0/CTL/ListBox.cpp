@@ -2,20 +2,29 @@
 
 #include "base/ErrorItem.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace CTL_ns {
 
 using Base_ns::ErrorItem_cl;
 
-std::uintptr_t ListBox_cl::GetItemData(int index) const {
+const ListBox_cl::Value* ListBox_cl::GetItemData(int index) const {
     CheckIndex(index, __LINE__);
-    return ListBoxControl::GetItemData(index);
+    return ItemValue(index);
 }
 
 void ListBox_cl::DeleteItem(int index) {
     CheckIndex(index, __LINE__);
     DeleteString(index);
+}
+
+void ListBox_cl::DeleteItems(std::vector<int> indexes) {
+    for (int index : indexes)
+        CheckIndex(index, __LINE__);
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    DeleteStrings(std::move(indexes));
 }
 
 String_cl ListBox_cl::GetText(int index) const {

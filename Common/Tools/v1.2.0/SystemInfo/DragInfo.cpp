@@ -22,10 +22,11 @@ DragInfo_cl::DragInfo_cl(Platform_ns::ShellDrop* drop) {
 }
 
 void DragInfo_cl::ReadPaths(Platform_ns::ShellDrop& drop) {
-    // Each path is taken whole, whatever its length.
+    // Each path is taken whole, whatever its length, and moved rather than
+    // copied: the drop is released afterwards anyway.
     const int count = drop.GetCount();
     for (int index = 0; index < count; ++index)
-        Append(String_cl(drop.GetPath(index)));
+        Append(String_cl(drop.TakePath(index)));
 }
 
 SysError_cl DragInfo_cl::MakeError(int code, int line) const {

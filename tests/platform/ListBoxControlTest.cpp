@@ -196,8 +196,8 @@ TEST(ListBoxControlTest, LongestEntryCanBeScrolledIntoView) {
         const std::u16string longText(200, u'w');
         if (longFirst)
             list.AddString(longText);
-        for (int i = 0; i < 5; ++i)
-            list.AddString(u"s" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        for (char16_t digit = u'0'; digit < u'5'; ++digit)
+            list.AddString(std::u16string{u's', digit});
         if (!longFirst)
             list.AddString(u"a" + longText);
         QApplication::processEvents();

@@ -173,7 +173,7 @@ TEST(ListBoxControlTest, HundredThousandEntriesArriveSorted) {
         text += u"file.txt";
         int index = list.AddString(text);
         ASSERT_EQ(list.GetText(index), text) << "add #" << i;
-        list.SetItemData(index, static_cast<std::uintptr_t>(i + 1));
+        list.SetItemData(index, static_cast<std::uintptr_t>(i) + 1);
     }
     ASSERT_EQ(list.GetCount(), total);
     QApplication::processEvents();

@@ -45,9 +45,9 @@ protected:
             return;
         dragging_ = true;
         auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setUrls(urls_);
-        drag->setMimeData(data);
+        auto* mimeData = new QMimeData;
+        mimeData->setUrls(urls_);
+        drag->setMimeData(mimeData);
         QPointer<QDrag> running(drag);
         Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
         std::printf("drop %s\n", action == Qt::IgnoreAction ? "refused" : "taken");

@@ -221,7 +221,7 @@ TEST(ListBoxControlTest, HundredThousandEntriesArriveSorted) {
         text += u"file.txt";
         int index = list.AddString(text);
         ASSERT_EQ(list.GetText(index), text) << "add #" << i;
-        list.SetItemData(index, static_cast<std::uintptr_t>(i + 1));
+        list.SetItemData(index, static_cast<std::uintptr_t>(i) + 1);
     }
     ASSERT_EQ(list.GetCount(), total);
     QApplication::processEvents();
@@ -244,8 +244,8 @@ TEST(ListBoxControlTest, LongestEntryCanBeScrolledIntoView) {
         const std::u16string longText(200, u'w');
         if (longFirst)
             list.AddString(longText);
-        for (int i = 0; i < 5; ++i)
-            list.AddString(u"s" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        for (char16_t digit = u'0'; digit < u'5'; ++digit)
+            list.AddString(std::u16string{u's', digit});
         if (!longFirst)
             list.AddString(u"a" + longText);
         QApplication::processEvents();

@@ -334,14 +334,17 @@ TEST_F(ContainerFileTest, FileBeingReadIsKeptWhenDestroyedUnclosed) {
     EXPECT_EQ(TempFolder::ReadFile(folder_ / "in.bin"), "keep me");
 }
 
-TEST_F(ContainerFileTest, NamesReachTheKernelAsUtf8WithBackslashesAsSeparators) {
-    std::filesystem::create_directories(folder_.Path() / "目录" / "子");
-    String_cl name = Name(folder_.Path().string()) + Text(u"\\目录\\子\\文件.txt");
+// A name from a picker is the file system's own: a backslash in it is part of
+// the name, not a separator.
+TEST_F(ContainerFileTest, NamesReachTheKernelAsUtf8ByteForByte) {
+    std::filesystem::create_directories(folder_.Path() / "目录");
+    String_cl name = Name(folder_.Path().string()) + Text(u"/目录/子\\文件.txt");
     ContainerFile_cl out;
     out.OpenWrite(name);
     out.Write("z", 1);
     out.Close();
-    EXPECT_EQ(TempFolder::ReadFile(folder_ / "目录/子/文件.txt"), "z");
+    EXPECT_EQ(TempFolder::ReadFile(folder_ / "目录/子\\文件.txt"), "z");
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "目录/子"));
 }
 
 } // namespace

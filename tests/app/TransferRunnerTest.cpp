@@ -44,8 +44,9 @@ const WorkersCase kCases[] = {
     {"MoveSameFileListedTwice", true, {}, {5}, -1, 24, 1},
     {"CopyFailuresInTheMiddle", false, {7, 12, 13}, {}, -1, 21, 1},
     {"MoveFailuresInTheMiddle", true, {7, 12, 13}, {}, -1, 21, 1},
-    {"CopyCancelWhileBothWorkersAreBusy", false, {}, {}, 10, 11, 0},
-    {"MoveCancelWhileBothWorkersAreBusy", true, {}, {}, 10, 11, 0},
+    // A cancelled run ends in a box naming how far it went and what was left.
+    {"CopyCancelWhileBothWorkersAreBusy", false, {}, {}, 10, 11, 1},
+    {"MoveCancelWhileBothWorkersAreBusy", true, {}, {}, 10, 11, 1},
 };
 
 std::string FileName(int file) {

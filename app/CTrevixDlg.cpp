@@ -109,12 +109,16 @@ void CTrevixDlg::CreateListMenu() {
     listMenu_ = new QMenu(this);
     AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加文件…"), &CTrevixDlg::OnAddFiles);
     AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加文件夹…"), &CTrevixDlg::OnAddFolder);
-    deleteAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "从列表中删除"), &CTrevixDlg::OnDeleteSelected);
+    deleteAction_ =
+        AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "从列表中删除"), &CTrevixDlg::OnDeleteSelected);
     deleteAction_->setShortcut(QKeySequence::Delete);
     listMenu_->addSeparator();
-    openFolderAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "打开所在文件夹"), &CTrevixDlg::OnOpenContainingFolder);
-    copyPathsAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "复制路径"), &CTrevixDlg::OnCopyPaths);
-    AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "粘贴"), &CTrevixDlg::OnPaste)->setShortcut(QKeySequence::Paste);
+    openFolderAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "打开所在文件夹"),
+                                      &CTrevixDlg::OnOpenContainingFolder);
+    copyPathsAction_ =
+        AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "复制路径"), &CTrevixDlg::OnCopyPaths);
+    AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "粘贴"), &CTrevixDlg::OnPaste)
+        ->setShortcut(QKeySequence::Paste);
     // Off only while the menu shows without a selection: the keys stay live.
     connect(listMenu_, &QMenu::aboutToHide, this, [this] {
         for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})
@@ -305,7 +309,8 @@ void CTrevixDlg::OnAddFiles() {
 }
 
 void CTrevixDlg::OnAddFolder() {
-    String_cl folder = ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "添加文件夹")), baseDirectoryBox_->GetText());
+    String_cl folder = ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "添加文件夹")),
+                                    baseDirectoryBox_->GetText());
     if (!folder.IsEmpty())
         AddFiles({folder});
 }
@@ -464,9 +469,11 @@ std::vector<FileTransfer::Entry> CTrevixDlg::ListedEntries() const {
 void CTrevixDlg::OnBnClickedMakeBatch() {
     RunCommand([this] {
         int type = 0;
-        String_cl fileName = ChooseFileToSave(
-            String_cl(u"bat"), String_cl(Platform_ns::Tr("CTrevixDlg", "批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|")),
-            Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory), &type);
+        String_cl fileName =
+            ChooseFileToSave(String_cl(u"bat"),
+                             String_cl(Platform_ns::Tr(
+                                 "CTrevixDlg", "批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|")),
+                             Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory), &type);
         if (fileName.IsEmpty())
             return;
         EntryLists lists;
@@ -483,8 +490,9 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
             Platform_ns::ShowMessageBox(
                 Handle(),
                 passedOver
-                    .Summary(shell ? Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入脚本：")
-                                   : Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入批处理文件："))
+                    .Summary(shell
+                                 ? Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入脚本：")
+                                 : Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入批处理文件："))
                     .Std(),
                 Platform_ns::Tr("Error", "用户错误"));
     });

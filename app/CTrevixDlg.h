@@ -13,8 +13,8 @@
 #include "platform/qt/Dialog.h"
 
 #include <QIcon>
-#include <QSize>
 #include <QPoint>
+#include <QSize>
 
 #include <functional>
 #include <vector>

@@ -52,8 +52,9 @@ String_cl ReasonNotUtf8() {
 }
 
 String_cl ReasonCodePage(int codePage) {
-    return String_cl(Platform_ns::FillIn(Platform_ns::Tr("EntryNames", "名称含有代码页 %1 中没有的字符"),
-                                         {String_cl(codePage).Std()}));
+    return String_cl(
+        Platform_ns::FillIn(Platform_ns::Tr("EntryNames", "名称含有代码页 %1 中没有的字符"),
+                            {String_cl(codePage).Std()}));
 }
 
 String_cl ReasonEmptyName() {

@@ -19,8 +19,8 @@ using Platform_ns::FileOutcome;
 using Platform_ns::FileSide;
 using Platform_ns::FileSystem;
 using Platform_ns::FillIn;
-using Platform_ns::Tr;
 using Platform_ns::FolderHandle;
+using Platform_ns::Tr;
 
 namespace {
 
@@ -189,9 +189,8 @@ void FileTransfer::TransferEntry(int index, const Entry& entry) {
 void FileTransfer::Fail(int index, const Entry& entry, const String_cl& reason) {
     std::lock_guard<std::mutex> lock(failuresMutex_);
     // Failures come nearly in list order, so the place is almost always the end.
-    auto place =
-        std::upper_bound(failures_.begin(), failures_.end(), index,
-                         [](int at, const Failure& listed) { return at < listed.index; });
+    auto place = std::upper_bound(failures_.begin(), failures_.end(), index,
+                                  [](int at, const Failure& listed) { return at < listed.index; });
     failures_.insert(place, {entry.displayText, reason, index});
 }
 
@@ -209,7 +208,8 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
     handled_ = handled;
     total_ = entries.size();
     for (size_t index = handled; index < entries.size(); ++index)
-        Fail(static_cast<int>(index), entries[index], String_cl(Tr("FileTransfer", "已取消，未处理")));
+        Fail(static_cast<int>(index), entries[index],
+             String_cl(Tr("FileTransfer", "已取消，未处理")));
 }
 
 String_cl FileTransfer::FailureSummary() const {

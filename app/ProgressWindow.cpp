@@ -12,8 +12,9 @@ namespace App_ns {
 
 ProgressWindow::ProgressWindow(QWidget* owner, const QString& title)
     : QDialog(owner), count_(new QLabel(this)), rate_(new QLabel(this)), current_(new QLabel(this)),
-      bar_(new QProgressBar(this)), cancel_(new QPushButton(
-          QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "取消")), this)) {
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "取消")),
+                              this)) {
     setWindowTitle(title);
     setModal(false);
     setWindowFlag(Qt::WindowCloseButtonHint, false);

@@ -9,11 +9,11 @@ namespace App_ns {
 
 namespace {
 
-// A text of the progress window in the user's language.
-QString Shown(const char* chinese) {
-    return QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", chinese));
-}
+using Platform_ns::Tr;
 
+QString Shown(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
@@ -25,10 +25,12 @@ QString Megabytes(std::int64_t bytes) {
 QString Duration(double seconds) {
     auto whole = static_cast<long long>(std::ceil(seconds));
     if (whole < 60)
-        return Shown("%1 秒").arg(whole);
+        return Shown(Tr("ProgressWindow", "%1 秒")).arg(whole);
     if (whole < 3600)
-        return Shown("%1 分 %2 秒").arg(whole / 60).arg(whole % 60, 2, 10, QChar(u'0'));
-    return Shown("%1 小时 %2 分")
+        return Shown(Tr("ProgressWindow", "%1 分 %2 秒"))
+            .arg(whole / 60)
+            .arg(whole % 60, 2, 10, QChar(u'0'));
+    return Shown(Tr("ProgressWindow", "%1 小时 %2 分"))
         .arg(whole / 3600)
         .arg(whole % 3600 / 60, 2, 10, QChar(u'0'));
 }
@@ -49,13 +51,15 @@ void TransferMeter::Record(const TransferCounts& counts) {
 
 QString TransferMeter::CountText() const {
     const TransferCounts& now = samples_.back().counts;
-    QString text = Shown("已完成 %1 / %2 个文件").arg(now.filesDone).arg(now.files);
+    QString text =
+        Shown(Tr("ProgressWindow", "已完成 %1 / %2 个文件")).arg(now.filesDone).arg(now.files);
     if (now.bytes >= 0) {
         // A file that grew while it was copied must not make the total look short.
         std::int64_t total = std::max(now.bytes, now.bytesDone);
-        text += Shown("，%1 / %2 MB").arg(Megabytes(now.bytesDone), Megabytes(total));
+        text += Shown(Tr("ProgressWindow", "，%1 / %2 MB"))
+                    .arg(Megabytes(now.bytesDone), Megabytes(total));
     } else if (now.bytesDone > 0) {
-        text += Shown("，%1 MB").arg(Megabytes(now.bytesDone));
+        text += Shown(Tr("ProgressWindow", "，%1 MB")).arg(Megabytes(now.bytesDone));
     }
     return text;
 }
@@ -74,7 +78,7 @@ QString TransferMeter::RateText() const {
     if (now.cancelled)
         return {};
     if (!Steady())
-        return Shown("正在估算剩余时间…");
+        return Shown(Tr("ProgressWindow", "正在估算剩余时间…"));
     const TransferCounts& then = samples_.front().counts;
     double span = SpanSeconds();
     if (now.bytesDone > 0)
@@ -84,20 +88,21 @@ QString TransferMeter::RateText() const {
 
 QString TransferMeter::BytesRateText(double bytesPerSecond) const {
     const TransferCounts& now = samples_.back().counts;
-    QString text = Shown("%1 MB/秒").arg(bytesPerSecond / kMegabyte, 0, 'f', 1);
+    QString text =
+        Shown(Tr("ProgressWindow", "%1 MB/秒")).arg(bytesPerSecond / kMegabyte, 0, 'f', 1);
     if (bytesPerSecond > 0 && now.bytes >= 0) {
         double left = static_cast<double>(std::max<std::int64_t>(now.bytes - now.bytesDone, 0));
-        text += Shown("，剩余约 %1").arg(Duration(left / bytesPerSecond));
+        text += Shown(Tr("ProgressWindow", "，剩余约 %1")).arg(Duration(left / bytesPerSecond));
     }
     return text;
 }
 
 QString TransferMeter::FilesRateText(double filesPerSecond) const {
     const TransferCounts& now = samples_.back().counts;
-    QString text =
-        Shown("每秒 %1 个文件").arg(filesPerSecond, 0, 'f', filesPerSecond < 10 ? 1 : 0);
+    QString text = Shown(Tr("ProgressWindow", "每秒 %1 个文件"))
+                       .arg(filesPerSecond, 0, 'f', filesPerSecond < 10 ? 1 : 0);
     if (filesPerSecond > 0)
-        text += Shown("，剩余约 %1")
+        text += Shown(Tr("ProgressWindow", "，剩余约 %1"))
                     .arg(Duration((now.files - now.filesDone) / filesPerSecond));
     return text;
 }

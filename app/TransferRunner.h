@@ -33,8 +33,8 @@ public:
     // order and finish every one they take, so those are the first ones.
     // The progress window, if shown, is owned by owner; seam gives the clock and
     // the number of workers, and shows the running work.
-    static std::size_t Run(QWidget* owner, FileTransfer& transfer, const std::vector<Entry>& entries,
-                    TransferSeam& seam);
+    static std::size_t Run(QWidget* owner, FileTransfer& transfer,
+                           const std::vector<Entry>& entries, TransferSeam& seam);
 
     // The workers a list of this many entries gets: as the seam says, or else one
     // per core up to kMostWorkers; never more than entries.

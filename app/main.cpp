@@ -5,8 +5,8 @@
 #include "platform/FileSystem.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
-#include "platform/qt/Translations.h"
 #include "platform/qt/SingleInstance.h"
+#include "platform/qt/Translations.h"
 #include "res/AppIcon.h"
 #include "res/Resource.h"
 

@@ -16,24 +16,12 @@
         <translation>Choose the output folder:</translation>
     </message>
     <message>
-        <source>批处理文件 (*.bat)|*.bat|</source>
-        <translation>Batch files (*.bat)|*.bat|</translation>
-    </message>
-    <message>
         <source>路径信息文件 (*.txt)|*.txt|</source>
         <translation>Path list files (*.txt)|*.txt|</translation>
     </message>
     <message>
         <source>批处理文件 (*.bat)|*.bat|Shell 脚本 (*.sh)|*.sh|</source>
         <translation>Batch files (*.bat)|*.bat|Shell scripts (*.sh)|*.sh|</translation>
-    </message>
-    <message>
-        <source>Shell 脚本 (*.sh)|*.sh|</source>
-        <translation>Shell scripts (*.sh)|*.sh|</translation>
-    </message>
-    <message>
-        <source>Shell 脚本 (*.sh)</source>
-        <translation>Shell scripts (*.sh)</translation>
     </message>
     <message>
         <source>从列表中删除</source>
@@ -58,6 +46,45 @@
     <message>
         <source>粘贴</source>
         <translation>Paste</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>Add folder</translation>
+    </message>
+    <message>
+        <source>有 %1 个路径未写入脚本：</source>
+        <translation>%1 path(s) were not written to the script:</translation>
+    </message>
+    <message>
+        <source>有 %1 个路径未写入批处理文件：</source>
+        <translation>%1 path(s) were not written to the batch file:</translation>
+    </message>
+</context>
+<context>
+    <name>EntryNames</name>
+    <message>
+        <source>路径含有“..”</source>
+        <translation>path contains “..”</translation>
+    </message>
+    <message>
+        <source>名称含有双引号</source>
+        <translation>name contains a double quote</translation>
+    </message>
+    <message>
+        <source>名称含有换行符或其他控制字符</source>
+        <translation>name contains a line break or another control character</translation>
+    </message>
+    <message>
+        <source>名称含有不是 UTF-8 的字节</source>
+        <translation>name contains bytes that are not UTF-8</translation>
+    </message>
+    <message>
+        <source>名称含有代码页 %1 中没有的字符</source>
+        <translation>name contains a character that code page %1 lacks</translation>
+    </message>
+    <message>
+        <source>名称为空</source>
+        <translation>empty name</translation>
     </message>
 </context>
 <context>
@@ -85,6 +112,10 @@
     <message>
         <source>创建文件失败。</source>
         <translation>The file could not be created.</translation>
+    </message>
+    <message>
+        <source>无法进入基础目录。</source>
+        <translation>The base folder cannot be entered.</translation>
     </message>
 </context>
 <context>
@@ -117,6 +148,14 @@
         <source>不能跨文件系统移动目录</source>
         <translation>a folder cannot be moved to another file system</translation>
     </message>
+    <message>
+        <source>目标文件只读</source>
+        <translation>destination file is read-only</translation>
+    </message>
+    <message>
+        <source>输出目录中有符号链接</source>
+        <translation>symbolic link inside the output folder</translation>
+    </message>
 </context>
 <context>
     <name>FileTransfer</name>
@@ -135,6 +174,18 @@
     <message>
         <source>……另有 %1 个未列出。</source>
         <translation>…and %1 more not listed.</translation>
+    </message>
+    <message>
+        <source>没有基础目录</source>
+        <translation>no base folder</translation>
+    </message>
+    <message>
+        <source>已取消，未处理</source>
+        <translation>cancelled, not handled</translation>
+    </message>
+    <message>
+        <source>已取消：已完成 %1 / %2</source>
+        <translation>Cancelled: %1 / %2 done</translation>
     </message>
 </context>
 <context>
@@ -191,10 +242,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>已完成 %1 / %2</source>
-        <translation>Done %1 / %2</translation>
-    </message>
-    <message>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
@@ -205,6 +252,46 @@
     <message>
         <source>移动</source>
         <translation>Move</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 分 %2 秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 小时 %2 分</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>已完成 %1 / %2 个文件</source>
+        <translation>%1 / %2 files done</translation>
+    </message>
+    <message>
+        <source>，%1 / %2 MB</source>
+        <translation>, %1 / %2 MB</translation>
+    </message>
+    <message>
+        <source>，%1 MB</source>
+        <translation>, %1 MB</translation>
+    </message>
+    <message>
+        <source>正在估算剩余时间…</source>
+        <translation>Estimating the time left…</translation>
+    </message>
+    <message>
+        <source>%1 MB/秒</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>，剩余约 %1</source>
+        <translation>, about %1 left</translation>
+    </message>
+    <message>
+        <source>每秒 %1 个文件</source>
+        <translation>%1 files per second</translation>
     </message>
 </context>
 </TS>

@@ -47,7 +47,6 @@ namespace {
 
 // The second type the save picker of the batch command offers.
 constexpr int kShellScriptType = 1;
-}
 
 } // namespace
 

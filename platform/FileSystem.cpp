@@ -42,17 +42,21 @@ bool Succeed() {
 
 // The folder part and the last name of a native path. An empty name (a path
 // ending in '/') stands for the folder itself.
+// (Built by appending: GCC 12 warns falsely of overlapping copies when these
+// strings are assigned in a Release build.)
 void SplitNative(const std::string& path, std::string& folder, std::string& name) {
+    folder.clear();
+    name.clear();
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
-        folder = ".";
-        name = path;
+        folder.push_back('.');
+        name.append(path);
     } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
+        folder.append(path, 0, slash == 0 ? 1 : slash);
+        name.append(path, slash + 1, std::string::npos);
     }
     if (name.empty())
-        name = ".";
+        name.push_back('.');
 }
 
 bool Report(const FileOutcome& outcome) {

@@ -176,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                          testing::Values(kChinese, WithLocale(kChinese, "zh_TW.UTF-8"),
                                          WithLocale(kChinese, "C"), WithLocale(kChinese, "POSIX"),
                                          kEnglish, WithLocale(kEnglish, "de_DE.UTF-8")),
-                         [](const testing::TestParamInfo<LanguageCase>& info) {
+                         [](const testing::TestParamInfo<LanguageCase>& testCase) {
                              std::string name;
-                             for (const char* at = info.param.locale; *at != '\0'; ++at)
+                             for (const char* at = testCase.param.locale; *at != '\0'; ++at)
                                  name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
                              return name;
                          });
@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
 // template writes it.
 TEST(LanguageChineseTest, EveryCaptionStaysAsWritten) {
     Platform_ns::Translations translations("zh_CN.UTF-8", QString::fromLatin1(kEnglishTranslation));
-    App_ns::CTrevixDlg dialog;
+    App_ns::PathListExport exports;
+    App_ns::CTrevixDlg dialog(exports);
     dialog.Create();
     int labels = 0;
     QList<QLabel*> shownLabels = dialog.findChildren<QLabel*>();

@@ -102,8 +102,8 @@ protected:
     void TearDown() override { FileSystem::EnableFastPaths(true); }
 };
 
-std::string PathsName(const testing::TestParamInfo<bool>& info) {
-    return info.param ? "FastPaths" : "Fallbacks";
+std::string PathsName(const testing::TestParamInfo<bool>& testCase) {
+    return testCase.param ? "FastPaths" : "Fallbacks";
 }
 
 // ---------------------------------------------------------------- paths

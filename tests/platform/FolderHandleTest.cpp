@@ -58,8 +58,8 @@ protected:
     FolderHandle folder;
 };
 
-std::string PathsName(const testing::TestParamInfo<bool>& info) {
-    return info.param ? "FastPaths" : "Fallbacks";
+std::string PathsName(const testing::TestParamInfo<bool>& testCase) {
+    return testCase.param ? "FastPaths" : "Fallbacks";
 }
 
 TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {

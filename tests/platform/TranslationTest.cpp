@@ -19,8 +19,13 @@ TEST(TranslationTest, WithoutATranslatorTheSourceTextIsShown) {
 TEST(TranslationTest, AnInstalledFunctionSeesContextAndSourceAndCanBeTakenOut) {
     Platform_ns::TranslateFunction previous =
         Platform_ns::SetTranslateFunction([](const char* context, const char* source) {
-            return u"[" + std::u16string(context, context + 3) + u"]" +
-                   std::u16string(source, source + 1);
+            // Built by appending: GCC 12 warns falsely of overlapping copies
+            // for a sum of strings in a Release build.
+            std::u16string text(u"[");
+            text.append(context, context + 3);
+            text.push_back(u']');
+            text.push_back(static_cast<char16_t>(source[0]));
+            return text;
         });
     EXPECT_EQ(Platform_ns::Tr("Ctx", "a text"), u"[Ctx]a");
     EXPECT_EQ(Platform_ns::Tr("Ctx", std::u16string_view(u"b text")), u"[Ctx]b");
@@ -72,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FillInCase{"percent without a digit", u"100% %1", {u"x"}, u"100% x"},
                     FillInCase{"trailing percent", u"%1%", {u"x"}, u"x%"},
                     FillInCase{"no arguments", u"%1", {}, u"%1"}),
-    [](const testing::TestParamInfo<FillInCase>& info) {
+    [](const testing::TestParamInfo<FillInCase>& testCase) {
         std::string name;
-        for (const char* at = info.param.name; *at != '\0'; ++at)
+        for (const char* at = testCase.param.name; *at != '\0'; ++at)
             name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
         return name;
     });

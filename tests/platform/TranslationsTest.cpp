@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, QtTextsTest,
                          testing::Values(QtTextCase{"zh_CN.UTF-8", "确定", "取消"},
                                          QtTextCase{"en_US.UTF-8", "OK", "Cancel"},
                                          QtTextCase{"C", "OK", "Cancel"}),
-                         [](const testing::TestParamInfo<QtTextCase>& info) {
+                         [](const testing::TestParamInfo<QtTextCase>& testCase) {
                              std::string name;
-                             for (const char* at = info.param.locale; *at != '\0'; ++at)
+                             for (const char* at = testCase.param.locale; *at != '\0'; ++at)
                                  name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
                              return name;
                          });

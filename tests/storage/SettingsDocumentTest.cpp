@@ -30,8 +30,8 @@ std::vector<std::u16string> RecordAll(const std::vector<std::u16string>& values)
 }
 
 // A test name made of a case's own name.
-template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
-    std::string name = info.param.name;
+template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& testCase) {
+    std::string name = testCase.param.name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';

@@ -77,10 +77,8 @@ std::vector<String_cl> CTrevixApp::FilesFromArguments(const std::vector<std::str
         if (argument.empty())
             continue;
         std::u16string path = Platform_ns::Utf8ToUtf16(argument);
-        if (path[0] == u'/')
-            files.emplace_back(JoinedPath(u"/", path));
-        else
-            files.emplace_back(JoinedPath(currentFolder.Std(), path));
+        const std::u16string& folder = path[0] == u'/' ? std::u16string(u"/") : currentFolder.Std();
+        files.emplace_back(std::u16string_view(JoinedPath(folder, path)));
     }
     return files;
 }

@@ -63,6 +63,7 @@ void CTrevixApp::ServeLaterStarts(CTrevixDlg& dialog) {
     // open windows of their own.
     (void)instance_->Listen([&dialog](std::vector<std::u16string> paths) {
         std::vector<String_cl> files;
+        files.reserve(paths.size());
         for (std::u16string& path : paths)
             files.emplace_back(std::move(path));
         dialog.AddFiles(files);

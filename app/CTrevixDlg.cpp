@@ -289,6 +289,7 @@ void CTrevixDlg::AddFiles(const std::vector<String_cl>& paths) {
         return;
     }
     std::vector<std::u16string> dropped;
+    dropped.reserve(paths.size());
     for (const String_cl& path : paths)
         dropped.push_back(path.Std());
     Platform_ns::ShellDrop drop(std::move(dropped));

@@ -44,6 +44,7 @@ std::vector<std::u16string> GnomeCopiedFiles(const QByteArray& bytes) {
 std::vector<std::u16string> UriListFiles(const QMimeData& data) {
     ShellDrop drop(data);
     std::vector<std::u16string> paths;
+    paths.reserve(static_cast<size_t>(drop.GetCount()));
     for (int index = 0; index < drop.GetCount(); ++index)
         paths.push_back(drop.GetPath(index));
     return paths;

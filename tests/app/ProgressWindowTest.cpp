@@ -20,7 +20,7 @@ using App_ns::TransferSeam;
 
 namespace {
 
-constexpr std::int64_t kMiB = 1024 * 1024;
+constexpr std::int64_t kMiB = std::int64_t{1024} * 1024;
 
 // The counters as the window saw them at a moment since the work started.
 struct Moment {

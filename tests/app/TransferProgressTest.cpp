@@ -103,7 +103,7 @@ TEST_F(TransferProgressTest, ProgressWindowAppearsOnlyAfterASecond) {
 TEST_F(TransferProgressTest, WindowCountsFilesAndBytes) {
     Click(kClearButton);
     for (int i = 0; i < 5; ++i)
-        Make("/big" + std::to_string(i) + ".bin", std::string(1024 * 1024, char('a' + i)));
+        Make("/big" + std::to_string(i) + ".bin", std::string(size_t{1024} * 1024, char('a' + i)));
     Seam().SetWorkers(1);
     QString countText;
     Seam().SetEntryHook([&](int index) {

@@ -323,8 +323,15 @@ TEST_F(TransferRowTest, DroppedEntriesMoveOnlyWhatWasListedAndWriteOnlyBelowTheO
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder tree;
         std::string root = tree.Path().string();
+        // A name in the tree (appended: a sum of strings makes temporaries).
+        auto at = [&root](const std::string& path) {
+            std::string full = root;
+            full += '/';
+            full += path;
+            return full;
+        };
         for (const auto& [path, content] : c.files)
-            WriteAt(root + "/" + path, content);
+            WriteAt(at(path), content);
         fs::create_directories(root + "/out");
         if (c.prepare)
             c.prepare(root);
@@ -332,13 +339,13 @@ TEST_F(TransferRowTest, DroppedEntriesMoveOnlyWhatWasListedAndWriteOnlyBelowTheO
         SetBaseDirectory(root + "/data");
         std::vector<std::string> dropped;
         for (const std::string& path : c.dropped)
-            dropped.push_back(root + "/" + path);
+            dropped.push_back(at(path));
         ASSERT_TRUE(Drop(dropped));
         size_t shown = boxes.Boxes().size();
         Answer(root + "/out");
         Click(c.kind == Kind::Copy ? kCopyButton : kMoveButton);
         for (const auto& [path, content] : c.after)
-            EXPECT_EQ(ContentAt(root + "/" + path), content) << path;
+            EXPECT_EQ(ContentAt(at(path)), content) << path;
         if (c.box.empty()) {
             EXPECT_EQ(boxes.Boxes().size(), shown);
         } else {

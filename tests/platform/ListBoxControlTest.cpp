@@ -37,6 +37,7 @@ public:
         int* alive_;
     };
 
+    using Platform_ns::ListBoxControl::SetItemData;
     bool SetItemData(int index, std::uintptr_t number, int* alive = nullptr) {
         return Platform_ns::ListBoxControl::SetItemData(index,
                                                         std::make_unique<Number>(number, alive));

@@ -121,7 +121,7 @@ TEST_F(SingleInstanceTest, AnotherUsersSocketIsNeitherUsedNorReplaced) {
     EXPECT_FALSE(StartLater({u"/a"}));
     EXPECT_TRUE(received.empty()) << "reached a socket another user owns";
     SingleInstance another(SocketPath());
-    EXPECT_FALSE(another.Listen([](Paths) {}));
+    EXPECT_FALSE(another.Listen([](const Paths&) {}));
     EXPECT_EQ(Status().st_uid, kOtherUser) << "another user's socket was replaced";
 }
 
@@ -167,7 +167,7 @@ TEST(SingleInstanceUsersTest, AnotherUsersStartIsRefused) {
     std::vector<Paths> received;
     {
         SingleInstance first(path);
-        ASSERT_TRUE(first.Listen([&received](Paths paths) { received.push_back(paths); }));
+        ASSERT_TRUE(first.Listen([&received](const Paths& paths) { received.push_back(paths); }));
         EXPECT_EQ(ConnectAsAnotherUser(path), 'c') << "the socket's mode let it connect";
         ASSERT_EQ(chmod(path.c_str(), 0777), 0);
         EXPECT_EQ(ConnectAsAnotherUser(path), 'r');

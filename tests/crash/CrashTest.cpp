@@ -1,5 +1,6 @@
 // Kills a child process with SIGKILL while it copies (to new names and over
-// old files) and moves files across file systems, at many points spread over
+// old files), writes a batch file over an old one and moves files across file
+// systems, at many points spread over
 // the work, and checks after each kill that every final name holds nothing,
 // its old bytes or the complete new bytes, that every moved file exists in
 // full, and that nothing but recognisable temporaries is left beside them.
@@ -8,7 +9,10 @@
 // child, and checks its names after the kill. Another step is one more class.
 //
 // Usage: test_crash WORK_FOLDER (a folder on the disk, under the build tree).
+#include "app/BatchFile.h"
+#include "app/EntryLists.h"
 #include "app/FileTransfer.h"
+#include "app/PassedOverList.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
 #include "platform/Text.h"
@@ -177,6 +181,62 @@ private:
     int round_ = 0;
 };
 
+// Writes a batch file over an old one: the name holds the old bytes or the
+// whole new file, never a mix or a part.
+class BatchStep : public Step {
+public:
+    explicit BatchStep(fs::path root) : root_(std::move(root)) {}
+    const char* Name() const override { return "batch file over an old one"; }
+
+    void Setup(int round) override {
+        fs::remove_all(root_);
+        lists_ = std::make_unique<App_ns::EntryLists>();
+        for (int i = 0; i < 4000; ++i) {
+            std::u16string entry = u"\\round" + Platform_ns::Utf8ToUtf16(std::to_string(round)) +
+                                   u"\\folder" + Platform_ns::Utf8ToUtf16(std::to_string(i / 50)) +
+                                   u"\\file" + Platform_ns::Utf8ToUtf16(std::to_string(i)) +
+                                   u".txt";
+            App_ns::SplitEntry(*lists_, String_cl(entry));
+        }
+        App_ns::PassedOverList passedOver;
+        fs::create_directories(root_ / "reference");
+        App_ns::WriteBatchFile(U(root_ / "reference" / "Replay.bat"), String_cl(u"Out"), *lists_,
+                               passedOver);
+        wanted_ = Read(root_ / "reference" / "Replay.bat").value_or(std::string());
+        old_ = Pattern(48 << 10, -100 - round);
+        Write(root_ / "out" / "Replay.bat", old_);
+    }
+
+    void Work() override {
+        App_ns::PassedOverList passedOver;
+        App_ns::WriteBatchFile(U(root_ / "out" / "Replay.bat"), String_cl(u"Out"), *lists_,
+                               passedOver);
+    }
+
+    void Check(bool finished, Tally& tally) override {
+        std::optional<std::string> got = Read(root_ / "out" / "Replay.bat");
+        ++tally.names;
+        if (!got || (*got != old_ && *got != wanted_))
+            tally.Fail("batch file is neither the old one nor the whole new one");
+        if (finished && got != wanted_)
+            tally.Fail("finished batch file was not replaced");
+        if (wanted_.empty())
+            tally.Fail("the reference batch file was not written");
+        for (const auto& entry : fs::directory_iterator(root_ / "out")) {
+            std::string name = entry.path().filename().string();
+            // A temporary of a killed writer is hidden and marked as the program's.
+            if (name != "Replay.bat" && name.rfind(".Replay.bat.plovane-", 0) != 0)
+                tally.Fail("stray name " + entry.path().string());
+        }
+    }
+
+private:
+    fs::path root_;
+    std::unique_ptr<App_ns::EntryLists> lists_;
+    std::string wanted_;
+    std::string old_;
+};
+
 // Moves from /dev/shm to a folder on the disk.
 class MoveAcrossStep : public Step {
 public:
@@ -268,6 +328,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<Step>> steps;
     steps.push_back(std::make_unique<CopyStep>(work / "copy"));
+    steps.push_back(std::make_unique<BatchStep>(work / "batch"));
     std::error_code ignored;
     if (fs::is_directory("/dev/shm") && fs::create_directories(shared, ignored) &&
         !SameFileSystem(shared, work)) {

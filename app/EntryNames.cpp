@@ -1,20 +1,9 @@
 #include "app/EntryNames.h"
 
+#include "platform/Text.h"
 #include "platform/Translation.h"
 
 namespace App_ns {
-
-namespace {
-
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-} // namespace
 
 bool HasControlCharacter(const String_cl& text) {
     for (char16_t unit : text.View()) {
@@ -25,14 +14,7 @@ bool HasControlCharacter(const String_cl& text) {
 }
 
 bool HasBytesThatAreNotUtf8(const String_cl& text) {
-    std::u16string_view units = text.View();
-    for (size_t at = 0; at < units.size(); ++at) {
-        if (IsHighSurrogate(units[at]) && at + 1 < units.size() && IsLowSurrogate(units[at + 1]))
-            ++at;
-        else if (IsHighSurrogate(units[at]) || IsLowSurrogate(units[at]))
-            return true;
-    }
-    return false;
+    return Platform_ns::HasLoneSurrogate(text.View());
 }
 
 String_cl ReasonTwoDots() {

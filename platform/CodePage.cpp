@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include "platform/Text.h"
 #include "platform/Utf16Le.h"
 
 #include <algorithm>
@@ -111,13 +112,6 @@ private:
 iconv_t EncoderFor(int codePage) {
     thread_local EncoderCache cache;
     return cache.For(codePage);
-}
-
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 // Units making up the character that starts at index: 2 for a surrogate pair.

@@ -70,14 +70,17 @@ Sequence SequenceOf(unsigned char lead) {
     return {0, 0, 0, 0};
 }
 
-bool IsHighSurrogate(char16_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
 } // namespace
+
+bool HasLoneSurrogate(std::u16string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]))
+            ++at;
+        else if (IsHighSurrogate(text[at]) || IsLowSurrogate(text[at]))
+            return true;
+    }
+    return false;
+}
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;

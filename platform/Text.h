@@ -12,4 +12,14 @@ namespace Platform_ns {
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view bytes);
 
+inline bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+// True when text holds a surrogate without its partner: a name read from the
+// system whose bytes were not UTF-8, which no other text can hold.
+bool HasLoneSurrogate(std::u16string_view text);
+
 } // namespace Platform_ns

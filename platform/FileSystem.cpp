@@ -80,29 +80,37 @@ bool FileSystem::CreateDirectory(const std::u16string& path) {
     return Succeed();
 }
 
-bool FileSystem::CopyFile(const std::u16string& source, const std::u16string& destination) {
+namespace {
+
+// Opens the destination's folder and hands the source and the name in it to
+// work (a copy or a move). When the folder cannot be opened, the source is
+// looked at first, as the operation reads it before it writes.
+template <typename Work>
+bool IntoFolderOf(const std::u16string& source, const std::u16string& destination, Work work) {
     std::string folderPath, name;
-    SplitNative(ToNativePath(destination), folderPath, name);
+    SplitNative(FileSystem::ToNativePath(destination), folderPath, name);
     FolderHandle folder;
+    std::string from = FileSystem::ToNativePath(source);
     if (int error = folder.Open(folderPath)) {
-        // The source is looked at first, as a copy reads it before it writes.
-        if (access(ToNativePath(source).c_str(), F_OK) != 0)
+        if (access(from.c_str(), F_OK) != 0)
             return Fail(errno, FileSide::Source);
         return Fail(error, FileSide::Destination);
     }
-    return Report(folder.CopyInto(ToNativePath(source), name));
+    return Report(work(folder, from, name));
+}
+
+} // namespace
+
+bool FileSystem::CopyFile(const std::u16string& source, const std::u16string& destination) {
+    return IntoFolderOf(source, destination,
+                        [](const FolderHandle& folder, const std::string& from,
+                           const std::string& name) { return folder.CopyInto(from, name); });
 }
 
 bool FileSystem::MoveFile(const std::u16string& source, const std::u16string& destination) {
-    std::string folderPath, name;
-    SplitNative(ToNativePath(destination), folderPath, name);
-    FolderHandle folder;
-    if (int error = folder.Open(folderPath)) {
-        if (access(ToNativePath(source).c_str(), F_OK) != 0)
-            return Fail(errno, FileSide::Source);
-        return Fail(error, FileSide::Destination);
-    }
-    return Report(folder.MoveInto(ToNativePath(source), name));
+    return IntoFolderOf(source, destination,
+                        [](const FolderHandle& folder, const std::string& from,
+                           const std::string& name) { return folder.MoveInto(from, name); });
 }
 
 bool FileSystem::SetCurrentDirectory(const std::u16string& path) {

@@ -28,8 +28,22 @@ std::string Native(const String_cl& text) {
     return FileSystem::ToNativePath(text.Std());
 }
 
-bool IsSeparator(char16_t unit, FileTransfer::Origin origin) {
-    return unit == u'/' || (unit == u'\\' && origin == FileTransfer::Origin::PathList);
+// The names between the separators of text: '/' for a dropped entry, '/' and
+// '\\' for a loaded one. Empty names (doubled separators) are dropped.
+template <typename Text>
+std::vector<Text> SplitAtSeparators(const Text& text, FileTransfer::Origin origin) {
+    bool backslashToo = origin == FileTransfer::Origin::PathList;
+    std::vector<Text> names;
+    size_t start = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+        bool separator = at == text.size() || text[at] == '/' || (backslashToo && text[at] == '\\');
+        if (!separator)
+            continue;
+        if (at > start)
+            names.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    return names;
 }
 
 // A loaded entry in the form the file system reads: backslashes made '/'.
@@ -52,12 +66,8 @@ String_cl Reason(int error, FileSide side) {
     return String_cl(FileSystem::DescribeError(error, side));
 }
 
-bool HasTwoDots(const std::vector<String_cl>& components) {
-    for (const String_cl& component : components) {
-        if (component == String_cl(u".."))
-            return true;
-    }
-    return false;
+bool HasTwoDots(const std::vector<std::string>& components) {
+    return std::find(components.begin(), components.end(), "..") != components.end();
 }
 
 Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
@@ -77,16 +87,14 @@ FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_
 
 std::vector<String_cl> FileTransfer::DestinationOf(const Entry& entry) {
     std::vector<String_cl> components;
-    const String_cl& text = entry.displayText;
-    int start = 0;
-    for (int at = 0; at <= text.GetLength(); ++at) {
-        if (at < text.GetLength() && !IsSeparator(text[at], entry.origin))
-            continue;
-        if (at > start)
-            components.push_back(text.Mid(start, at - start));
-        start = at + 1;
-    }
+    for (const std::u16string& name : SplitAtSeparators(entry.displayText.Std(), entry.origin))
+        components.emplace_back(name);
     return components;
+}
+
+// Converted before it is split: a separator is one byte in either form.
+std::vector<std::string> FileTransfer::NativeDestinationOf(const Entry& entry) {
+    return SplitAtSeparators(Native(entry.displayText), entry.origin);
 }
 
 std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry) const {
@@ -124,42 +132,28 @@ void FileTransfer::RemoveStaleTemporaries(const std::vector<Entry>& entries) con
     if (!output_.IsOpen())
         return;
     output_.RemoveStaleTemporaries();
-    std::set<std::u16string> visited;
+    Platform_ns::FolderCursor cursor = NewCursor();
+    std::set<std::vector<std::string>> visited;
     for (const Entry& entry : entries) {
-        std::vector<String_cl> components = DestinationOf(entry);
+        std::vector<std::string> components = NativeDestinationOf(entry);
         if (components.size() < 2 || HasTwoDots(components))
             continue;
-        std::u16string key;
-        for (size_t at = 0; at + 1 < components.size(); ++at)
-            key += components[at].Std() + u'/';
-        if (!visited.insert(key).second)
+        components.pop_back();
+        if (!visited.insert(components).second)
             continue;
-        FolderHandle holder;
-        const FolderHandle* folder = nullptr;
-        if (EnterFolders(components, false, holder, folder) == 0)
-            folder->RemoveStaleTemporaries();
+        if (cursor.Enter(components, components.size(), false) == 0)
+            cursor.Current().RemoveStaleTemporaries();
     }
-}
-
-int FileTransfer::EnterFolders(const std::vector<String_cl>& components, bool make,
-                               FolderHandle& holder, const FolderHandle*& folder) const {
-    folder = &output_;
-    for (size_t at = 0; at + 1 < components.size(); ++at) {
-        FolderHandle child;
-        if (int error = folder->EnterChild(Native(components[at]), make, child))
-            return error;
-        holder = std::move(child);
-        folder = &holder;
-    }
-    return 0;
 }
 
 FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
-                                       const FolderHandle& folder, const String_cl& name) const {
+                                       const Platform_ns::FolderCursor& cursor,
+                                       const std::string& name) const {
+    const FolderHandle& folder = cursor.Current();
     FileOutcome outcome;
     for (const String_cl& source : sources) {
-        outcome = kind_ == Kind::Copy ? folder.CopyInto(Native(source), Native(name))
-                                      : folder.MoveInto(Native(source), Native(name));
+        outcome = kind_ == Kind::Copy ? folder.CopyInto(Native(source), name, cursor.CurrentIsNew())
+                                      : folder.MoveInto(Native(source), name);
         if (outcome.error != ENOENT || outcome.side != FileSide::Source)
             break;
     }
@@ -167,7 +161,12 @@ FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
 }
 
 void FileTransfer::TransferEntry(int index, const Entry& entry) {
-    std::vector<String_cl> components = DestinationOf(entry);
+    Platform_ns::FolderCursor cursor = NewCursor();
+    TransferEntry(index, entry, cursor);
+}
+
+void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor) {
+    std::vector<std::string> components = NativeDestinationOf(entry);
     if (HasTwoDots(components))
         return Fail(index, entry, ReasonTwoDots());
     std::vector<String_cl> sources = SourcesOf(entry);
@@ -177,13 +176,22 @@ void FileTransfer::TransferEntry(int index, const Entry& entry) {
         return Fail(index, entry, Reason(outputError_, FileSide::Destination));
     if (components.empty())
         return Fail(index, entry, Reason(EISDIR, FileSide::Destination));
-    FolderHandle holder;
-    const FolderHandle* folder = nullptr;
-    if (int error = EnterFolders(components, true, holder, folder))
-        return Fail(index, entry, Reason(error, FileSide::Destination));
-    FileOutcome outcome = TransferFrom(sources, *folder, components.back());
+    FileOutcome outcome = EnterAndTransfer(sources, components, cursor);
+    if (outcome.error == ENOENT && outcome.side == FileSide::Destination) {
+        // A folder the cursor held open was removed meanwhile: walk again.
+        cursor.Forget();
+        outcome = EnterAndTransfer(sources, components, cursor);
+    }
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
+}
+
+FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources,
+                                           const std::vector<std::string>& components,
+                                           Platform_ns::FolderCursor& cursor) const {
+    if (int error = cursor.Enter(components, components.size() - 1, true))
+        return {error, FileSide::Destination};
+    return TransferFrom(sources, cursor, components.back());
 }
 
 void FileTransfer::Fail(int index, const Entry& entry, const String_cl& reason) {

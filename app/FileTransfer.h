@@ -15,11 +15,13 @@
 // kept in list order whatever order they happened in.
 #include "app/PassedOverList.h"
 #include "base/String.h"
+#include "platform/FolderCursor.h"
 #include "platform/FolderHandle.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace App_ns {
@@ -54,8 +56,13 @@ public:
 
     // Copies or moves the entry at index to the output folder. What could not
     // be done is recorded with its reason, two-dot entries included. Safe to
-    // call from several threads at once, for different entries.
+    // call from several threads at once, for different entries, each thread
+    // with a cursor of its own from NewCursor; the folders the entry before
+    // went into stay open in it for the next.
+    void TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor);
     void TransferEntry(int index, const Entry& entry);
+    // A cursor at the output folder; valid as long as this object.
+    Platform_ns::FolderCursor NewCursor() const { return Platform_ns::FolderCursor(output_); }
     // The bytes a copy of the entry writes: its source's size, or 0 when it
     // cannot be read (its failure is reported when its turn comes).
     std::int64_t BytesToCopy(const Entry& entry) const;
@@ -84,14 +91,16 @@ public:
 
 private:
     void Fail(int index, const Entry& entry, const String_cl& reason);
-    // Opens the folder that the last of components goes into; make creates
-    // missing folders. Returns 0 or the reason's code.
-    int EnterFolders(const std::vector<String_cl>& components, bool make,
-                     Platform_ns::FolderHandle& holder,
-                     const Platform_ns::FolderHandle*& folder) const;
+    // DestinationOf in the form the file system takes.
+    static std::vector<std::string> NativeDestinationOf(const Entry& entry);
+    // Enters the folder of components (the last is the file's name) and
+    // transfers the first source that exists there.
+    Platform_ns::FileOutcome EnterAndTransfer(const std::vector<String_cl>& sources,
+                                              const std::vector<std::string>& components,
+                                              Platform_ns::FolderCursor& cursor) const;
     Platform_ns::FileOutcome TransferFrom(const std::vector<String_cl>& sources,
-                                          const Platform_ns::FolderHandle& folder,
-                                          const String_cl& name) const;
+                                          const Platform_ns::FolderCursor& cursor,
+                                          const std::string& name) const;
     void CheckBaseFolder(const std::vector<Entry>& entries) const;
     void RemoveStaleTemporaries(const std::vector<Entry>& entries) const;
 

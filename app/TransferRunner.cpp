@@ -57,13 +57,14 @@ void KeepFirstFailure(Work& work) {
 
 void HandleEntries(Work& work) {
     const auto& entries = work.entries;
+    Platform_ns::FolderCursor cursor = work.transfer.NewCursor();
     while (!work.cancel) {
         size_t index = work.next.fetch_add(1);
         if (index >= entries.size())
             return;
         work.current = static_cast<int>(index);
         work.seam.BeforeEntry(static_cast<int>(index));
-        work.transfer.TransferEntry(static_cast<int>(index), entries[index]);
+        work.transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
         ++work.done;
     }
 }

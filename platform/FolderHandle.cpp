@@ -434,6 +434,15 @@ FileOutcome MoveAcross(const std::string& source, int folder, const std::string&
     return DestinationFailure(RemoveMovedSource(source, folder, name));
 }
 
+// Why name in folder is not a folder that can be entered: a link, or not a
+// folder at all.
+int NotAFolder(int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    return S_ISLNK(status.st_mode) ? FileSystem::kErrorLinkInOutputTree : ENOTDIR;
+}
+
 bool Exists(const std::string& path) {
     struct stat status {};
     return lstat(path.c_str(), &status) == 0;
@@ -469,37 +478,39 @@ int FolderHandle::Open(const std::string& path) {
     return 0;
 }
 
-int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& child) const {
+int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& child,
+                             bool* made) const {
+    if (made != nullptr)
+        *made = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = openat(fd_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno != ENOENT || !make)
-                return errno;
-            if (mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST)
-                return errno;
-            continue;
+        // O_DIRECTORY with O_NOFOLLOW refuses a link as well as a file.
+        int fd = openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            child = FolderHandle();
+            child.fd_ = fd;
+            return 0;
         }
-        FolderHandle opened;
-        opened.fd_ = fd;
-        struct stat status {};
-        if (fstat(fd, &status) != 0)
+        if (errno == ENOTDIR)
+            return NotAFolder(fd_, name);
+        if (errno != ENOENT || !make)
             return errno;
-        if (S_ISLNK(status.st_mode))
-            return FileSystem::kErrorLinkInOutputTree;
-        if (!S_ISDIR(status.st_mode))
-            return ENOTDIR;
-        child = std::move(opened);
-        return 0;
+        if (mkdirat(fd_, name.c_str(), 0777) == 0) {
+            if (made != nullptr)
+                *made = true;
+        } else if (errno != EEXIST) {
+            return errno;
+        }
     }
     return ENOENT;
 }
 
-FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string& name) const {
+FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string& name,
+                                   bool likelyFree) const {
     Descriptor in;
     struct stat status {};
     if (int error = OpenSource(source, in, status))
         return SourceFailure(error);
-    int state = CheckReplaceable(fd_, name);
+    int state = likelyFree ? 0 : CheckReplaceable(fd_, name);
     if (state == 0) {
         int error = WriteNew(fd_, in.Get(), status, name, false);
         if (error != EEXIST)

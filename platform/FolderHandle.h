@@ -42,14 +42,19 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
     // Opens the folder name directly inside this one, making it first when it
-    // is missing and make is set. A link there is refused with
-    // FileSystem::kErrorLinkInOutputTree, a file with ENOTDIR.
-    int EnterChild(const std::string& name, bool make, FolderHandle& child) const;
+    // is missing and make is set; made, when given, tells whether it was made
+    // here. A link there is refused with FileSystem::kErrorLinkInOutputTree, a
+    // file with ENOTDIR.
+    int EnterChild(const std::string& name, bool make, FolderHandle& child,
+                   bool* made = nullptr) const;
 
     // Copies the regular file at source to name in this folder, replacing an
     // old file unless it is read-only (FileSystem::kErrorReadOnlyTarget), a
     // folder (EISDIR) or a link (FileSystem::kErrorLinkInOutputTree).
-    FileOutcome CopyInto(const std::string& source, const std::string& name) const;
+    // likelyFree says the folder is new, so that the name is written without a
+    // look first; what is there after all is found when the copy is named.
+    FileOutcome CopyInto(const std::string& source, const std::string& name,
+                         bool likelyFree = false) const;
     // Moves source (a file, link or folder) to name in this folder, never
     // replacing anything there. Across file systems a file is copied, the copy
     // and its folder entry are flushed to the disk, and only then is the source

@@ -316,4 +316,30 @@ TEST_F(FileTransferTest, PrepareRemovesTemporariesAKilledRunLeft) {
     EXPECT_TRUE(fs::exists(tree / "out/a/keep.txt"));
 }
 
+// A worker walks the whole list with one cursor, keeping the folders the entry
+// before went into open; a folder removed behind its back is made again.
+TEST_F(FileTransferTest, AFolderRemovedDuringTheListIsMadeAgain) {
+    for (Kind kind : {Kind::Copy, Kind::Move}) {
+        const char* name = kind == Kind::Copy ? "copy" : "move";
+        TempFolder tree;
+        std::vector<FileTransfer::Entry> entries;
+        for (const char* path : {"/a/b/1.txt", "/a/b/2.txt", "/a/c/3.txt", "/a/b/4.txt"}) {
+            WriteAt(tree / ("src" + std::string(path)), path);
+            entries.push_back({S(path), S(tree / ("src" + std::string(path))), Origin::Drop});
+        }
+        fs::create_directories(tree / "out");
+        FileTransfer transfer(kind, String_cl(), S(tree / "out"));
+        transfer.Prepare(entries);
+        Platform_ns::FolderCursor cursor = transfer.NewCursor();
+        transfer.TransferEntry(0, entries[0], cursor);
+        fs::remove_all(tree / "out/a");
+        for (size_t index = 1; index < entries.size(); ++index)
+            transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
+        EXPECT_TRUE(transfer.Failures().empty()) << name;
+        EXPECT_FALSE(fs::exists(tree / "out/a/b/1.txt")) << name << ": removed with its folder";
+        for (const char* path : {"/a/b/2.txt", "/a/c/3.txt", "/a/b/4.txt"})
+            EXPECT_EQ(ContentOf(tree / ("out" + std::string(path))), path) << name;
+    }
+}
+
 } // namespace

@@ -113,8 +113,9 @@ void RunTransfer(FileTransfer::Kind kind, const fs::path& from, const fs::path& 
     FileTransfer transfer(kind, String_cl(), U(to));
     std::vector<FileTransfer::Entry> entries = EntriesFor(from, names);
     transfer.Prepare(entries);
+    Platform_ns::FolderCursor cursor = transfer.NewCursor();
     for (size_t index = 0; index < entries.size(); ++index)
-        transfer.TransferEntry(static_cast<int>(index), entries[index]);
+        transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
 }
 
 class Step {

@@ -62,28 +62,48 @@ std::string PathsName(const testing::TestParamInfo<bool>& testCase) {
     return testCase.param ? "FastPaths" : "Fallbacks";
 }
 
+// Whether the copy looks before it writes (an old folder) or writes first and
+// finds out when it names the copy (a folder this run made), what is there
+// decides alike.
 TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
+    enum class There { Nothing, File, Folder, Link };
     const struct {
         const char* name;
-        const char* existing; // nullptr: nothing there
+        There there;
         mode_t mode;
         int error;
-        const char* after;
+        const char* after; // the content at the name afterwards
     } cases[] = {
-        {"nothing there", nullptr, 0, 0, "new"},
-        {"a writable file is replaced", "old", 0644, 0, "new"},
-        {"owner may not write", "old", 0444, FileSystem::kErrorReadOnlyTarget, "old"},
-        {"nobody may write", "old", 0400, FileSystem::kErrorReadOnlyTarget, "old"},
+        {"nothing there", There::Nothing, 0, 0, "new"},
+        {"a writable file is replaced", There::File, 0644, 0, "new"},
+        {"owner may not write", There::File, 0444, FileSystem::kErrorReadOnlyTarget, "old"},
+        {"nobody may write", There::File, 0400, FileSystem::kErrorReadOnlyTarget, "old"},
+        {"a folder stays", There::Folder, 0, EISDIR, nullptr},
+        {"a link stays", There::Link, 0, FileSystem::kErrorLinkInOutputTree, nullptr},
     };
-    for (const auto& c : cases) {
-        std::string target = out + "/" + c.name;
-        if (c.existing != nullptr)
-            WriteAt(target, c.existing, c.mode);
-        WriteAt(root / "source.txt", "new");
-        FileOutcome outcome = folder.CopyInto(root / "source.txt", c.name);
-        EXPECT_EQ(outcome.error, c.error) << c.name;
-        EXPECT_EQ(TempFolder::ReadFile(target), c.after) << c.name;
+    std::string elsewhere = root / "elsewhere.txt";
+    WriteAt(elsewhere, "outside");
+    WriteAt(root / "source.txt", "new");
+    for (bool likelyFree : {false, true}) {
+        for (const auto& c : cases) {
+            std::string name = std::string(likelyFree ? "write first, " : "look first, ") + c.name;
+            std::string target = out + "/" + name;
+            if (c.there == There::File)
+                WriteAt(target, "old", c.mode);
+            if (c.there == There::Folder)
+                fs::create_directory(target);
+            if (c.there == There::Link)
+                fs::create_symlink(elsewhere, target);
+            FileOutcome outcome = folder.CopyInto(root / "source.txt", name, likelyFree);
+            EXPECT_EQ(outcome.error, c.error) << name;
+            if (c.after != nullptr) {
+                EXPECT_EQ(TempFolder::ReadFile(target), c.after) << name;
+            }
+        }
     }
+    EXPECT_TRUE(fs::is_directory(out + "/write first, a folder stays"));
+    EXPECT_TRUE(fs::is_symlink(out + "/write first, a link stays"));
+    EXPECT_EQ(TempFolder::ReadFile(elsewhere), "outside");
     for (const std::string& name : NamesIn(out))
         EXPECT_FALSE(FolderHandle::IsTemporaryName(name)) << "left behind: " << name;
 }
@@ -131,6 +151,15 @@ TEST_P(FolderHandleTest, EnterChildMakesMissingFoldersOnlyWhenAsked) {
     EXPECT_TRUE(fs::is_directory(out + "/a"));
     WriteAt(out + "/file", "f");
     EXPECT_EQ(folder.EnterChild("file", true, child), ENOTDIR);
+}
+
+TEST_P(FolderHandleTest, EnterChildTellsWhetherItMadeTheFolder) {
+    FolderHandle child;
+    bool made = false;
+    ASSERT_EQ(folder.EnterChild("a", true, child, &made), 0);
+    EXPECT_TRUE(made);
+    ASSERT_EQ(folder.EnterChild("a", true, child, &made), 0);
+    EXPECT_FALSE(made);
 }
 
 TEST_P(FolderHandleTest, CopyStopsAtTheSizeTheSourceHadAndReadsWhenTheKernelKnowsNone) {

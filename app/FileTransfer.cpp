@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <iterator>
 #include <set>
-#include <unistd.h>
 
 namespace App_ns {
 
@@ -124,7 +123,7 @@ void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
         return;
     FolderHandle base;
     std::string path = Native(baseFolder_);
-    if (base.Open(path) != 0 || access(path.c_str(), X_OK) != 0)
+    if (base.Open(path) != 0 || !base.MayEnter())
         throw BaseFolderError(__LINE__, baseFolder_);
 }
 

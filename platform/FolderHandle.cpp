@@ -478,6 +478,10 @@ int FolderHandle::Open(const std::string& path) {
     return 0;
 }
 
+bool FolderHandle::MayEnter() const {
+    return fd_ >= 0 && faccessat(fd_, ".", X_OK, 0) == 0;
+}
+
 int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& child,
                              bool* made) const {
     if (made != nullptr)

@@ -40,6 +40,8 @@ public:
     // user chose may itself be a link.
     int Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
+    // Whether the process may look up names in the folder (search permission).
+    bool MayEnter() const;
 
     // Opens the folder name directly inside this one, making it first when it
     // is missing and make is set; made, when given, tells whether it was made

@@ -11,47 +11,13 @@
 set -euo pipefail
 
 plovane=$1 helper=$2 scratch=$3
-skip_status=77
 screen_width=1280 screen_height=1024
 # The dialog's size in dialog units; controls are found from the window's size.
 dialog_width_units=199 dialog_height_units=342
 
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$scratch"/*.log; do
-        [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
-    done
-    exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=../support/session-script.sh
+source "$(dirname "$0")/../support/session-script.sh"
 
-skip() {
-    echo "SKIP: $*"
-    exit "$skip_status"
-}
-
-# Waits up to SECONDS for COMMAND to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-# The programs this script started and has not yet seen end; whatever the
-# outcome, they end with it.
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2> /dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2> /dev/null || true
-    done
-}
 # Waits up to SECONDS for the started program PID to end and sets status to its
 # exit status; fails with WHAT when it does not end in time.
 status=0
@@ -66,8 +32,6 @@ await_end() {
     done
     pids=("${kept[@]}")
 }
-trap cleanup EXIT
-trap "exit 130" INT TERM HUP
 
 command -v Xvfb > /dev/null || skip "no X server: Xvfb is not installed (scripts/setup test installs it)"
 for tool in xdotool xauth; do

@@ -8,45 +8,12 @@
 set -euo pipefail
 
 plovane=$1 light_pixels=$2 scratch=$3
-skip_status=77
 socket=plovane-test
 # The dialog's list alone is some 370 x 420 pixels at 96 dpi.
 least_window_pixels=50000
 
-skip() {
-    echo "SKIP: $*"
-    exit "$skip_status"
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$scratch"/*.log; do
-        [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; tail -n 30 "$log" >&2; }
-    done
-    exit 1
-}
-
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.2
-    done
-}
-
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2> /dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2> /dev/null || true
-    done
-}
-trap cleanup EXIT
+# shellcheck source-path=SCRIPTDIR source=../support/session-script.sh
+source "$(dirname "$0")/../support/session-script.sh"
 
 command -v weston > /dev/null || skip "weston is not installed"
 command -v weston-screenshooter > /dev/null || skip "weston-screenshooter is not installed"

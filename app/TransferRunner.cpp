@@ -21,11 +21,6 @@ namespace {
 
 using Platform_ns::FileSystem;
 
-// The UI thread sums the sizes of a copy's sources a slice at a time, so that
-// the window stays responsive on a long list.
-constexpr std::chrono::milliseconds kSizingSlice{20};
-constexpr size_t kSizingBetweenLooks = 256;
-
 // What the workers and the waiting UI thread share. The counters are bumped by
 // the workers without locks and only read by the UI thread.
 struct Work {
@@ -85,35 +80,46 @@ void RunWorker(Work& work) {
     }
 }
 
-// The total bytes of a copy, summed on the UI thread a slice at a time once the
-// progress window shows: a command that ends within the delay never pays for
-// it. A move writes bytes only across file systems, and a rename writes none,
-// so its total stays unknown.
+// The total bytes of a copy, summed on a thread of its own once the progress
+// window shows: a command that ends within the delay never pays for it, and
+// the window knows the total soon after it shows however long the list, with
+// the UI thread never waiting on the file system. A move writes bytes only
+// across file systems, and a rename writes none, so its total stays unknown.
 class SourceSizes {
 public:
     SourceSizes(const FileTransfer& transfer, const std::vector<TransferRunner::Entry>& entries)
         : transfer_(transfer), entries_(entries) {}
-
-    // Sums the next slice; -1 until every entry is counted.
-    std::int64_t SumSome() {
-        if (transfer_.GetKind() == FileTransfer::Kind::Move)
-            return -1;
-        auto stop = std::chrono::steady_clock::now() + kSizingSlice;
-        while (next_ < entries_.size()) {
-            size_t end = std::min(next_ + kSizingBetweenLooks, entries_.size());
-            for (; next_ < end; ++next_)
-                total_ += transfer_.BytesToCopy(entries_[next_]);
-            if (std::chrono::steady_clock::now() >= stop)
-                break;
-        }
-        return next_ < entries_.size() ? -1 : total_;
+    ~SourceSizes() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
     }
+    SourceSizes(const SourceSizes&) = delete;
+    SourceSizes& operator=(const SourceSizes&) = delete;
+
+    void Start() {
+        if (transfer_.GetKind() == FileTransfer::Kind::Copy && !thread_.joinable())
+            thread_ = std::thread([this] { Sum(); });
+    }
+    // -1 until every entry is counted.
+    std::int64_t Total() const { return total_; }
 
 private:
+    void Sum() {
+        std::int64_t sum = 0;
+        for (const TransferRunner::Entry& entry : entries_) {
+            if (stop_)
+                return;
+            sum += transfer_.BytesToCopy(entry);
+        }
+        total_ = sum;
+    }
+
     const FileTransfer& transfer_;
     const std::vector<TransferRunner::Entry>& entries_;
-    size_t next_ = 0;
-    std::int64_t total_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::int64_t> total_{-1};
+    std::thread thread_;
 };
 
 // The UI thread's side of a run: the progress window, shown after the delay and
@@ -132,7 +138,6 @@ public:
         if (!window_ && seam_.Now() - started_ >= TransferRunner::kProgressDelay)
             Show();
         if (window_) {
-            bytes_ = bytes_ >= 0 ? bytes_ : sizes_.SumSome();
             meter_.Record(Counts());
             window_->Update(meter_, CurrentFile());
         }
@@ -146,6 +151,7 @@ private:
                                                    : Platform_ns::Tr("ProgressWindow", "移动")));
         window_->SetCancelHandler([this] { work_.cancel = true; });
         window_->show();
+        sizes_.Start();
         seam_.SetProgressShown(true);
     }
 
@@ -154,7 +160,7 @@ private:
         counts.filesDone = work_.done;
         counts.files = static_cast<int>(work_.entries.size());
         counts.bytesDone = work_.bytesDone.load(std::memory_order_relaxed);
-        counts.bytes = bytes_;
+        counts.bytes = sizes_.Total();
         counts.cancelled = work_.cancel;
         return counts;
     }
@@ -173,7 +179,6 @@ private:
     std::chrono::steady_clock::time_point started_ = seam_.Now();
     TransferMeter meter_;
     SourceSizes sizes_;
-    std::int64_t bytes_ = -1;
     std::unique_ptr<ProgressWindow> window_;
 };
 

@@ -112,12 +112,16 @@ TEST_F(TransferProgressTest, WindowCountsFilesAndBytes) {
         AdvanceTo(1000);
         ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
         AdvanceTo(1100);
-        countText = OnUiThread([] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
-                    return window->CountLabel()->text();
-            }
-            return QString();
+        // The total is summed beside the copy; the window shows it once known.
+        WaitFor([&] {
+            countText = OnUiThread([] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                        return window->CountLabel()->text();
+                }
+                return QString();
+            });
+            return countText.contains(QStringLiteral("/ 5.0 MB"));
         });
     });
     Answer(out);

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -130,14 +131,15 @@ std::uint64_t KeyWord(std::u16string_view text, std::size_t from) {
 }
 
 // The indexes of the entries in list order, entries with equal texts in the
-// order given. Each entry is sorted by the eight key units where the texts
+// order given. Each entry is sorted by the twelve key units where the texts
 // start to differ (a drop's paths share their folders), and only where those
 // are equal by its whole text: most comparisons then need not reach the texts,
 // which for a large drop lie all over memory.
 std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
+    // The key units of a window of the text: kWords words of four.
+    constexpr std::size_t kWords = 3;
     struct Record {
-        std::uint64_t high;
-        std::uint64_t low;
+        std::array<std::uint64_t, kWords> window;
         std::uint32_t index;
     };
     // Where the texts start to differ is guessed from the first few and
@@ -156,18 +158,18 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEnt
         for (std::size_t index = 0; index < entries.size(); ++index) {
             const std::u16string_view text = entries[index].text;
             guess = SharedWith(first, text, guess);
-            records.push_back({KeyWord(text, shared), KeyWord(text, shared + 4),
-                               static_cast<std::uint32_t>(index)});
+            Record record{{}, static_cast<std::uint32_t>(index)};
+            for (std::size_t word = 0; word < kWords; ++word)
+                record.window[word] = KeyWord(text, shared + 4 * word);
+            records.push_back(record);
         }
         if (guess == shared)
             break;
     }
     std::stable_sort(
         records.begin(), records.end(), [&entries](const Record& left, const Record& right) {
-            if (left.high != right.high)
-                return left.high < right.high;
-            if (left.low != right.low)
-                return left.low < right.low;
+            if (left.window != right.window)
+                return left.window < right.window;
             return CompareKeys(entries[left.index].text, entries[right.index].text) < 0;
         });
     std::vector<std::uint32_t> order;

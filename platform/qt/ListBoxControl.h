@@ -2,7 +2,9 @@
 // The sorted list box: entries ordered case-insensitively by display text,
 // entries with equal text in the order they were added, each carrying a value
 // the list owns. A model/view list with uniform rows, so it holds 100,000
-// entries and scrolls smoothly; adding costs O(log n) and the view is told once
+// entries and scrolls smoothly. An entry added alone finds its place by
+// binary search and moves the entries of one block of at most 512; entries
+// added together are sorted once and merged in one pass. The view is told once
 // per batch of additions, not once per entry.
 #include <QListView>
 

@@ -6,7 +6,9 @@
 #include "app/WrittenFile.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace App_ns {
 
@@ -22,6 +24,15 @@ bool HasBatchControlCharacter(const String_cl& text) {
             return true;
     }
     return false;
+}
+
+// True when a name holds a unit that some check below refuses: a double quote,
+// a control character or a surrogate. One pass over each name, which almost
+// every name passes, spares the checks of the reasons.
+bool MayBeRefused(std::u16string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char16_t unit) {
+        return unit == u'"' || unit < 0x20 || (unit >= 0xD800 && unit <= 0xDFFF);
+    });
 }
 
 // Builds each line in one text whose room is kept from line to line, encodes it
@@ -62,6 +73,8 @@ public:
 private:
     // Names that no quoting makes safe; reported under reported's name.
     bool IsWritable(const String_cl& name, const String_cl* reported) {
+        if (!MayBeRefused(name.View()))
+            return true;
         String_cl reason;
         if (name.View().find(u'"') != std::u16string_view::npos)
             reason = ReasonDoubleQuote();
@@ -76,12 +89,16 @@ private:
         return false;
     }
 
+    // The name with each percent sign doubled, appended a run at a time.
     void AppendEscaped(const String_cl& name) {
-        for (char16_t unit : name.View()) {
-            line_ += unit;
-            if (unit == u'%')
-                line_ += u'%';
+        std::u16string_view rest = name.View();
+        for (size_t percent = rest.find(u'%'); percent != std::u16string_view::npos;
+             percent = rest.find(u'%')) {
+            line_ += rest.substr(0, percent + 1);
+            line_ += u'%';
+            rest.remove_prefix(percent + 1);
         }
+        line_ += rest;
     }
 
     void AppendTarget(const String_cl& name) {

@@ -54,6 +54,27 @@ bool StartsWithExactly(const String_cl& path, const String_cl& prefix) {
     return path.View().substr(0, prefix.View().size()) == prefix.View();
 }
 
+namespace {
+
+// The dropped paths as entries of the list: shown below the base folder where
+// they lie in it (by exact text), whole otherwise.
+std::vector<CTL_ns::FileListBox_cl::NewItem> DroppedItems(const String_cl& baseDirectory,
+                                                          Platform_ns::ShellDrop* drop) {
+    SystemInfo_ns::DragInfo_cl paths(drop);
+    std::vector<CTL_ns::FileListBox_cl::NewItem> items;
+    items.reserve(static_cast<size_t>(paths.GetCount()));
+    const int length = baseDirectory.GetLength();
+    for (auto id = paths.Begin(); !id.IsEmpty(); id.Next()) {
+        id.Check();
+        const bool below = length > 0 && StartsWithExactly(id.Value(), baseDirectory);
+        // Each path moves on to the list, which keeps it once for both texts.
+        items.push_back({std::move(id.Value()), below ? length : 0, CTL_ns::EntryOrigin::Drop});
+    }
+    return items;
+}
+
+} // namespace
+
 CTrevixDlg::CTrevixDlg(PathListExport& exports, QWidget* parent)
     : Platform_ns::Dialog(MainDialogTemplate(), parent), exports_(exports), icon_(AppIcon()) {
     // Deliberately not checked: a settings file that cannot be read leaves the
@@ -273,11 +294,7 @@ void CTrevixDlg::OnBnClickedBrowseBase() {
 void CTrevixDlg::OnDropFiles(Platform_ns::ShellDrop* drop) {
     RunCommand([this, drop] {
         String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
-        SystemInfo_ns::DragInfo_cl paths(drop);
-        for (auto id = paths.Begin(); !id.IsEmpty(); id.Next()) {
-            id.Check();
-            AddDroppedPath(baseDirectory, id.Value());
-        }
+        fileList_->AddItems(DroppedItems(baseDirectory, drop));
     });
 }
 
@@ -372,14 +389,6 @@ void CTrevixDlg::OnPaste() {
     for (std::u16string& path : Platform_ns::FilesOnClipboard())
         paths.emplace_back(std::move(path));
     AddFiles(paths);
-}
-
-void CTrevixDlg::AddDroppedPath(const String_cl& baseDirectory, const String_cl& path) {
-    int length = baseDirectory.GetLength();
-    if (length > 0 && StartsWithExactly(path, baseDirectory))
-        fileList_->AddItem(path.Mid(length), path);
-    else
-        fileList_->AddItem(path, path);
 }
 
 void CTrevixDlg::StoreSetting(const String_cl& key, const String_cl& value) {
@@ -501,12 +510,11 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
     // One walk in list order; a look-up by index would search the sorted tree
     // for every entry.
-    fileList_->ForEachText([&lists, &passedOver](const std::u16string& display) {
-        String_cl text(display);
-        if (HasTwoDotComponent(text))
-            passedOver.Add(text, ReasonTwoDots());
+    fileList_->ForEachTextView([&lists, &passedOver](std::u16string_view display) {
+        if (HasTwoDotComponent(display))
+            passedOver.Add(String_cl(display), ReasonTwoDots());
         else
-            SplitEntry(lists, text);
+            SplitEntry(lists, display);
     });
 }
 
@@ -546,9 +554,18 @@ void CTrevixDlg::LoadPathList(const String_cl& fileName) {
     IO_ns::FileStream_tl<IO_ns::TextIStream_cl> stream;
     stream.GetContainer().OpenRead(fileName);
     stream.SetBlankDelimiters(String_cl(u"\t\r\n"));
-    String_cl word;
-    while (stream.ReadWord(word), !word.IsEmpty())
-        fileList_->AddItem(word, word, CTL_ns::EntryOrigin::PathList);
+    // The words are listed together, which sorts them once rather than one
+    // at a time; the words read before a fault are listed as well.
+    std::vector<CTL_ns::FileListBox_cl::NewItem> items;
+    try {
+        String_cl word;
+        while (stream.ReadWord(word), !word.IsEmpty())
+            items.push_back({std::move(word), 0, CTL_ns::EntryOrigin::PathList});
+    } catch (...) {
+        fileList_->AddItems(std::move(items));
+        throw;
+    }
+    fileList_->AddItems(std::move(items));
     stream.GetContainer().Close();
 }
 

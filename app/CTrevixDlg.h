@@ -98,7 +98,6 @@ private:
     // Keeps the window's size for the next run when it changed in this one.
     void RememberWindowSize();
     void ShowVersionBox();
-    void AddDroppedPath(const String_cl& baseDirectory, const String_cl& path);
     // Stores a setting a command chose (a folder it used).
     static void StoreSetting(const String_cl& key, const String_cl& value);
     // Records a base directory the command used: in the recent list and at the

@@ -2,41 +2,62 @@
 
 #include "app/Paths.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace App_ns {
 
 namespace {
 
-String_cl WithBackslashes(String_cl text) {
-    text.Replace(String_cl(u"/"), String_cl(u"\\"));
-    return text;
+// The text from its first unit that is not a separator on, with slashes made
+// backslashes: the form the written scripts and the transfers use.
+std::u16string RelativeFileOf(std::u16string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && IsSeparator(text[first]))
+        ++first;
+    std::u16string file(text.substr(first));
+    std::replace(file.begin(), file.end(), u'/', u'\\');
+    return file;
 }
 
 // How many units two texts share from their start.
-int SharedLength(const String_cl& left, const String_cl& right) {
-    std::u16string_view a = left.View();
-    std::u16string_view b = right.View();
-    size_t shared = 0;
-    while (shared < a.size() && shared < b.size() && a[shared] == b[shared])
-        ++shared;
-    return static_cast<int>(shared);
+std::size_t SharedLength(std::u16string_view left, std::u16string_view right) {
+    const std::size_t common = std::min(left.size(), right.size());
+    return static_cast<std::size_t>(
+        std::mismatch(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(common),
+                      right.begin())
+            .first -
+        left.begin());
 }
 
 } // namespace
 
-void EntryLists::AddDirectory(const String_cl& directory) {
-    if (knownDirectories_.insert(directory).second)
-        directories.Append(directory);
+std::u16string_view EntryLists::Add(StringList& list,
+                                    std::unordered_set<std::u16string_view>& known,
+                                    std::u16string text) {
+    auto found = known.find(text);
+    if (found != known.end())
+        return *found;
+    std::u16string_view held = list.Append(String_cl(std::move(text))).Value().View();
+    known.insert(held);
+    return held;
 }
 
-void EntryLists::AddFile(const String_cl& file) {
-    if (knownFiles_.insert(file).second)
-        files.Append(file);
+std::u16string_view EntryLists::AddDirectory(std::u16string directory) {
+    return Add(directories, knownDirectories_, std::move(directory));
 }
 
-bool HasTwoDotComponent(const String_cl& text) {
-    int componentStart = 0;
-    for (int at = 0; at <= text.GetLength(); ++at) {
-        if (at == text.GetLength() || IsSeparator(text[at])) {
+std::u16string_view EntryLists::AddFile(std::u16string file) {
+    return Add(files, knownFiles_, std::move(file));
+}
+
+bool HasTwoDotComponent(std::u16string_view text) {
+    // Most texts hold no two dots in a row at all.
+    if (text.find(u"..") == std::u16string_view::npos)
+        return false;
+    std::size_t componentStart = 0;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at == text.size() || IsSeparator(text[at])) {
             if (at - componentStart == 2 && text[componentStart] == u'.' &&
                 text[componentStart + 1] == u'.')
                 return true;
@@ -46,27 +67,31 @@ bool HasTwoDotComponent(const String_cl& text) {
     return false;
 }
 
-void SplitEntry(EntryLists& lists, const String_cl& text) {
+bool HasTwoDotComponent(const String_cl& text) {
+    return HasTwoDotComponent(text.View());
+}
+
+void SplitEntry(EntryLists& lists, std::u16string_view text) {
     if (HasTwoDotComponent(text))
         return;
-    int first = 0;
-    while (first < text.GetLength() && IsSeparator(text[first]))
-        ++first;
-    String_cl file = WithBackslashes(text.Mid(first));
+    std::u16string file = RelativeFileOf(text);
     // A folder ending before the shared part does is a folder of the last text.
-    int known = SharedLength(file, lists.lastSplit);
-    int sinceSeparator = 0;
-    for (int at = 0; at < file.GetLength(); ++at) {
+    const std::size_t known = SharedLength(file, lists.lastSplit);
+    std::size_t sinceSeparator = 0;
+    for (std::size_t at = 0; at < file.size(); ++at) {
         if (file[at] != u'\\') {
             ++sinceSeparator;
         } else if (sinceSeparator > 0) {
             if (at >= known)
-                lists.AddDirectory(file.Left(at));
+                lists.AddDirectory(file.substr(0, at));
             sinceSeparator = 0;
         }
     }
-    lists.AddFile(file);
-    lists.lastSplit = std::move(file);
+    lists.lastSplit = lists.AddFile(std::move(file));
+}
+
+void SplitEntry(EntryLists& lists, const String_cl& text) {
+    SplitEntry(lists, text.View());
 }
 
 } // namespace App_ns

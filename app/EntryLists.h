@@ -5,6 +5,8 @@
 #include "Container/List.h"
 #include "base/String.h"
 
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace App_ns {
@@ -16,27 +18,34 @@ class EntryLists {
 public:
     StringList directories;
     StringList files;
-    // The file text SplitEntry added last: the folders the next text shares
-    // with it are in the lists already and need no second look-up (a sorted
-    // list names the same folders entry after entry).
-    String_cl lastSplit;
+    // The file text SplitEntry added last, as held by files: the folders the
+    // next text shares with it are in the lists already and need no second
+    // look-up (a sorted list names the same folders entry after entry).
+    std::u16string_view lastSplit;
 
     // Append the text unless the list already holds it (exact comparison). A hash
-    // index beside each list keeps this from costing the square of the list.
-    void AddDirectory(const String_cl& directory);
-    void AddFile(const String_cl& file);
+    // index beside each list keeps this from costing the square of the list;
+    // it looks at the texts the list holds (a node of the list never moves),
+    // so each text is kept once. Each returns the text as the list holds it.
+    std::u16string_view AddDirectory(std::u16string directory);
+    std::u16string_view AddFile(std::u16string file);
 
 private:
-    std::unordered_set<String_cl> knownDirectories_;
-    std::unordered_set<String_cl> knownFiles_;
+    static std::u16string_view Add(StringList& list, std::unordered_set<std::u16string_view>& known,
+                                   std::u16string text);
+
+    std::unordered_set<std::u16string_view> knownDirectories_;
+    std::unordered_set<std::u16string_view> knownFiles_;
 };
 
 // True when a component of the text, split at every backslash and slash, is
 // exactly "..": such an entry is never made, copied or moved.
+bool HasTwoDotComponent(std::u16string_view text);
 bool HasTwoDotComponent(const String_cl& text);
 
 // Adds every folder prefix of a display text (shortest first) and the text
 // itself, without leading separators and with slashes made backslashes.
+void SplitEntry(EntryLists& lists, std::u16string_view text);
 void SplitEntry(EntryLists& lists, const String_cl& text);
 
 } // namespace App_ns

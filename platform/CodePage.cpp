@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <iconv.h>
 #include <iterator>
@@ -196,6 +197,112 @@ bool Encode(int codePage, std::u16string_view text, ByteSink& sink, bool* lackin
     return flushed;
 }
 
+// The bytes of each UTF-16 unit in one code page, worked out by iconv the first
+// time the unit is met: a line of a batch file then costs a table look-up per
+// unit instead of a pass through iconv, which takes several times as long per
+// character. This gives what converting the whole text gives only where the
+// converter takes each character on its own, so code pages 1255 and 1258,
+// whose converters combine a letter with marks that follow it, are left to
+// iconv, and so are the surrogates (a pair is one character).
+class UnitEncoder {
+public:
+    enum class Result { Converted, Lacking, NeedsWholeText };
+
+    static bool Covers(int codePage) { return codePage != 1255 && codePage != 1258; }
+
+    explicit UnitEncoder(iconv_t converter) : converter_(converter), table_(0x10000, kUnknown) {
+        // Checked rather than assumed, unit by unit.
+        for (char16_t unit = 0; unit < 0x80 && asciiKept_; ++unit)
+            asciiKept_ = EntryOf(unit) == (std::uint32_t{1} << 24 | unit);
+    }
+
+    // The text's bytes into bytes (whose room is used again); bytes is empty
+    // unless the result is Converted.
+    Result Convert(std::u16string_view text, std::string& bytes) {
+        // Three bytes of room per unit: each unit's three are written, and the
+        // cursor moves on by as many as the unit has.
+        bytes.resize(text.size() * kMostBytes);
+        char* cursor = bytes.data();
+        for (char16_t unit : text) {
+            // Most units of a path are ASCII, which every covered code page
+            // keeps as the same single byte.
+            if (unit < 0x80 && asciiKept_) {
+                *cursor++ = static_cast<char>(unit);
+                continue;
+            }
+            std::uint32_t entry = EntryOf(unit);
+            if (entry == kLacking || entry == kTooLong) {
+                bytes.clear();
+                return entry == kLacking ? Result::Lacking : Result::NeedsWholeText;
+            }
+            cursor[0] = static_cast<char>(entry & 0xFF);
+            cursor[1] = static_cast<char>(entry >> 8 & 0xFF);
+            cursor[2] = static_cast<char>(entry >> 16 & 0xFF);
+            cursor += entry >> 24;
+        }
+        bytes.resize(static_cast<size_t>(cursor - bytes.data()));
+        return Result::Converted;
+    }
+
+private:
+    // An entry is the byte count in its top byte and up to three bytes below,
+    // the first lowest; or one of these. kTooLong also stands for a surrogate.
+    static constexpr std::uint32_t kUnknown = 0;
+    static constexpr std::uint32_t kLacking = 0xFFFFFFFF;
+    static constexpr std::uint32_t kTooLong = 0xFFFFFFFE;
+
+    static constexpr std::uint32_t kMostBytes = 3;
+
+    std::uint32_t EntryOf(char16_t unit) {
+        if (IsHighSurrogate(unit) || IsLowSurrogate(unit))
+            return kTooLong;
+        std::uint32_t& entry = table_[unit];
+        if (entry == kUnknown)
+            entry = ConvertOne(unit);
+        return entry;
+    }
+
+    std::uint32_t ConvertOne(char16_t unit) {
+        iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+        char input[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        char output[16];
+        char* in = input;
+        size_t inLeft = sizeof input;
+        char* out = output;
+        size_t outLeft = sizeof output;
+        if (iconv(converter_, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) ||
+            iconv(converter_, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1))
+            return kLacking;
+        const auto count = static_cast<std::uint32_t>(out - output);
+        if (count == 0 || count > kMostBytes)
+            return kTooLong;
+        std::uint32_t entry = count << 24;
+        for (std::uint32_t at = 0; at < count; ++at)
+            entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(output[at])) << (8 * at);
+        return entry;
+    }
+
+    iconv_t converter_;
+    std::vector<std::uint32_t> table_;
+    // Every unit below U+0080 is the one byte of the same value.
+    bool asciiKept_ = true;
+};
+
+// The unit encoder of a code page for this thread (it shares the thread's
+// iconv descriptor); null where iconv has no converter or the code page is not
+// covered.
+UnitEncoder* UnitEncoderFor(int codePage) {
+    thread_local std::map<int, std::unique_ptr<UnitEncoder>> encoders;
+    auto found = encoders.find(codePage);
+    if (found != encoders.end())
+        return found->second.get();
+    iconv_t converter = EncoderFor(codePage);
+    std::unique_ptr<UnitEncoder>& encoder = encoders[codePage];
+    if (converter != kNoConverter && UnitEncoder::Covers(codePage))
+        encoder = std::make_unique<UnitEncoder>(converter);
+    return encoder.get();
+}
+
 } // namespace
 
 CodePage::Decoder::Decoder(int codePage) : codePage_(codePage) {
@@ -293,6 +400,16 @@ int CodePage::FromUtf16(int codePage, std::u16string_view text, char* buffer, in
 }
 
 bool CodePage::FromUtf16Exactly(int codePage, std::u16string_view text, std::string& bytes) {
+    if (UnitEncoder* encoder = UnitEncoderFor(codePage)) {
+        switch (encoder->Convert(text, bytes)) {
+        case UnitEncoder::Result::Converted:
+            return true;
+        case UnitEncoder::Result::Lacking:
+            return false;
+        case UnitEncoder::Result::NeedsWholeText:
+            break;
+        }
+    }
     // Two bytes per unit hold every double-byte code page; grow if one needs more.
     size_t room = std::max(bytes.capacity(), text.size() * 2 + 16);
     for (;;) {

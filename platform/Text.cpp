@@ -31,16 +31,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
 // What a lead byte starts: the sequence's length (0 for a byte that cannot
 // lead), the bits it contributes, and the range its second byte must lie in.
 struct Sequence {
@@ -103,12 +93,20 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
+    // Each byte gives at most one unit (a four-byte sequence gives two), so the
+    // room is made once and filled through a cursor.
+    std::u16string out(bytes.size(), u'\0');
+    char16_t* cursor = out.data();
     size_t i = 0;
     while (i < bytes.size()) {
-        Sequence sequence = SequenceOf(static_cast<unsigned char>(bytes[i]));
-        char32_t c = static_cast<unsigned char>(bytes[i]) & sequence.leadMask;
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) { // most of a path: no sequence to look at
+            *cursor++ = lead;
+            ++i;
+            continue;
+        }
+        Sequence sequence = SequenceOf(lead);
+        char32_t c = lead & sequence.leadMask;
         size_t used = 1;
         // The second byte's range rules out overlong forms, surrogates and values
         // past U+10FFFF; every later byte is a plain continuation byte.
@@ -125,13 +123,18 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             // Each byte of a broken sequence becomes its escape; the byte that
             // broke it starts the next one.
             for (size_t at = 0; at < used; ++at)
-                out +=
+                *cursor++ =
                     static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[i + at]));
+        } else if (c < 0x10000) {
+            *cursor++ = static_cast<char16_t>(c);
         } else {
-            AppendUtf16(out, c);
+            c -= 0x10000;
+            *cursor++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *cursor++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
         i += used;
     }
+    out.resize(static_cast<size_t>(cursor - out.data()));
     return out;
 }
 

@@ -9,11 +9,12 @@
 #include <QMetaObject>
 #include <QStyledItemDelegate>
 
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
-
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -26,7 +27,7 @@ namespace {
 // folding would leave its plane (none does) keeps its own units, so the key has
 // exactly the text's length. Computed where two texts differ rather than kept,
 // so that an entry holds its text once.
-char16_t KeyUnitAt(const std::u16string& text, std::size_t at) {
+char16_t KeyUnitAt(std::u16string_view text, std::size_t at) {
     const char16_t unit = text[at];
     if (unit < 0x80)
         return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 0x20) : unit;
@@ -46,12 +47,44 @@ char16_t KeyUnitAt(const std::u16string& text, std::size_t at) {
     return QChar::requiresSurrogates(folded) ? unit : static_cast<char16_t>(folded);
 }
 
+// The first of the first count positions where two texts hold different units,
+// or count. Paths in one list share long beginnings (the same folders), so
+// four units are compared at a time; where four differ, the lowest differing
+// bit of the two words tells which unit differs first (the word holds the
+// first unit in its low bits on a little-endian machine, in its high bits
+// otherwise).
+std::size_t FirstDifference(std::u16string_view left, std::u16string_view right,
+                            std::size_t count) {
+    constexpr std::size_t kUnitsPerWord = sizeof(std::uint64_t) / sizeof(char16_t);
+    constexpr int kUnitBits = 16;
+    std::size_t at = 0;
+    for (; at + kUnitsPerWord <= count; at += kUnitsPerWord) {
+        std::uint64_t leftUnits;
+        std::uint64_t rightUnits;
+        std::memcpy(&leftUnits, left.data() + at, sizeof leftUnits);
+        std::memcpy(&rightUnits, right.data() + at, sizeof rightUnits);
+        const std::uint64_t differing = leftUnits ^ rightUnits;
+        if (differing == 0)
+            continue;
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(differing)
+                                                                   : std::countl_zero(differing);
+        return at + static_cast<std::size_t>(bit / kUnitBits);
+    }
+    while (at < count && left[at] == right[at])
+        ++at;
+    return at;
+}
+
 // Compares the sort keys of two texts: negative, zero or positive. Equal units
 // give equal key units, except a high surrogate, whose key unit depends on the
-// low one after it; so the keys are looked at only where the texts differ.
-int CompareKeys(const std::u16string& left, const std::u16string& right) {
+// low one after it; so the keys are looked at only from where the texts differ,
+// one unit earlier when that unit is a high surrogate.
+int CompareKeys(std::u16string_view left, std::u16string_view right) {
     const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t at = 0; at < common; ++at) {
+    std::size_t at = FirstDifference(left, right, common);
+    if (at > 0 && QChar::isHighSurrogate(left[at - 1]))
+        --at;
+    for (; at < common; ++at) {
         if (left[at] == right[at] && !QChar::isHighSurrogate(left[at]))
             continue;
         const char16_t leftKey = KeyUnitAt(left, at);
@@ -67,7 +100,7 @@ int CompareKeys(const std::u16string& left, const std::u16string& right) {
 // A cheap stand-in for the painted width of a text, in narrow characters: wide
 // (East Asian) characters count twice. Measuring every entry with the font
 // would cost more than sorting it.
-int WidthEstimate(const std::u16string& text) {
+int WidthEstimate(std::u16string_view text) {
     int width = 0;
     for (char16_t unit : text) {
         if (QChar::isLowSurrogate(unit))
@@ -77,34 +110,293 @@ int WidthEstimate(const std::u16string& text) {
     return width;
 }
 
-// Entries are ordered by their folded text, then by the order they came in.
-struct EntryKey {
-    std::u16string text;
-    std::uint64_t sequence;
+// How many units at the start the text shares with first, at most limit. The
+// key unit of a high surrogate depends on the unit after it, so a shared part
+// never ends with one.
+std::size_t SharedWith(std::u16string_view first, std::u16string_view text, std::size_t limit) {
+    std::size_t shared = FirstDifference(first, text, std::min({limit, text.size(), first.size()}));
+    if (shared > 0 && QChar::isHighSurrogate(first[shared - 1]))
+        --shared;
+    return shared;
+}
+
+// Four key units of a text from unit from on, the first in the highest bits
+// and 0 past the end of the text: comparing two such numbers compares the key
+// units, a text that ends first coming first, as CompareKeys does.
+std::uint64_t KeyWord(std::u16string_view text, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t at = from; at < from + 4; ++at)
+        word = word << 16 | (at < text.size() ? KeyUnitAt(text, at) : 0u);
+    return word;
+}
+
+// The indexes of the entries in list order, entries with equal texts in the
+// order given. Each entry is sorted by the twelve key units where the texts
+// start to differ (a drop's paths share their folders), and only where those
+// are equal by its whole text: most comparisons then need not reach the texts,
+// which for a large drop lie all over memory.
+std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
+    // The key units of a window of the text: kWords words of four.
+    constexpr std::size_t kWords = 3;
+    struct Record {
+        std::array<std::uint64_t, kWords> window;
+        std::uint32_t index;
+    };
+    // Where the texts start to differ is guessed from the first few and
+    // checked for each text as its key is made, so that each text is read
+    // once; should some share less, the keys are made once more from the
+    // least any shares.
+    constexpr std::size_t kGuessedFrom = 64;
+    const std::u16string_view first = entries.front().text;
+    std::size_t guess = first.size();
+    for (std::size_t index = 0; index < std::min(entries.size(), kGuessedFrom); ++index)
+        guess = SharedWith(first, entries[index].text, guess);
+    std::vector<Record> records;
+    records.reserve(entries.size());
+    for (std::size_t shared = guess;; shared = guess) {
+        records.clear();
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const std::u16string_view text = entries[index].text;
+            guess = SharedWith(first, text, guess);
+            Record record{{}, static_cast<std::uint32_t>(index)};
+            for (std::size_t word = 0; word < kWords; ++word)
+                record.window[word] = KeyWord(text, shared + 4 * word);
+            records.push_back(record);
+        }
+        if (guess == shared)
+            break;
+    }
+    std::stable_sort(
+        records.begin(), records.end(), [&entries](const Record& left, const Record& right) {
+            if (left.window != right.window)
+                return left.window < right.window;
+            return CompareKeys(entries[left.index].text, entries[right.index].text) < 0;
+        });
+    std::vector<std::uint32_t> order;
+    order.reserve(records.size());
+    for (const Record& record : records)
+        order.push_back(record.index);
+    return order;
+}
+
+// One entry: its text, held by the entry itself (ownText) or by its value (a
+// lent text), and its value.
+struct Row {
+    std::u16string_view text;
+    std::unique_ptr<ListBoxControl::Value> value;
+    // The text of an entry added by AddString; null where the value holds it.
+    // Held on the heap, so the view of it stays valid wherever the row moves.
+    std::unique_ptr<const std::u16string> ownText;
 };
 
-struct EntryKeyLess {
-    bool operator()(const EntryKey& left, const EntryKey& right) const {
-        int compared = CompareKeys(left.text, right.text);
-        return compared != 0 ? compared < 0 : left.sequence < right.sequence;
+// The entries in list order: ordered by their folded text, equal texts in the
+// order they came in. Kept in blocks of at most kBlockSize rows, with the index
+// each block starts at: an entry added alone moves the rows of one block and
+// renumbers the blocks, a sorted batch is merged in one pass, and an entry costs
+// its row alone, with no node of its own to allocate and chase.
+class SortedRows {
+public:
+    std::size_t Size() const { return size_; }
+
+    const Row& At(std::size_t index) const {
+        const std::size_t block = BlockOf(index);
+        return blocks_[block][index - starts_[block]];
+    }
+    Row& At(std::size_t index) {
+        const std::size_t block = BlockOf(index);
+        return blocks_[block][index - starts_[block]];
+    }
+
+    // The index an entry with this text takes: after every entry whose key is
+    // not greater.
+    std::size_t UpperBound(std::u16string_view text) const {
+        auto block = std::partition_point(blocks_.begin(), blocks_.end(),
+                                          [text](const std::vector<Row>& rows) {
+                                              return CompareKeys(rows.back().text, text) <= 0;
+                                          });
+        if (block == blocks_.end())
+            return size_;
+        auto row = std::partition_point(block->begin(), block->end(), [text](const Row& present) {
+            return CompareKeys(present.text, text) <= 0;
+        });
+        const auto number = static_cast<std::size_t>(block - blocks_.begin());
+        return starts_[number] + static_cast<std::size_t>(row - block->begin());
+    }
+
+    // Adds one row at its place and returns its index. Nothing changes when
+    // memory runs out.
+    std::size_t Insert(Row row) {
+        const std::size_t index = UpperBound(row.text);
+        if (blocks_.empty()) {
+            Blocks first = MakeBlocks(1);
+            starts_.reserve(1);
+            blocks_ = std::move(first);
+            starts_.push_back(0);
+        }
+        std::size_t block = BlockOf(std::min(index, size_ - (size_ > 0 ? 1 : 0)));
+        if (blocks_[block].size() == kBlockSize) {
+            Split(block);
+            block = BlockOf(std::min(index, size_ - 1));
+        }
+        // A block has room for kBlockSize rows: this insert does not allocate.
+        std::vector<Row>& rows = blocks_[block];
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index - starts_[block]),
+                    std::move(row));
+        ++size_;
+        Renumber(block);
+        return index;
+    }
+
+    // Merges the rows of added in one pass: added.Size() of them, added.Text(i)
+    // the text of the i-th in key order (equal keys in the order they came)
+    // and added.Take(i) its row, taken once. Of equal keys, the rows listed
+    // already come first. Nothing changes when memory runs out.
+    template <typename Added> void Merge(Added& added) {
+        const std::size_t count = added.Size();
+        Blocks merged = MakeBlocks(size_ + count);
+        BlockWriter writer(merged);
+        std::size_t next = 0;
+        for (std::vector<Row>& rows : blocks_) {
+            for (Row& present : rows) {
+                for (; next < count && CompareKeys(added.Text(next), present.text) < 0; ++next)
+                    writer.Put(added.Take(next));
+                writer.Put(std::move(present));
+            }
+        }
+        for (; next < count; ++next)
+            writer.Put(added.Take(next));
+        Replace(std::move(merged), size_ + count);
+    }
+
+    // Removes the rows at the given ascending, distinct, in-range indexes in
+    // one pass; removed is called with each before it goes.
+    template <typename Removed>
+    void EraseSeveral(const std::vector<int>& ascending, const Removed& removed) {
+        Blocks kept = MakeBlocks(size_ - ascending.size());
+        BlockWriter writer(kept);
+        auto next = ascending.begin();
+        std::size_t index = 0;
+        for (std::vector<Row>& rows : blocks_) {
+            for (Row& row : rows) {
+                if (next != ascending.end() && static_cast<std::size_t>(*next) == index) {
+                    removed(row);
+                    ++next;
+                } else {
+                    writer.Put(std::move(row));
+                }
+                ++index;
+            }
+        }
+        Replace(std::move(kept), size_ - ascending.size());
+    }
+
+    void Erase(std::size_t index) {
+        const std::size_t block = BlockOf(index);
+        std::vector<Row>& rows = blocks_[block];
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index - starts_[block]));
+        --size_;
+        if (rows.empty()) {
+            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+            starts_.pop_back();
+        }
+        Renumber(block);
+    }
+
+    void Clear() {
+        blocks_.clear();
+        starts_.clear();
+        size_ = 0;
+    }
+
+    template <typename Visit> void ForEach(const Visit& visit) const {
+        for (const std::vector<Row>& rows : blocks_) {
+            for (const Row& row : rows)
+                visit(row);
+        }
+    }
+
+private:
+    using Blocks = std::vector<std::vector<Row>>;
+    static constexpr std::size_t kBlockSize = 512;
+
+    // Fills blocks whose room was made beforehand, so that moving rows into
+    // them cannot fail.
+    class BlockWriter {
+    public:
+        explicit BlockWriter(Blocks& blocks) : blocks_(blocks) {}
+        void Put(Row row) {
+            if (blocks_[block_].size() == kBlockSize)
+                ++block_;
+            blocks_[block_].push_back(std::move(row));
+        }
+
+    private:
+        Blocks& blocks_;
+        std::size_t block_ = 0;
+    };
+
+    // Empty blocks, each with room for kBlockSize rows, enough for count rows.
+    static Blocks MakeBlocks(std::size_t count) {
+        Blocks blocks((count + kBlockSize - 1) / kBlockSize);
+        for (std::vector<Row>& rows : blocks)
+            rows.reserve(kBlockSize);
+        return blocks;
+    }
+
+    // Moves the upper half of a full block into a new block after it.
+    void Split(std::size_t block) {
+        // Room first, so that a failure leaves the blocks as they were.
+        std::vector<Row> upper;
+        upper.reserve(kBlockSize);
+        blocks_.reserve(blocks_.size() + 1);
+        starts_.reserve(starts_.size() + 1);
+        std::vector<Row>& full = blocks_[block];
+        upper.assign(std::make_move_iterator(full.begin() + kBlockSize / 2),
+                     std::make_move_iterator(full.end()));
+        full.resize(kBlockSize / 2);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
+        starts_.push_back(0);
+        Renumber(block);
+    }
+
+    void Replace(Blocks blocks, std::size_t size) {
+        std::vector<std::size_t> starts(blocks.size());
+        blocks_ = std::move(blocks);
+        starts_ = std::move(starts);
+        size_ = size;
+        Renumber(0);
+    }
+
+    std::size_t BlockOf(std::size_t index) const {
+        return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) -
+                                        starts_.begin()) -
+               1;
+    }
+
+    // The start of every block from block on (starts_ has one per block).
+    void Renumber(std::size_t block) {
+        for (std::size_t at = block; at < blocks_.size(); ++at)
+            starts_[at] = at == 0 ? 0 : starts_[at - 1] + blocks_[at - 1].size();
+    }
+
+    Blocks blocks_;
+    std::vector<std::size_t> starts_;
+    std::size_t size_ = 0;
+};
+
+// New entries in key order, as SortedRows::Merge takes them: each entry's row
+// is made where the merge writes it, with no list of rows in between.
+struct SortedEntries {
+    std::vector<ListBoxControl::LentEntry>& entries;
+    std::vector<std::uint32_t> order;
+
+    std::size_t Size() const { return order.size(); }
+    std::u16string_view Text(std::size_t at) const { return entries[order[at]].text; }
+    Row Take(std::size_t at) {
+        ListBoxControl::LentEntry& entry = entries[order[at]];
+        return Row{entry.text, std::move(entry.value), nullptr};
     }
 };
-
-struct Entry {
-    Entry() = default;
-    // The tree copies an entry into its node when inserting it, before any
-    // value is attached: a copy is empty, so a value keeps its one owner.
-    Entry(const Entry&) {}
-    Entry& operator=(const Entry&) = delete;
-
-    std::unique_ptr<ListBoxControl::Value> value;
-};
-
-// A balanced tree that also knows the rank of each entry, so that both "index
-// of the new entry" and "entry at index" cost O(log n).
-using EntryTree = __gnu_pbds::tree<EntryKey, Entry, EntryKeyLess, __gnu_pbds::rb_tree_tag,
-                                   __gnu_pbds::tree_order_statistics_node_update>;
-using Row = EntryTree::value_type;
 
 } // namespace
 
@@ -122,46 +414,66 @@ public:
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= published_)
             return {};
         const Row* row = At(index.row());
-        return row != nullptr ? QVariant(ToQString(row->first.text)) : QVariant();
+        return row != nullptr ? QVariant(QString::fromUtf16(
+                                    row->text.data(), static_cast<qsizetype>(row->text.size())))
+                              : QVariant();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return static_cast<int>(rows_.Size()); }
 
     int Add(const std::u16string& text) {
         if (Count() == INT_MAX)
             return -1;
         try {
-            EntryKey key{text, nextSequence_};
-            int index = static_cast<int>(entries_.order_of_key(key));
-            entries_.insert({std::move(key), Entry()});
-            ++nextSequence_;
+            auto ownText = std::make_unique<const std::u16string>(text);
+            std::u16string_view view = *ownText;
+            const auto index = static_cast<int>(rows_.Insert({view, nullptr, std::move(ownText)}));
             NoteWidth(text);
-            NoteAdded(index);
+            NoteAdded(index, 1);
             return index;
         } catch (const std::bad_alloc&) {
             return -1;
         }
     }
 
-    template <typename Visit> void ForEach(const Visit& visit) const {
-        for (const Row& row : entries_)
-            visit(row);
+    // Sorts the new entries and merges them in one pass: cheaper than finding
+    // each one's place, the more so the more there are.
+    bool AddLent(std::vector<LentEntry> entries) {
+        if (entries.empty())
+            return true;
+        if (entries.size() > static_cast<std::size_t>(INT_MAX - Count()))
+            return false;
+        // Where a single entry goes, for the view: after the equal ones.
+        const std::size_t single = entries.size() == 1 ? rows_.UpperBound(entries.front().text) : 0;
+        try {
+            SortedEntries added{entries, SortedOrder(entries)};
+            rows_.Merge(added);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        // The views stay valid: the values that hold the texts are listed now.
+        for (const LentEntry& entry : entries)
+            NoteWidth(entry.text);
+        NoteAdded(static_cast<int>(single), static_cast<int>(entries.size()));
+        return true;
     }
+
+    template <typename Visit> void ForEach(const Visit& visit) const { rows_.ForEach(visit); }
 
     const Row* At(int index) const {
         if (index < 0 || index >= Count())
             return nullptr;
-        return &*entries_.find_by_order(static_cast<std::size_t>(index));
+        return &rows_.At(static_cast<std::size_t>(index));
     }
 
     Row* At(int index) {
         if (index < 0 || index >= Count())
             return nullptr;
-        return &*entries_.find_by_order(static_cast<std::size_t>(index));
+        return &rows_.At(static_cast<std::size_t>(index));
     }
 
     bool Remove(int index) {
@@ -182,10 +494,9 @@ public:
             Remove(indexes.front());
             return;
         }
-        std::sort(indexes.begin(), indexes.end(), std::greater<>());
+        std::sort(indexes.begin(), indexes.end());
         beginResetModel();
-        for (int index : indexes)
-            Erase(index);
+        rows_.EraseSeveral(indexes, [this](const Row& row) { NoteRemoved(row.text); });
         published_ = Count();
         pendingAdds_ = 0;
         endResetModel();
@@ -193,7 +504,7 @@ public:
 
     void Clear() {
         beginResetModel();
-        entries_.clear();
+        rows_.Clear();
         published_ = 0;
         pendingAdds_ = 0;
         widest_.clear();
@@ -229,21 +540,25 @@ public:
 
 private:
     void Erase(int index) {
-        auto position = entries_.find_by_order(static_cast<std::size_t>(index));
-        if (position->first.text == widest_)
-            widestStale_ = true;
-        entries_.erase(position);
+        NoteRemoved(rows_.At(static_cast<std::size_t>(index)).text);
+        rows_.Erase(static_cast<std::size_t>(index));
     }
 
-    void NoteAdded(int index) {
+    void NoteRemoved(std::u16string_view text) {
+        if (text == widest_)
+            widestStale_ = true;
+    }
+
+    // count entries were added; index is where the last of them went.
+    void NoteAdded(int index, int count) {
         if (pendingAdds_ == 0)
             QMetaObject::invokeMethod(
                 this, [this] { Publish(); }, Qt::QueuedConnection);
-        ++pendingAdds_;
+        pendingAdds_ += count;
         lastAddedRow_ = index;
     }
 
-    void NoteWidth(const std::u16string& text) {
+    void NoteWidth(std::u16string_view text) {
         int width = WidthEstimate(text);
         if (!widestStale_ && width > widestWidth_) {
             widest_ = text;
@@ -254,19 +569,20 @@ private:
     void FindWidest() const {
         widest_.clear();
         widestWidth_ = 0;
-        for (const Row& row : entries_) {
-            int width = WidthEstimate(row.first.text);
+        rows_.ForEach([this](const Row& row) {
+            int width = WidthEstimate(row.text);
             if (width > widestWidth_) {
-                widest_ = row.first.text;
+                widest_ = row.text;
                 widestWidth_ = width;
             }
-        }
+        });
         widestStale_ = false;
     }
 
-    EntryTree entries_;
-    std::uint64_t nextSequence_ = 0;
+    SortedRows rows_;
     int published_ = 0;
+    // Additions the view has not been told of; more than INT_MAX cannot be
+    // listed, so an int holds them.
     int pendingAdds_ = 0;
     int lastAddedRow_ = 0;
     mutable std::u16string widest_;
@@ -321,12 +637,17 @@ int ListBoxControl::GetCount() const {
 
 std::u16string ListBoxControl::GetText(int index) const {
     const Row* row = model_->At(index);
-    return row != nullptr ? row->first.text : std::u16string();
+    return row != nullptr ? std::u16string(row->text) : std::u16string();
 }
 
 void ListBoxControl::ForEachText(
     const std::function<void(const std::u16string& text)>& visit) const {
-    model_->ForEach([&visit](const Row& row) { visit(row.first.text); });
+    model_->ForEach([&visit](const Row& row) { visit(std::u16string(row.text)); });
+}
+
+void ListBoxControl::ForEachTextView(
+    const std::function<void(std::u16string_view text)>& visit) const {
+    model_->ForEach([&visit](const Row& row) { visit(row.text); });
 }
 
 std::vector<int> ListBoxControl::SelectedIndexes() const {
@@ -339,15 +660,20 @@ std::vector<int> ListBoxControl::SelectedIndexes() const {
 
 bool ListBoxControl::SetItemData(int index, std::unique_ptr<Value> value) {
     Row* row = model_->At(index);
-    if (row == nullptr)
+    // An entry whose value holds its text would lose the text with the value.
+    if (row == nullptr || row->ownText == nullptr)
         return false;
-    row->second.value = std::move(value);
+    row->value = std::move(value);
     return true;
+}
+
+bool ListBoxControl::AddLentEntries(std::vector<LentEntry> entries) {
+    return model_->AddLent(std::move(entries));
 }
 
 const ListBoxControl::Value* ListBoxControl::ItemValue(int index) const {
     const Row* row = model_->At(index);
-    return row != nullptr ? row->second.value.get() : nullptr;
+    return row != nullptr ? row->value.get() : nullptr;
 }
 
 bool ListBoxControl::DeleteString(int index) {

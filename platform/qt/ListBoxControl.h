@@ -2,13 +2,16 @@
 // The sorted list box: entries ordered case-insensitively by display text,
 // entries with equal text in the order they were added, each carrying a value
 // the list owns. A model/view list with uniform rows, so it holds 100,000
-// entries and scrolls smoothly; adding costs O(log n) and the view is told once
+// entries and scrolls smoothly. An entry added alone finds its place by
+// binary search and moves the entries of one block of at most 512; entries
+// added together are sorted once and merged in one pass. The view is told once
 // per batch of additions, not once per entry.
 #include <QListView>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform_ns {
@@ -23,6 +26,14 @@ public:
         virtual ~Value() = default;
     };
 
+    // An entry whose text lives in its value: the list keeps no copy of it, so
+    // an entry costs little more than its value. The text must stay unchanged
+    // for as long as the value lives. Added by AddLentEntries.
+    struct LentEntry {
+        std::u16string_view text;
+        std::unique_ptr<Value> value;
+    };
+
     explicit ListBoxControl(QWidget* parent = nullptr);
     ~ListBoxControl() override;
 
@@ -32,6 +43,9 @@ public:
     // Each entry's text in list order, in one walk: cheaper than GetText for
     // every index, which looks each one up in the sorted tree.
     void ForEachText(const std::function<void(const std::u16string& text)>& visit) const;
+    // The same walk without a copy of each text; a view is valid during its
+    // call only.
+    void ForEachTextView(const std::function<void(std::u16string_view text)>& visit) const;
     // The indexes of the selected entries, in ascending order.
     std::vector<int> SelectedIndexes() const;
 
@@ -43,6 +57,12 @@ protected:
     // Gives entry index its value, releasing the one it had; false (and the
     // value released) for an index out of range.
     virtual bool SetItemData(int index, std::unique_ptr<Value> value);
+
+    // Adds entries at their sorted places; entries with equal texts come after
+    // those listed already, in the order given. The view is told once. False,
+    // with the list as before and the values released, when they cannot all be
+    // added. Such an entry keeps its value: SetItemData refuses it.
+    bool AddLentEntries(std::vector<LentEntry> entries);
     // Null for an index out of range or an entry without a value.
     const Value* ItemValue(int index) const;
     // Removes entry index and releases its value; false out of range.

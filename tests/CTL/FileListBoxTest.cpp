@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,6 +90,44 @@ TEST(FileListBoxTest, SameFileTwiceGivesTwoEntriesWithTheirOwnPaths) {
     EXPECT_NE(list.GetItemData(0), list.GetItemData(1));
     EXPECT_NE(&list.GetFullPath(0), &list.GetFullPath(1));
     EXPECT_EQ(list.GetFullPath(0), list.GetFullPath(1));
+}
+
+// Entries added together show the end of their paths and keep the paths, the
+// origins and, for equal display texts, the order given after those listed.
+TEST(FileListBoxTest, ItemsAddedTogetherShowTheEndOfTheirPaths) {
+    struct Item {
+        const char16_t* fullPath;
+        int displayFrom;
+        CTL_ns::EntryOrigin origin;
+        const char16_t* display;
+    };
+    const Item items[] = {
+        {u"/home/u/data/b.txt", 13, CTL_ns::EntryOrigin::Drop, u"b.txt"},
+        {u"/other/A.txt", 0, CTL_ns::EntryOrigin::Drop, u"/other/A.txt"},
+        {u"a.txt", 0, CTL_ns::EntryOrigin::PathList, u"a.txt"},
+        {u"/home/u/data/A.TXT", 13, CTL_ns::EntryOrigin::Drop, u"A.TXT"},
+        {u"/home/u/data", 13, CTL_ns::EntryOrigin::Drop, u""},
+        {u"/x", 5, CTL_ns::EntryOrigin::Drop, u""}, // beyond the end: nothing shown
+    };
+    FileListBox_cl list;
+    list.AddItem(String_cl(u"a.txt"), String_cl(u"/listed/a.txt"));
+    std::vector<FileListBox_cl::NewItem> added;
+    for (const Item& item : items)
+        added.push_back({String_cl(std::u16string(item.fullPath)), item.displayFrom, item.origin});
+    list.AddItems(std::move(added));
+    // Equal display texts: the one listed before first, then in the order given.
+    const Item listed{u"/listed/a.txt", 0, CTL_ns::EntryOrigin::Drop, u"a.txt"};
+    const Item* expected[] = {&items[4], &items[5], &items[1], &listed,
+                              &items[2], &items[3], &items[0]};
+    ASSERT_EQ(list.GetCount(), static_cast<int>(std::size(expected)));
+    for (int index = 0; index < list.GetCount(); ++index) {
+        const Item& item = *expected[index];
+        EXPECT_EQ(list.GetText(index).Std(), item.display) << "entry " << index;
+        EXPECT_EQ(list.GetFullPath(index).Std(), item.fullPath) << "entry " << index;
+        EXPECT_EQ(list.GetOrigin(index), item.origin) << "entry " << index;
+    }
+    list.AddItems({}); // nothing to add: nothing changes
+    EXPECT_EQ(list.GetCount(), static_cast<int>(std::size(expected)));
 }
 
 TEST(FileListBoxTest, ClearEmptiesTheList) {

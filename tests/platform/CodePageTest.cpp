@@ -159,6 +159,77 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"Cyrillic1251", 1251, u"Ж", "C6"}),
     [](const testing::TestParamInfo<EncodeCase>& testCase) { return testCase.param.name; });
 
+// The exact conversion: the same bytes as the whole-text conversion, or none
+// at all where the code page lacks a character (nothing stands in for it).
+struct ExactCase {
+    const char* name;
+    int codePage;
+    std::u16string text;
+    std::optional<std::string> bytes; // none: the code page lacks a character
+};
+
+void PrintTo(const ExactCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CodePageExactTest : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(CodePageExactTest, GivesAllTheBytesOrNone) {
+    const ExactCase& c = GetParam();
+    std::string bytes = "left from before";
+    // Twice: the second time the units are known already.
+    for (int round = 0; round < 2; ++round) {
+        const bool converted = CodePage::FromUtf16Exactly(c.codePage, c.text, bytes);
+        EXPECT_EQ(converted, c.bytes.has_value()) << "round " << round;
+        EXPECT_EQ(Hex(bytes), c.bytes ? *c.bytes : "") << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodePageExactTest,
+    testing::Values(ExactCase{"Chinese936", 936, u"目录\\文件 100%.txt",
+                              "C4 BF C2 BC 5C CE C4 BC FE 20 31 30 30 25 2E 74 78 74"},
+                    ExactCase{"Empty", 936, u"", ""},
+                    ExactCase{"ThaiNotIn936", 936, u"a\u0E01b", std::nullopt},
+                    ExactCase{"SurrogatePair936", 936, u"a\U0001F600", std::nullopt},
+                    ExactCase{"LoneSurrogate936", 936, u"a\xDC80", std::nullopt},
+                    ExactCase{"Accents1252", 1252, u"café€", "63 61 66 E9 80"},
+                    ExactCase{"ChineseNotIn1252", 1252, u"a文", std::nullopt},
+                    ExactCase{"Japanese932", 932, u"表あ", "95 5C 82 A0"},
+                    ExactCase{"Korean949", 949, u"가", "B0 A1"},
+                    ExactCase{"Big5_950", 950, u"中", "A4 A4"},
+                    // Code pages whose converters combine marks go through iconv
+                    // whole: a letter with its mark, and a letter made of both.
+                    ExactCase{"Vietnamese1258", 1258, u"Vi\u1EC7t", "56 69 EA F2 74"},
+                    ExactCase{"Hebrew1255", 1255, u"\u05D0\u05D1", "E0 E1"}),
+    [](const testing::TestParamInfo<ExactCase>& testCase) { return testCase.param.name; });
+
+// Every unit of the basic plane but the surrogates, alone and between two
+// letters, converts exactly as the whole-text conversion does where the code
+// page holds it: the per-unit table gives the same bytes.
+TEST(CodePageExactTest, EveryUnitAsTheWholeTextConversionGivesIt) {
+    for (int codePage : {936, 1252}) {
+        int lacking = 0;
+        for (char32_t unit = 1; unit < 0x10000; ++unit) {
+            if (unit >= 0xD800 && unit <= 0xDFFF)
+                continue;
+            const std::u16string text = {u'a', static_cast<char16_t>(unit), u'b'};
+            std::string bytes;
+            const std::string whole = CodePage::FromUtf16(codePage, text);
+            if (!CodePage::FromUtf16Exactly(codePage, text, bytes)) {
+                // Lacking: the whole-text conversion put '?' in its place.
+                ASSERT_EQ(Hex(whole), "61 3F 62")
+                    << codePage << " U+" << std::hex << static_cast<unsigned>(unit);
+                ++lacking;
+                continue;
+            }
+            ASSERT_EQ(Hex(bytes), Hex(whole))
+                << codePage << " U+" << std::hex << static_cast<unsigned>(unit);
+        }
+        EXPECT_GT(lacking, 0) << codePage;
+    }
+}
+
 TEST(CodePageBufferTest, FitsOrTellsItDidNot) {
     char buffer[5] = {'-', '-', '-', '-', '-'};
     EXPECT_EQ(CodePage::FromUtf16(936, u"文件", buffer, 5), 4);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +39,27 @@ public:
         std::uintptr_t number;
         int* alive_;
     };
+
+    // A value that holds its entry's text, as a file entry holds its path.
+    struct Held : Number {
+        Held(std::u16string heldText, std::uintptr_t n, int* alive)
+            : Number(n, alive), text(std::move(heldText)) {}
+        std::u16string text;
+    };
+
+    // Adds the texts together, each lent by a value numbered first, first + 1,
+    // and so on; the text lent is the held text from unit shownFrom on.
+    bool AddLent(const std::vector<std::u16string>& texts, std::uintptr_t first,
+                 int* alive = nullptr, std::size_t shownFrom = 0) {
+        std::vector<LentEntry> entries;
+        for (const std::u16string& text : texts) {
+            auto value = std::make_unique<Held>(text, first++, alive);
+            std::u16string_view shown = value->text;
+            shown.remove_prefix(std::min(shownFrom, shown.size()));
+            entries.push_back({shown, std::move(value)});
+        }
+        return AddLentEntries(std::move(entries));
+    }
 
     using Platform_ns::ListBoxControl::SetItemData;
     bool SetItemData(int index, std::uintptr_t number, int* alive = nullptr) {
@@ -311,6 +335,147 @@ TEST(ListBoxControlTest, SelectedIndexesAscend) {
     for (int row : {3, 0, 2})
         list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select);
     EXPECT_EQ(list.SelectedIndexes(), (std::vector<int>{0, 2, 3}));
+}
+
+// Texts added together take the places they would take added one at a time,
+// in the same order: the batch is sorted and merged rather than inserted.
+struct BatchCase {
+    const char* name;
+    std::vector<std::u16string> before; // added one at a time first
+    std::vector<std::u16string> batch;  // then added together
+};
+
+// Texts numbered in the order added, listed as one at a time would list them.
+std::vector<std::pair<std::u16string, std::uintptr_t>>
+ListedOneAtATime(const std::vector<std::u16string>& texts) {
+    ListBoxControl list;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        list.SetItemData(list.AddString(texts[i]), i + 1);
+    std::vector<std::pair<std::u16string, std::uintptr_t>> listed;
+    for (int index = 0; index < list.GetCount(); ++index)
+        listed.emplace_back(list.GetText(index), list.GetItemData(index));
+    return listed;
+}
+
+// Pseudo-random paths, enough of them to fill several of the list's blocks.
+std::vector<std::u16string> ManyPaths(std::uint32_t seed, int count) {
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::u16string path = u"项目/";
+        path += static_cast<char16_t>((seed >> 8) % 2 ? u'D' : u'd');
+        path += static_cast<char16_t>(u'0' + (seed >> 12) % 10);
+        path += u"/report_";
+        path += static_cast<char16_t>(u'a' + (seed >> 16) % 26);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// A hundred texts beginning alike, then a few that part from them earlier.
+std::vector<std::u16string> GuessedWrong() {
+    std::vector<std::u16string> texts;
+    for (char16_t letter = u'z'; letter > u'z' - 100; --letter)
+        texts.push_back(u"/same/start/" + std::u16string(1, letter));
+    for (const char16_t* text : {u"/same/Start/b", u"/sam", u"/same/other/a", u"/same/start/"})
+        texts.emplace_back(text);
+    return texts;
+}
+
+TEST(ListBoxControlTest, EntriesAddedTogetherTakeThePlacesOfSingleAdds) {
+    const BatchCase cases[] = {
+        {"into an empty list", {}, {u"b", u"A", u"a", u"", u"Ä", u"ä"}},
+        {"equal texts after those listed", {u"Same", u"x"}, {u"same", u"SAME", u"Same"}},
+        {"one entry", {u"a", u"c"}, {u"B"}},
+        // The texts differ first in the low half of a pair that straddles the
+        // four units compared at once; the pair folds to the same letter.
+        {"pair across the word compared at once",
+         {u"abc\U00010428x"},
+         {u"abc\U00010400a", u"abc\U00010400z", u"abc\xD801"}},
+        {"prefixes and long shared beginnings",
+         {u"/home/u/data/a", u"/home/u/data/ab"},
+         {u"/home/u/data/", u"/home/u/data/aB", u"/home/u/data/a", u"/home/u/dat"}},
+        {"many, across blocks", ManyPaths(7, 1500), ManyPaths(11, 2500)},
+        // The shared beginning of the batch ends inside a pair, whose letters
+        // fold alike.
+        {"shared part ending inside a pair",
+         {},
+         {u"x\U00010428b", u"x\U00010400a", u"x\U00010400"}},
+        // The first hundred share more than the rest.
+        {"later texts share less", {u"/same/"}, GuessedWrong()},
+    };
+    for (const BatchCase& c : cases) {
+        ListBoxControl list;
+        for (std::size_t i = 0; i < c.before.size(); ++i)
+            list.SetItemData(list.AddString(c.before[i]), i + 1);
+        ASSERT_TRUE(list.AddLent(c.batch, c.before.size() + 1)) << c.name;
+        std::vector<std::u16string> all = c.before;
+        all.insert(all.end(), c.batch.begin(), c.batch.end());
+        const auto expected = ListedOneAtATime(all);
+        ASSERT_EQ(list.GetCount(), static_cast<int>(expected.size())) << c.name;
+        for (int index = 0; index < list.GetCount(); ++index) {
+            const auto& [text, number] = expected[static_cast<std::size_t>(index)];
+            ASSERT_EQ(list.GetText(index), text) << c.name << ", entry " << index;
+            ASSERT_EQ(list.GetItemData(index), number) << c.name << ", entry " << index;
+        }
+    }
+}
+
+TEST(ListBoxControlTest, LentTextsAreShownAndTheViewIsToldOnce) {
+    ListBoxControl list;
+    ViewNotifications notified(list.model());
+    int alive = 0;
+    // Each value holds a whole path; the list shows its end.
+    ASSERT_TRUE(list.AddLent({u"/base/c.txt", u"/base/a.txt", u"/base/b.txt"}, 1, &alive, 6));
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
+    QApplication::processEvents();
+    EXPECT_EQ(notified.resets, 1);
+    EXPECT_EQ(list.model()->index(1, 0).data().toString(), QStringLiteral("b.txt"));
+
+    // One entry alone is an insertion at its place.
+    ASSERT_TRUE(list.AddLent({u"/base/bb.txt"}, 4, &alive, 6));
+    QApplication::processEvents();
+    EXPECT_EQ(notified.resets, 1);
+    EXPECT_EQ(notified.insertedRows, 1);
+    EXPECT_EQ(list.model()->index(2, 0).data().toString(), QStringLiteral("bb.txt"));
+
+    // The value holds the text: it cannot be replaced under it.
+    EXPECT_FALSE(list.SetItemData(0, 99, &alive));
+    EXPECT_EQ(list.GetItemData(0), 2u);
+    EXPECT_EQ(alive, 4);
+    list.DeleteStrings({0, 3});
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"b.txt", u"bb.txt"}));
+    EXPECT_EQ(alive, 2);
+    list.ResetContent();
+    EXPECT_EQ(alive, 0);
+}
+
+// Removing entries spread over many blocks, one at a time and several at once,
+// keeps the order and releases exactly the removed values.
+TEST(ListBoxControlTest, RemovalAcrossBlocksKeepsTheRest) {
+    int alive = 0;
+    ListBoxControl list;
+    const std::vector<std::u16string> paths = ManyPaths(3, 3000);
+    ASSERT_TRUE(list.AddLent(paths, 1, &alive));
+    std::vector<std::u16string> expected = Texts(list);
+    std::vector<int> removed;
+    for (int index = 0; index < list.GetCount(); index += 3)
+        removed.push_back(index);
+    for (auto index = removed.rbegin(); index != removed.rend(); ++index)
+        expected.erase(expected.begin() + *index);
+    list.DeleteStrings(removed);
+    EXPECT_EQ(Texts(list), expected);
+    EXPECT_EQ(alive, list.GetCount());
+    // One in the middle, the first and the last.
+    for (int step = 0; step < 3; ++step) {
+        const int index = step == 0 ? 1500 : step == 1 ? 0 : list.GetCount() - 1;
+        ASSERT_TRUE(list.DeleteString(index)) << index;
+        expected.erase(expected.begin() + index);
+    }
+    EXPECT_EQ(Texts(list), expected);
+    EXPECT_EQ(alive, list.GetCount());
+    QApplication::processEvents();
+    EXPECT_EQ(list.model()->rowCount(), list.GetCount());
 }
 
 } // namespace

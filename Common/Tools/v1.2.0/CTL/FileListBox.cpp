@@ -2,9 +2,12 @@
 
 #include "base/ErrorItem.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <utility>
 
 namespace CTL_ns {
 
@@ -13,8 +16,8 @@ using Base_ns::ErrorItem_cl;
 // What a file entry carries besides its display text.
 class FileListBox_cl::FileEntry : public ListBoxControl::Value {
 public:
-    FileEntry(const String_cl& fullPath, EntryOrigin origin)
-        : fullPath_(fullPath), origin_(origin) {}
+    FileEntry(String_cl fullPath, EntryOrigin origin)
+        : fullPath_(std::move(fullPath)), origin_(origin) {}
 
     const String_cl& FullPath() const { return fullPath_; }
     EntryOrigin Origin() const { return origin_; }
@@ -39,6 +42,29 @@ void FileListBox_cl::AddItem(const String_cl& display, const String_cl& fullPath
         DeleteItem(index);
         throw MakeError(2, __LINE__);
     }
+}
+
+void FileListBox_cl::AddItems(std::vector<NewItem> items) {
+    std::vector<LentEntry> entries;
+    try {
+        entries.reserve(items.size());
+        for (NewItem& item : items) {
+            auto entry = std::make_unique<FileEntry>(std::move(item.fullPath), item.origin);
+            // The entry is on the heap and its path never changes: the view
+            // stays valid as long as the entry lives.
+            std::u16string_view display = entry->FullPath().View();
+            const auto from = static_cast<std::size_t>(std::max(item.displayFrom, 0));
+            display.remove_prefix(std::min(display.size(), from));
+            entries.push_back({display, std::move(entry)});
+        }
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
+    }
+    // The paths have moved into the entries; what is left of the items goes
+    // before the list grows.
+    items = std::vector<NewItem>();
+    if (!AddLentEntries(std::move(entries)))
+        throw MakeError(1, __LINE__);
 }
 
 void FileListBox_cl::Clear() {

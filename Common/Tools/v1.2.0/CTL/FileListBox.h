@@ -5,6 +5,8 @@
 // going away release them.
 #include "CTL/ListBox.h"
 
+#include <vector>
+
 namespace CTL_ns {
 
 // How an entry reached the list: from the system (a drop, a picker, the
@@ -23,6 +25,20 @@ public:
     // after an error the list is as before.
     void AddItem(const String_cl& display, const String_cl& fullPath,
                  EntryOrigin origin = EntryOrigin::Drop);
+
+    // An entry to add whose display text is the end of its full path, from
+    // unit displayFrom on (0: the whole path).
+    struct NewItem {
+        String_cl fullPath;
+        int displayFrom = 0;
+        EntryOrigin origin = EntryOrigin::Drop;
+    };
+    // Adds many entries at their sorted places, each holding its text once
+    // (its display text is part of its full path), as a drop or a loaded list
+    // brings them; equal display texts keep the order given. Raises code 4
+    // when the paths cannot be kept, 1 when the control refuses the entries;
+    // after an error the list is as before.
+    void AddItems(std::vector<NewItem> items);
     // Releases every entry's path and empties the list.
     void Clear();
     // The full path of entry index (raises code 3 of ListBox_cl out of range);

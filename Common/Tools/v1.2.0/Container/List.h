@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace Container_ns {
 
@@ -65,25 +66,9 @@ public:
 
     virtual String_cl ClassName() const { return String_cl(u"List_tl"); }
 
-    Identifier_cl Append(const T& value) {
-        void* memory = AllocateNode();
-        if (memory == nullptr)
-            throw MakeError(21, __LINE__);
-        Node* node;
-        try {
-            node = new (memory) Node{value, tail_, nullptr};
-        } catch (...) {
-            ::operator delete(memory);
-            throw;
-        }
-        if (tail_ != nullptr)
-            tail_->next = node;
-        else
-            head_ = node;
-        ++count_;
-        tail_ = node;
-        return Identifier_cl(this, node);
-    }
+    Identifier_cl Append(const T& value) { return AppendNode(value); }
+    // Takes the value over rather than copying it.
+    Identifier_cl Append(T&& value) { return AppendNode(std::move(value)); }
 
     // The first node, from the head, whose value equals value exactly.
     Identifier_cl Find(const T& value) const {
@@ -122,6 +107,27 @@ protected:
     virtual void* AllocateNode() { return ::operator new(sizeof(Node), std::nothrow); }
 
 private:
+    // A copy of value, or value itself when it is given to be taken over.
+    template <typename Given> Identifier_cl AppendNode(Given&& value) {
+        void* memory = AllocateNode();
+        if (memory == nullptr)
+            throw MakeError(21, __LINE__);
+        Node* node;
+        try {
+            node = new (memory) Node{std::forward<Given>(value), tail_, nullptr};
+        } catch (...) {
+            ::operator delete(memory);
+            throw;
+        }
+        if (tail_ != nullptr)
+            tail_->next = node;
+        else
+            head_ = node;
+        ++count_;
+        tail_ = node;
+        return Identifier_cl(this, node);
+    }
+
     SysError_cl MakeError(int code, int line) const {
         static const ErrorItem_cl table[] = {
             {21, String_cl(u"内存不足。")},

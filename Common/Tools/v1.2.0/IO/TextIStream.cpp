@@ -18,10 +18,6 @@ const ErrorItem_cl kErrorTable[] = {
     {2, String_cl(u"太长的单词。")},
 };
 
-bool Contains(const String_cl& set, char16_t unit) {
-    return set.View().find(unit) != std::u16string_view::npos;
-}
-
 } // namespace
 
 int TextIStream_cl::ReadWord(String_cl& word) {
@@ -40,7 +36,7 @@ int TextIStream_cl::ReadWord(String_cl& word) {
             break;
         if (position >= 0)
             position += size;
-        if (Contains(tokenDelimiters_, unit)) {
+        if (tokenDelimiters_.Contains(unit)) {
             if (units_.empty()) {
                 word = String_cl(&unit, 1);
                 return 1;
@@ -48,7 +44,7 @@ int TextIStream_cl::ReadWord(String_cl& word) {
             container_->SetPosition(mark, true);
             break;
         }
-        if (Contains(blankDelimiters_, unit)) {
+        if (blankDelimiters_.Contains(unit)) {
             if (units_.empty())
                 continue;
             break;

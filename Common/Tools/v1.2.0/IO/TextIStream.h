@@ -5,7 +5,9 @@
 #include "base/SysError.h"
 #include "platform/CodePage.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace IO_ns {
 
@@ -29,9 +31,9 @@ public:
     Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"TextIStream_cl"); }
 
     // Empty at construction.
-    void SetTokenDelimiters(const Base_ns::String_cl& set) { tokenDelimiters_ = set; }
+    void SetTokenDelimiters(const Base_ns::String_cl& set) { tokenDelimiters_.Assign(set.View()); }
     // " \t\r\n" at construction.
-    void SetBlankDelimiters(const Base_ns::String_cl& set) { blankDelimiters_ = set; }
+    void SetBlankDelimiters(const Base_ns::String_cl& set) { blankDelimiters_.Assign(set.View()); }
 
     // The next word, and the number of units collected for it; 0 and an empty
     // word at the end of the input. The word is cut at a NUL it contains, the
@@ -39,6 +41,33 @@ public:
     int ReadWord(Base_ns::String_cl& word);
 
 private:
+    // A set of delimiter units. The reader asks about every unit it reads, so
+    // those below U+0080 (every usual delimiter) are found in a bitmap.
+    class DelimiterSet {
+    public:
+        explicit DelimiterSet(std::u16string_view units) { Assign(units); }
+
+        void Assign(std::u16string_view units) {
+            ascii_[0] = ascii_[1] = 0;
+            others_.clear();
+            for (char16_t unit : units) {
+                if (unit < 0x80)
+                    ascii_[unit >> 6] |= std::uint64_t{1} << (unit & 63);
+                else
+                    others_ += unit;
+            }
+        }
+        bool Contains(char16_t unit) const {
+            if (unit < 0x80)
+                return (ascii_[unit >> 6] >> (unit & 63) & 1) != 0;
+            return others_.find(unit) != std::u16string::npos;
+        }
+
+    private:
+        std::uint64_t ascii_[2] = {0, 0};
+        std::u16string others_;
+    };
+
     Base_ns::SysError_cl MakeError(int code, int line) const;
 
     // Decides the byte form and moves to the first character.
@@ -48,8 +77,8 @@ private:
     bool ReadEightBitCharacter(char16_t& unit, int& size);
 
     IContainer_cl* container_;
-    Base_ns::String_cl tokenDelimiters_;
-    Base_ns::String_cl blankDelimiters_{u" \t\r\n"};
+    DelimiterSet tokenDelimiters_{u""};
+    DelimiterSet blankDelimiters_{u" \t\r\n"};
     bool eightBit_ = false;
     bool headerPending_ = true;
     // The ANSI code page's decoder, taken when the form is decided.

@@ -36,14 +36,6 @@ std::string Replaced(std::string text, const std::string& root) {
     return text;
 }
 
-void WriteAt(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
-
 std::optional<std::string> ContentOf(const std::string& path) {
     if (!fs::exists(fs::symlink_status(path)))
         return std::nullopt;
@@ -76,7 +68,7 @@ protected:
     // Runs one entry through a transfer into root/out; returns the reasons given.
     std::vector<std::string> Run(const Case& c, const std::string& root) {
         for (const File& file : c.before)
-            WriteAt(root + "/" + Replaced(file.path, root), file.content.value_or(""));
+            TempFolder::WriteAt(root + "/" + Replaced(file.path, root), file.content.value_or(""));
         fs::create_directories(root + "/out");
         fs::create_directories(root + "/cwd");
         fs::current_path(root + "/cwd"); // holds nothing an entry may name
@@ -245,9 +237,9 @@ TEST_F(FileTransferTest, LoadedEntriesNeedABaseFolderThatCanBeEntered) {
     for (const auto& c : cases) {
         TempFolder tree;
         std::string root = tree.Path().string();
-        WriteAt(root + "/file.txt", "f");
-        WriteAt(root + "/data/x.txt", "x");
-        WriteAt(root + "/x.txt", "at the root");
+        TempFolder::WriteAt(root + "/file.txt", "f");
+        TempFolder::WriteAt(root + "/data/x.txt", "x");
+        TempFolder::WriteAt(root + "/x.txt", "at the root");
         fs::create_directories(root + "/out");
         FileTransfer transfer(Kind::Move, S(root + "/" + c.base), S(root + "/out"));
         std::vector<FileTransfer::Entry> entries{{S("/x.txt"), S("/x.txt"), c.origin}};
@@ -304,10 +296,10 @@ TEST_F(FileTransferTest, CancelNamesTheEntriesNotHandled) {
 
 TEST_F(FileTransferTest, PrepareRemovesTemporariesAKilledRunLeft) {
     TempFolder tree;
-    WriteAt(tree / "out/.plovane-tmp-AbC123", "half");
-    WriteAt(tree / "out/a/.plovane-tmp-XyZ789", "half");
-    WriteAt(tree / "out/b/.plovane-tmp-KeeP00", "not a folder the list writes to");
-    WriteAt(tree / "out/a/keep.txt", "k");
+    TempFolder::WriteAt(tree / "out/.plovane-tmp-AbC123", "half");
+    TempFolder::WriteAt(tree / "out/a/.plovane-tmp-XyZ789", "half");
+    TempFolder::WriteAt(tree / "out/b/.plovane-tmp-KeeP00", "not a folder the list writes to");
+    TempFolder::WriteAt(tree / "out/a/keep.txt", "k");
     FileTransfer transfer(Kind::Copy, String_cl(), S(tree / "out"));
     transfer.Prepare({{S("/a/x.txt"), S(tree / "x.txt"), Origin::Drop}});
     EXPECT_FALSE(fs::exists(tree / "out/.plovane-tmp-AbC123"));
@@ -324,7 +316,7 @@ TEST_F(FileTransferTest, AFolderRemovedDuringTheListIsMadeAgain) {
         TempFolder tree;
         std::vector<FileTransfer::Entry> entries;
         for (const char* path : {"/a/b/1.txt", "/a/b/2.txt", "/a/c/3.txt", "/a/b/4.txt"}) {
-            WriteAt(tree / ("src" + std::string(path)), path);
+            TempFolder::WriteAt(tree / ("src" + std::string(path)), path);
             entries.push_back({S(path), S(tree / ("src" + std::string(path))), Origin::Drop});
         }
         fs::create_directories(tree / "out");

@@ -51,18 +51,11 @@ protected:
     std::string out;
 };
 
-// TempFolder::WriteFile is relative to its folder; these take full paths.
-void WriteAt(const std::string& path, const std::string& content) {
-    fs::create_directories(fs::path(path).parent_path());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-}
+using TestSupport::TempFolder;
 
 TEST_F(TransferTest, CopyRecreatesTheRelativeFolders) {
-    WriteAt(data + "/a/b/x.txt", "x");
-    WriteAt(data + "/a/y.txt", "y");
+    TempFolder::WriteAt(data + "/a/b/x.txt", "x");
+    TempFolder::WriteAt(data + "/a/y.txt", "y");
     SetBaseDirectory(data);
     Drop({data + "/a/b/x.txt", data + "/a/y.txt"});
     Answer(out);
@@ -86,7 +79,7 @@ TEST_F(TransferTest, CopyRecreatesTheRelativeFolders) {
 }
 
 TEST_F(TransferTest, PickerStartsAtTheStoredOutputFolder) {
-    WriteAt(data + "/x.txt", "x");
+    TempFolder::WriteAt(data + "/x.txt", "x");
     SetBaseDirectory(data);
     Drop({data + "/x.txt"});
     Answer(out + "/");
@@ -98,7 +91,7 @@ TEST_F(TransferTest, PickerStartsAtTheStoredOutputFolder) {
 }
 
 TEST_F(TransferTest, CancelledPickerChangesNothing) {
-    WriteAt(data + "/a/x.txt", "x");
+    TempFolder::WriteAt(data + "/a/x.txt", "x");
     SetBaseDirectory(data);
     Drop({data + "/a/x.txt"});
     std::string before = fs::current_path().string();
@@ -111,7 +104,7 @@ TEST_F(TransferTest, CancelledPickerChangesNothing) {
 }
 
 TEST_F(TransferTest, TwoEntriesForOneFile) {
-    WriteAt(data + "/x.txt", "x");
+    TempFolder::WriteAt(data + "/x.txt", "x");
     SetBaseDirectory(data);
     Drop({data + "/x.txt", data + "/x.txt"});
     Answer(out);
@@ -127,10 +120,10 @@ TEST_F(TransferTest, TwoEntriesForOneFile) {
 }
 
 TEST_F(TransferTest, MoveNeverReplacesCopyDoes) {
-    WriteAt(data + "/x.txt", "new");
+    TempFolder::WriteAt(data + "/x.txt", "new");
     chmod((data + "/x.txt").c_str(), 0640);
     fs::last_write_time(data + "/x.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
-    WriteAt(out + "/x.txt", "old");
+    TempFolder::WriteAt(out + "/x.txt", "old");
     SetBaseDirectory(data);
     Drop({data + "/x.txt"});
 
@@ -153,7 +146,7 @@ TEST_F(TransferTest, MoveNeverReplacesCopyDoes) {
 }
 
 TEST_F(TransferTest, FolderEntryIsLeftByCopyAndMovedByMove) {
-    WriteAt(data + "/f/inner.txt", "i");
+    TempFolder::WriteAt(data + "/f/inner.txt", "i");
     SetBaseDirectory(data);
     Drop({data + "/f"});
     Answer(out);
@@ -167,8 +160,8 @@ TEST_F(TransferTest, FolderEntryIsLeftByCopyAndMovedByMove) {
 }
 
 TEST_F(TransferTest, FoldersDifferingInCaseAreBothMade) {
-    WriteAt(data + "/a/x.txt", "x");
-    WriteAt(data + "/A/y.txt", "y");
+    TempFolder::WriteAt(data + "/a/x.txt", "x");
+    TempFolder::WriteAt(data + "/A/y.txt", "y");
     SetBaseDirectory(data);
     Load("\\a\\x.txt");
     Load("\\A\\y.txt");
@@ -179,7 +172,7 @@ TEST_F(TransferTest, FoldersDifferingInCaseAreBothMade) {
 }
 
 TEST_F(TransferTest, DoubledSeparatorsInsideAnEntry) {
-    WriteAt(data + "/a/b/x.txt", "x");
+    TempFolder::WriteAt(data + "/a/b/x.txt", "x");
     SetBaseDirectory(data);
     Load("\\a//b\\x.txt");
     Answer(out);
@@ -188,8 +181,8 @@ TEST_F(TransferTest, DoubledSeparatorsInsideAnEntry) {
 }
 
 TEST_F(TransferTest, TwoDotEntryIsRefusedAndTheOthersHandled) {
-    WriteAt(data + "/x.txt", "x");
-    WriteAt(work / "secret.txt", "s");
+    TempFolder::WriteAt(data + "/x.txt", "x");
+    TempFolder::WriteAt(work / "secret.txt", "s");
     SetBaseDirectory(data);
     Load("\\..\\secret.txt");
     Load("\\x.txt");
@@ -205,7 +198,7 @@ TEST_F(TransferTest, TwoDotEntryIsRefusedAndTheOthersHandled) {
 }
 
 TEST_F(TransferTest, LoadedRelativeEntryIsFoundUnderTheBaseFolder) {
-    WriteAt(data + "/a/x.txt", "x");
+    TempFolder::WriteAt(data + "/a/x.txt", "x");
     SetBaseDirectory(data);
     Load("/a/x.txt");
     Answer(out);
@@ -214,8 +207,8 @@ TEST_F(TransferTest, LoadedRelativeEntryIsFoundUnderTheBaseFolder) {
 }
 
 TEST_F(TransferTest, SecondMoveFailsSilentlyForEveryEntry) {
-    WriteAt(data + "/a/x.txt", "x");
-    WriteAt(data + "/y.txt", "y");
+    TempFolder::WriteAt(data + "/a/x.txt", "x");
+    TempFolder::WriteAt(data + "/y.txt", "y");
     SetBaseDirectory(data);
     Drop({data + "/a/x.txt", data + "/y.txt"});
     Answer(out);
@@ -232,7 +225,7 @@ TEST_F(TransferTest, SecondMoveFailsSilentlyForEveryEntry) {
 }
 
 TEST_F(TransferTest, FullPathEntryLandsUnderTheOutputFolder) {
-    WriteAt(work / "elsewhere/z.txt", "z");
+    TempFolder::WriteAt(work / "elsewhere/z.txt", "z");
     SetBaseDirectory(data);
     Drop({work / "elsewhere/z.txt"});
     Answer(out);
@@ -277,7 +270,7 @@ protected:
 
     // Loads a path list from a real file through the picker of "直接载入路径".
     void LoadList(const std::string& bytes) {
-        WriteAt(work / "list.txt", bytes);
+        TempFolder::WriteAt(work / "list.txt", bytes);
         Answer(work / "list.txt");
         Click(kLoadPathsButton);
     }
@@ -331,7 +324,7 @@ TEST_F(TransferRowTest, DroppedEntriesMoveOnlyWhatWasListedAndWriteOnlyBelowTheO
             return full;
         };
         for (const auto& [path, content] : c.files)
-            WriteAt(at(path), content);
+            TempFolder::WriteAt(at(path), content);
         fs::create_directories(root + "/out");
         if (c.prepare)
             c.prepare(root);
@@ -360,8 +353,8 @@ TEST_F(TransferRowTest, LoadedRootEntryHeldByTheBaseFolderIsTakenFromThere) {
     // A list saved from entries dropped under the base folder names them from
     // its root; a file of that full path outside the base folder is not touched.
     std::string outside = work / "system/hosts";
-    WriteAt(outside, "outside");
-    WriteAt(work / "base" + outside, "in base");
+    TempFolder::WriteAt(outside, "outside");
+    TempFolder::WriteAt(work / "base" + outside, "in base");
     OpenDialog();
     SetBaseDirectory(work / "base");
     LoadList(outside + "\r\n");
@@ -376,8 +369,8 @@ TEST_F(TransferRowTest, LoadedRootEntryHeldByTheBaseFolderIsTakenFromThere) {
 }
 
 TEST_F(TransferRowTest, BaseFolderThatCannotBeEnteredStopsTheCommandBeforeAnything) {
-    WriteAt(work / "cwd/a/x.txt", "in the current folder");
-    WriteAt(work / "not-a-folder", "f");
+    TempFolder::WriteAt(work / "cwd/a/x.txt", "in the current folder");
+    TempFolder::WriteAt(work / "not-a-folder", "f");
     for (const std::string& base : {work / "missing", work / "not-a-folder"}) {
         SCOPED_TRACE(base);
         OpenDialog();
@@ -399,7 +392,7 @@ TEST_F(TransferRowTest, BaseFolderThatCannotBeEnteredStopsTheCommandBeforeAnythi
 }
 
 TEST_F(TransferRowTest, RelativeEntriesWithoutABaseFolderArePassedOverAndNamed) {
-    WriteAt(work / "cwd/a/x.txt", "in the current folder");
+    TempFolder::WriteAt(work / "cwd/a/x.txt", "in the current folder");
     OpenDialog();
     LoadList("a\\x.txt\r\n");
     fs::create_directories(work / "out");

@@ -26,11 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteAt(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-    fs::create_directories(fs::path(path).parent_path());
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
+    TempFolder::WriteAt(path, bytes);
     chmod(path.c_str(), mode);
 }
 

@@ -2,6 +2,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdlib.h>
@@ -24,6 +26,15 @@ void TempFolder::WriteFile(const std::string& relative, const std::string& bytes
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TempFolder::WriteAt(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "could not write " << path;
 }
 
 std::string TempFolder::ReadFile(const std::string& path) {

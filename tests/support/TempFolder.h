@@ -18,6 +18,9 @@ public:
 
     // Writes bytes to a file under the folder, making its parent folders.
     void WriteFile(const std::string& relative, const std::string& bytes) const;
+    // Writes bytes to a file at a full path, making its parent folders; a file
+    // that cannot be written fails the test.
+    static void WriteAt(const std::string& path, const std::string& bytes);
     // The whole content of a file, or an empty string when it cannot be read.
     static std::string ReadFile(const std::string& path);
 

@@ -18,6 +18,7 @@
 #include "app/TransferRunner.h"
 #include "platform/DesktopHandler.h"
 #include "platform/FileSystem.h"
+#include "platform/Locations.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
@@ -47,6 +48,11 @@ namespace {
 
 // The second type the save picker of the batch command offers.
 constexpr int kShellScriptType = 1;
+
+// Where copies and moves keep the journals of their temporaries.
+std::string TemporaryJournalFolder() {
+    return Platform_ns::StateFolder() + "/journal";
+}
 
 } // namespace
 
@@ -435,7 +441,7 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         std::vector<FileTransfer::Entry> entries = ListedEntries();
         // The transfer gets the folder as picked; the stored setting keeps its
         // form with a final backslash.
-        FileTransfer transfer(kind, baseDirectory, outputDir);
+        FileTransfer transfer(kind, baseDirectory, outputDir, TemporaryJournalFolder());
         transfer.Prepare(entries);
         UseBaseDirectory(baseDirectory);
         std::size_t handled = TransferRunner::Run(this, transfer, entries, transferSeam_);

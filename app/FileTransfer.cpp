@@ -7,10 +7,14 @@
 #include "platform/FileSystem.h"
 #include "platform/Translation.h"
 
+#include "platform/Text.h"
+
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
-#include <set>
+#include <unordered_map>
 
 namespace App_ns {
 
@@ -62,7 +66,24 @@ String_cl Under(const String_cl& folder, const String_cl& relative) {
 }
 
 String_cl Reason(int error, FileSide side) {
+    // A write past what the disk holds: FAT's 4 GiB where it was not known.
+    if (error == EFBIG && side == FileSide::Destination)
+        error = FileSystem::kErrorTooLargeForDisk;
     return String_cl(FileSystem::DescribeError(error, side));
+}
+
+// The destination of components as the disk tells names apart: one text in
+// which names that differ only in case are equal where the disk ignores case.
+std::string DestinationKey(const std::vector<std::string>& components, bool ignoresCase) {
+    std::string key;
+    for (const std::string& name : components) {
+        key += name;
+        key.push_back('/');
+    }
+    if (!ignoresCase)
+        return key;
+    QString folded = QString::fromStdU16String(Platform_ns::Utf8ToUtf16(key)).toCaseFolded();
+    return Platform_ns::Utf16ToUtf8(folded.toStdU16String());
 }
 
 bool HasTwoDots(const std::vector<std::string>& components) {
@@ -79,9 +100,12 @@ Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
 
 } // namespace
 
-FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder)
-    : kind_(kind), baseFolder_(baseFolder) {
+FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder,
+                           const std::string& journalFolder)
+    : kind_(kind), baseFolder_(baseFolder), journalFolder_(journalFolder) {
     outputError_ = output_.Open(Native(outputFolder));
+    if (output_.IsOpen())
+        disk_ = Platform_ns::DiskRules::OfFolder(output_.NativeHandle());
 }
 
 std::vector<String_cl> FileTransfer::DestinationOf(const Entry& entry) {
@@ -110,7 +134,8 @@ std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry) const {
 
 void FileTransfer::Prepare(const std::vector<Entry>& entries) {
     CheckBaseFolder(entries);
-    RemoveStaleTemporaries(entries);
+    StartJournal();
+    FindSharedDestinations(entries);
 }
 
 void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
@@ -127,22 +152,40 @@ void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
         throw BaseFolderError(__LINE__, baseFolder_);
 }
 
-void FileTransfer::RemoveStaleTemporaries(const std::vector<Entry>& entries) const {
-    if (!output_.IsOpen())
+void FileTransfer::StartJournal() {
+    if (journalFolder_.empty())
         return;
-    output_.RemoveStaleTemporaries();
-    Platform_ns::FolderCursor cursor = NewCursor();
-    std::set<std::vector<std::string>> visited;
-    for (const Entry& entry : entries) {
-        std::vector<std::string> components = NativeDestinationOf(entry);
-        if (components.size() < 2 || HasTwoDots(components))
+    Platform_ns::TemporaryJournal::CleanUp(journalFolder_);
+    journal_ = std::make_unique<Platform_ns::TemporaryJournal>(journalFolder_);
+    output_.SetWriteRules(journal_.get(), disk_.largestFile);
+}
+
+void FileTransfer::FindSharedDestinations(const std::vector<Entry>& entries) {
+    // The exact key of the first entry for each place, so that a second one
+    // is told apart as the same text or as a name in another case.
+    std::unordered_map<std::string, std::string> firstByKey;
+    firstByKey.reserve(entries.size());
+    for (size_t index = 0; index < entries.size(); ++index) {
+        std::vector<std::string> components = NativeDestinationOf(entries[index]);
+        if (components.empty() || HasTwoDots(components))
             continue;
-        components.pop_back();
-        if (!visited.insert(components).second)
-            continue;
-        if (cursor.Enter(components, components.size(), false) == 0)
-            cursor.Current().RemoveStaleTemporaries();
+        std::string exact = DestinationKey(components, false);
+        std::string key = disk_.ignoresCase ? DestinationKey(components, true) : exact;
+        auto [first, isNew] = firstByKey.try_emplace(std::move(key), exact);
+        if (!isNew)
+            sharedDestinations_[static_cast<int>(index)] = first->second == exact
+                                                               ? FileSystem::kErrorSameDestination
+                                                               : FileSystem::kErrorCaseTwin;
     }
+}
+
+int FileTransfer::ReasonToPassOver(int index, const std::vector<std::string>& components) const {
+    if (auto shared = sharedDestinations_.find(index); shared != sharedDestinations_.end())
+        return shared->second;
+    for (const std::string& name : components)
+        if (!disk_.NameAllowed(name))
+            return FileSystem::kErrorNameNotAllowed;
+    return 0;
 }
 
 FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
@@ -175,6 +218,8 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         return Fail(index, entry, Reason(outputError_, FileSide::Destination));
     if (components.empty())
         return Fail(index, entry, Reason(EISDIR, FileSide::Destination));
+    if (int reason = ReasonToPassOver(index, components))
+        return Fail(index, entry, Reason(reason, FileSide::Destination));
     FileOutcome outcome = EnterAndTransfer(sources, components, cursor);
     if (outcome.error == ENOENT && outcome.side == FileSide::Destination) {
         // A folder the cursor held open was removed meanwhile: walk again.
@@ -221,12 +266,16 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
 
 String_cl FileTransfer::FailureSummary() const {
     PassedOverList list;
-    for (const Failure& failure : failures_)
+    std::size_t failedBeforeCancel = 0;
+    for (const Failure& failure : failures_) {
         list.Add(failure.displayText, failure.reason);
+        failedBeforeCancel += static_cast<std::size_t>(failure.index) < handled_ ? 1 : 0;
+    }
     std::u16string progress;
+    // What arrived: the entries handled, less those handled in vain.
     if (cancelled_)
         progress = FillIn(Tr("FileTransfer", "已取消：已完成 %1 / %2"),
-                          {String_cl(static_cast<int>(handled_)).Std(),
+                          {String_cl(static_cast<int>(handled_ - failedBeforeCancel)).Std(),
                            String_cl(static_cast<int>(total_)).Std()});
     return list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
                                             : Tr("FileTransfer", "有 %1 个文件未能移动："),

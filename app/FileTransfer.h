@@ -15,13 +15,17 @@
 // kept in list order whatever order they happened in.
 #include "app/PassedOverList.h"
 #include "base/String.h"
+#include "platform/DiskRules.h"
 #include "platform/FolderCursor.h"
 #include "platform/FolderHandle.h"
+#include "platform/TemporaryJournal.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace App_ns {
@@ -46,12 +50,16 @@ public:
     };
 
     // baseFolder may be empty (no base folder); outputFolder is the folder
-    // itself, with or without a final '/'.
-    FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder);
+    // itself, with or without a final '/'. journalFolder keeps the journals of
+    // the runs' temporaries (TemporaryJournal); empty keeps none.
+    FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder,
+                 const std::string& journalFolder = {});
 
     // Runs before any entry is touched. Raises a UserError_cl naming the base
     // folder when loaded entries need it and it cannot be entered. Removes the
-    // temporaries a killed run left in the folders the entries write to.
+    // temporaries killed runs left, learns what the output folder's disk
+    // holds, and finds the entries that go to a place an entry before them in
+    // the list goes to: those are passed over, never written over the first.
     void Prepare(const std::vector<Entry>& entries);
 
     // Copies or moves the entry at index to the output folder. What could not
@@ -102,12 +110,21 @@ private:
                                           const Platform_ns::FolderCursor& cursor,
                                           const std::string& name) const;
     void CheckBaseFolder(const std::vector<Entry>& entries) const;
-    void RemoveStaleTemporaries(const std::vector<Entry>& entries) const;
+    void StartJournal();
+    void FindSharedDestinations(const std::vector<Entry>& entries);
+    // The reason an entry may not be written before anything is tried: 0 when
+    // there is none.
+    int ReasonToPassOver(int index, const std::vector<std::string>& components) const;
 
     Kind kind_;
     String_cl baseFolder_;
+    std::string journalFolder_;
+    std::unique_ptr<Platform_ns::TemporaryJournal> journal_;
     Platform_ns::FolderHandle output_;
     int outputError_ = 0;
+    Platform_ns::DiskRules disk_;
+    // Entries whose destination an earlier entry has, with the reason.
+    std::unordered_map<int, int> sharedDestinations_;
     std::mutex failuresMutex_;
     std::vector<Failure> failures_; // guarded by failuresMutex_, sorted by index
     bool cancelled_ = false;

@@ -181,6 +181,14 @@ std::u16string FileSystem::DescribeError(int error, FileSide side) {
         return Tr("FileSystem", "目标文件只读");
     case kErrorLinkInOutputTree:
         return Tr("FileSystem", "输出目录中有符号链接");
+    case kErrorNameNotAllowed:
+        return Tr("FileSystem", "目标文件系统不允许此文件名");
+    case kErrorTooLargeForDisk:
+        return Tr("FileSystem", "文件太大，目标文件系统无法存放");
+    case kErrorCaseTwin:
+        return Tr("FileSystem", "目标中已有同名文件（大小写不同）");
+    case kErrorSameDestination:
+        return Tr("FileSystem", "与列表中另一项的目标相同");
     default:
         return SystemText(error);
     }

@@ -23,6 +23,14 @@ public:
     static constexpr int kErrorReadOnlyTarget = 0x10001;
     // A symbolic link inside the output tree is never written through.
     static constexpr int kErrorLinkInOutputTree = 0x10002;
+    // The destination's file system does not allow the name.
+    static constexpr int kErrorNameNotAllowed = 0x10003;
+    // The file is larger than the destination's file system holds.
+    static constexpr int kErrorTooLargeForDisk = 0x10004;
+    // Two entries of one run go to one name on a disk that ignores case.
+    static constexpr int kErrorCaseTwin = 0x10005;
+    // Two entries of one run go to the same place.
+    static constexpr int kErrorSameDestination = 0x10006;
 
     // The bytes the kernel takes for a path: its UTF-8 form, with the bytes
     // that were not UTF-8 restored. The one conversion of names to the kernel.

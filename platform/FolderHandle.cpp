@@ -1,15 +1,15 @@
 #include "platform/FolderHandle.h"
 
+#include "platform/TemporaryJournal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <random>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,7 +23,6 @@ namespace Platform_ns {
 namespace {
 
 constexpr char kTemporaryPrefix[] = ".plovane-tmp-";
-constexpr char kEarlierTemporaryPrefix[] = ".plovane-";
 constexpr size_t kRandomLength = 6;
 // copy_file_range moves at most this much per call, and the loop asks again:
 // small enough that a big file shows movement in the progress window, large
@@ -60,6 +59,12 @@ public:
 
 private:
     int fd_;
+};
+
+// A folder written into, with the journal of the run's temporaries (or none).
+struct Folder {
+    int fd;
+    TemporaryJournal* journal;
 };
 
 // errno after a failed call, never 0, so that a failure cannot pass for success.
@@ -166,15 +171,21 @@ int CopyContent(int in, int out, off_t size) {
     return CopyByReading(in, out, size > 0 ? size - copied : 0);
 }
 
-// Permission bits and modification time of the source. A file system that
-// cannot hold them (FAT, some network shares) refuses with EPERM or EOPNOTSUPP;
-// the content is what matters there, as it was on Windows.
+// A file system that cannot hold a piece of metadata (mode bits on FAT and
+// exFAT, some network shares) refuses to set it in one of these ways; the
+// content is what matters there, as it was on Windows.
+bool MetadataUnsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Permission bits and times of the source, as far as the disk holds them (FAT
+// keeps times to 2 seconds). Both times are given: exfat-fuse passes over a
+// call that leaves the access time as it is.
 int CopyMetadata(int out, const struct stat& source) {
-    auto tolerable = [](int error) { return error == EPERM || error == EOPNOTSUPP; };
-    if (fchmod(out, source.st_mode & 0777) != 0 && !tolerable(errno))
+    if (fchmod(out, source.st_mode & 0777) != 0 && !MetadataUnsupported(errno))
         return errno;
-    const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-    if (futimens(out, times) != 0 && !tolerable(errno))
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (futimens(out, times) != 0 && !MetadataUnsupported(errno))
         return errno;
     return 0;
 }
@@ -203,32 +214,28 @@ std::string RandomName() {
     return name;
 }
 
-bool SameFile(const struct stat& left, const struct stat& right) {
-    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+// Notes a file just created in folder in the run's journal, so that the next
+// run can remove it should this one be killed before it is renamed or gone.
+void Journal(const Folder& folder, const std::string& name, int fd, TemporaryJournal::Kind kind) {
+    struct stat status {};
+    if (folder.journal != nullptr && fstat(fd, &status) == 0)
+        folder.journal->Record(folder.fd, name, status.st_ino, kind);
 }
 
-// Creates a temporary under a fresh name in folder and locks it for as long
-// as it is open, so that a cleaner can tell it from one a killed run left.
-int CreateNamedTemporary(int folder, std::string& name, Descriptor& out) {
+// Creates a temporary under a fresh name in folder.
+int CreateNamedTemporary(const Folder& folder, std::string& name, Descriptor& out) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = RandomName();
-        out.Reset(
-            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out.IsOpen()) {
-            if (errno == EEXIST)
-                continue;
-            return errno;
-        }
-        if (flock(out.Get(), LOCK_EX) != 0)
-            return errno;
-        // A cleaner may have taken the name between creation and lock.
-        struct stat opened {
-        }, named{};
-        if (fstat(out.Get(), &opened) == 0 &&
-            fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(opened, named))
+        out.Reset(openat(folder.fd, name.c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.IsOpen()) {
+            Journal(folder, name, out.Get(), TemporaryJournal::Kind::Temporary);
             return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
     }
+    name.clear();
     return EEXIST;
 }
 
@@ -263,37 +270,62 @@ int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     return result == 0 ? 0 : errno;
 }
 
+// How file systems without renameat2's no-replace flag (FUSE ones among
+// them) or without hard links (FAT, exFAT) answer the call.
 bool NoReplaceUnsupported(int error) {
-    return error == EINVAL || error == ENOSYS;
+    return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
 }
 
-// Renames after making sure the destination is absent. Only for file systems
-// that offer neither renameat2's no-replace flag nor hard links; a file
-// appearing between the look and the rename would be replaced.
-int RenameIfAbsent(int fromFolder, const char* from, int toFolder, const char* to) {
-    struct stat status {};
-    if (fstatat(toFolder, to, &status, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+// The claim of a final name that a plain rename then takes over: the name is
+// created exclusively (a folder for a folder, else an empty file), which the
+// file system grants to one caller only, whichever program asks; only the
+// caller that made it renames over it. A name that differs only in case is
+// refused here too where the disk ignores case.
+int ClaimName(const Folder& folder, const char* name, bool directory) {
+    if (directory)
+        return mkdirat(folder.fd, name, 0700) == 0 ? 0 : errno;
+    Descriptor claim(
+        openat(folder.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!claim.IsOpen())
+        return errno;
+    Journal(folder, name, claim.Get(), TemporaryJournal::Kind::Claim);
+    return 0;
+}
+
+// Renames onto a name claimed first, for file systems that offer neither the
+// no-replace flag nor hard links. Should the rename fail, the claim goes.
+int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const char* name) {
+    struct stat source {};
+    if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    bool directory = S_ISDIR(source.st_mode);
+    if (int error = ClaimName(to, name, directory))
+        return error;
+    if (renameat(fromFolder, from, to.fd, name) == 0)
+        return 0;
+    int error = errno;
+    unlinkat(to.fd, name, directory ? AT_REMOVEDIR : 0);
+    return error;
 }
 
 // Moves a name within one file system without ever replacing the destination:
 // renameat2's no-replace flag, else a link (which never replaces) and an
-// unlink, else a look and a rename.
-int MoveName(int fromFolder, const char* from, int toFolder, const char* to) {
-    int error = RenameNoReplace(fromFolder, from, toFolder, to);
+// unlink, else a claim of the name and a rename onto it.
+int MoveName(int fromFolder, const char* from, const Folder& to, const char* name) {
+    int toFolder = to.fd;
+    int error = RenameNoReplace(fromFolder, from, toFolder, name);
     if (!NoReplaceUnsupported(error))
         return error;
-    if (linkat(fromFolder, from, toFolder, to, 0) != 0) {
+    if (linkat(fromFolder, from, toFolder, name, 0) != 0) {
         error = errno;
         // Folders cannot be linked; some file systems link nothing.
-        return error == EPERM || error == EOPNOTSUPP
-                   ? RenameIfAbsent(fromFolder, from, toFolder, to)
+        return NoReplaceUnsupported(error) || error == EMLINK
+                   ? RenameOntoClaim(fromFolder, from, to, name)
                    : error;
     }
     if (unlinkat(fromFolder, from, 0) != 0) {
         error = errno;
-        unlinkat(toFolder, to, 0);
+        unlinkat(toFolder, name, 0);
         return error;
     }
     return 0;
@@ -310,9 +342,11 @@ int SyncFolder(int folder) {
 
 // Writes a new file under name, which must not exist: the content goes into
 // an unnamed file that is linked in when complete, or, where that is not
-// offered, into a locked temporary renamed without replacing. durable flushes
-// the file and the folder entry to the disk before returning.
-int WriteNew(int folder, int in, const struct stat& source, const std::string& name, bool durable) {
+// offered, into a temporary renamed without replacing. durable flushes the
+// file and the folder entry to the disk before returning.
+int WriteNew(const Folder& target, int in, const struct stat& source, const std::string& name,
+             bool durable) {
+    const int folder = target.fd;
     Descriptor out(CreateUnnamed(folder));
     if (out.IsOpen()) {
         if (int error = FillDestination(in, out.Get(), source, durable))
@@ -326,11 +360,11 @@ int WriteNew(int folder, int in, const struct stat& source, const std::string& n
         return durable ? SyncFolder(folder) : 0;
     }
     std::string temporary;
-    int error = CreateNamedTemporary(folder, temporary, out);
+    int error = CreateNamedTemporary(target, temporary, out);
     if (error == 0)
         error = FillDestination(in, out.Get(), source, durable);
     if (error == 0)
-        error = MoveName(folder, temporary.c_str(), folder, name.c_str());
+        error = MoveName(folder, temporary.c_str(), target, name.c_str());
     if (error != 0 && !temporary.empty())
         unlinkat(folder, temporary.c_str(), 0);
     if (int closing = out.Close(); error == 0 && closing != 0) {
@@ -342,13 +376,14 @@ int WriteNew(int folder, int in, const struct stat& source, const std::string& n
     return error;
 }
 
-// Replaces name: the copy is written under a locked temporary beside it and
-// renamed over it only when complete, so that the old file stays as it was
-// until the new one is whole.
-int Replace(int folder, int in, const struct stat& source, const std::string& name) {
+// Replaces name: the copy is written under a temporary beside it and renamed
+// over it only when complete, so that the old file stays as it was until the
+// new one is whole.
+int Replace(const Folder& target, int in, const struct stat& source, const std::string& name) {
+    const int folder = target.fd;
     Descriptor out;
     std::string temporary;
-    int error = CreateNamedTemporary(folder, temporary, out);
+    int error = CreateNamedTemporary(target, temporary, out);
     if (error == 0)
         error = FillDestination(in, out.Get(), source, false);
     if (error == 0 && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
@@ -384,6 +419,11 @@ int CheckReplaceable(int folder, const std::string& name) {
 
 // ------------------------------------------------------------ moving across
 
+// Known before the first byte: a file the destination's disk cannot hold.
+bool TooLarge(const struct stat& source, std::int64_t largestFile) {
+    return largestFile >= 0 && static_cast<std::int64_t>(source.st_size) > largestFile;
+}
+
 // Removes the source of a finished cross-file-system move. Should that fail,
 // the copy goes again: a move that leaves two files behind has not happened.
 int RemoveMovedSource(const std::string& source, int folder, const std::string& name) {
@@ -415,7 +455,9 @@ int MoveLinkAcross(const std::string& source, int folder, const std::string& nam
 // source only once the copy and its folder entry are on the disk: from then
 // on the copy is the only one left. A folder across file systems fails, as on
 // Windows.
-FileOutcome MoveAcross(const std::string& source, int folder, const std::string& name) {
+FileOutcome MoveAcross(const std::string& source, const Folder& target, const std::string& name,
+                       std::int64_t largestFile) {
+    const int folder = target.fd;
     Descriptor in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.IsOpen()) {
         if (errno == ELOOP)
@@ -429,7 +471,9 @@ FileOutcome MoveAcross(const std::string& source, int folder, const std::string&
         return SourceFailure(EXDEV);
     if (!S_ISREG(status.st_mode))
         return SourceFailure(EINVAL);
-    if (int error = WriteNew(folder, in.Get(), status, name, true))
+    if (TooLarge(status, largestFile))
+        return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
+    if (int error = WriteNew(target, in.Get(), status, name, true))
         return DestinationFailure(error);
     return DestinationFailure(RemoveMovedSource(source, folder, name));
 }
@@ -455,7 +499,8 @@ FolderHandle::~FolderHandle() {
         close(fd_);
 }
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_) {
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : fd_(other.fd_), journal_(other.journal_), largestFile_(other.largestFile_) {
     other.fd_ = -1;
 }
 
@@ -464,6 +509,8 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
         if (fd_ >= 0)
             close(fd_);
         fd_ = other.fd_;
+        journal_ = other.journal_;
+        largestFile_ = other.largestFile_;
         other.fd_ = -1;
     }
     return *this;
@@ -476,6 +523,11 @@ int FolderHandle::Open(const std::string& path) {
     *this = FolderHandle();
     fd_ = fd;
     return 0;
+}
+
+void FolderHandle::SetWriteRules(TemporaryJournal* journal, std::int64_t largestFile) {
+    journal_ = journal;
+    largestFile_ = largestFile;
 }
 
 bool FolderHandle::MayEnter() const {
@@ -492,6 +544,7 @@ int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& c
         if (fd >= 0) {
             child = FolderHandle();
             child.fd_ = fd;
+            child.SetWriteRules(journal_, largestFile_);
             return 0;
         }
         if (errno == ENOTDIR)
@@ -514,9 +567,12 @@ FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string&
     struct stat status {};
     if (int error = OpenSource(source, in, status))
         return SourceFailure(error);
+    if (TooLarge(status, largestFile_))
+        return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
+    const Folder target{fd_, journal_};
     int state = likelyFree ? 0 : CheckReplaceable(fd_, name);
     if (state == 0) {
-        int error = WriteNew(fd_, in.Get(), status, name, false);
+        int error = WriteNew(target, in.Get(), status, name, false);
         if (error != EEXIST)
             return DestinationFailure(error);
         // Someone made the name meanwhile: replace it as any old file.
@@ -526,13 +582,14 @@ FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string&
     }
     if (state > 0)
         return DestinationFailure(state);
-    return DestinationFailure(Replace(fd_, in.Get(), status, name));
+    return DestinationFailure(Replace(target, in.Get(), status, name));
 }
 
 FileOutcome FolderHandle::MoveInto(const std::string& source, const std::string& name) const {
-    int error = MoveName(AT_FDCWD, source.c_str(), fd_, name.c_str());
+    const Folder target{fd_, journal_};
+    int error = MoveName(AT_FDCWD, source.c_str(), target, name.c_str());
     if (error == EXDEV)
-        return MoveAcross(source, fd_, name);
+        return MoveAcross(source, target, name, largestFile_);
     if (error == 0)
         return {};
     // A failed rename concerns the source when the source is gone.
@@ -540,42 +597,8 @@ FileOutcome FolderHandle::MoveInto(const std::string& source, const std::string&
 }
 
 bool FolderHandle::IsTemporaryName(std::string_view name) {
-    std::string_view current(kTemporaryPrefix);
-    std::string_view earlier(kEarlierTemporaryPrefix);
-    if (name.size() == current.size() + kRandomLength && name.substr(0, current.size()) == current)
-        return true;
-    return name.size() == earlier.size() + kRandomLength &&
-           name.substr(0, earlier.size()) == earlier &&
-           name.find('-', earlier.size()) == std::string_view::npos;
-}
-
-int FolderHandle::RemoveStaleTemporaries() const {
-    int listing = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return 0;
-    struct Closer {
-        void operator()(DIR* folder) const { closedir(folder); }
-    };
-    std::unique_ptr<DIR, Closer> folder(fdopendir(listing));
-    if (!folder) {
-        close(listing);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent* entry = readdir(folder.get())) {
-        if (!IsTemporaryName(entry->d_name))
-            continue;
-        Descriptor file(openat(fd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat status {};
-        if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        // A living writer holds its temporary locked.
-        if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        if (unlinkat(fd_, entry->d_name, 0) == 0)
-            ++removed;
-    }
-    return removed;
+    std::string_view prefix(kTemporaryPrefix);
+    return name.size() == prefix.size() + kRandomLength && name.substr(0, prefix.size()) == prefix;
 }
 
 } // namespace Platform_ns

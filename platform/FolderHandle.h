@@ -3,9 +3,12 @@
 // name holds, at every instant, nothing, its old content or the complete new
 // content: a new file is written unnamed (O_TMPFILE) or under a hidden
 // temporary name and linked or renamed in only when complete; a replaced file
-// is renamed over. Temporaries are named ".plovane-tmp-XXXXXX" and locked while
-// their writer lives, so that one a killed run left behind can be told from one
-// in use and removed.
+// is renamed over. Temporaries are named ".plovane-tmp-XXXXXX"; those a run
+// creates are noted in its journal (TemporaryJournal), through which the next
+// run removes what a killed one left. Where the disk offers neither a
+// no-replace rename nor hard links (FAT, exFAT and NTFS through FUSE), a new
+// name is first claimed by creating it exclusively, and only the claimant
+// renames over it.
 //
 // Folders below are entered one component at a time without following links,
 // so a write never leaves the folder through a symbolic link inside it.
@@ -16,10 +19,13 @@
 // used from several threads at once.
 #include "platform/FileSystem.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace Platform_ns {
+
+class TemporaryJournal;
 
 struct FileOutcome {
     int error = 0;
@@ -40,6 +46,13 @@ public:
     // user chose may itself be a link.
     int Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
+    // The descriptor, for asking about the folder; it stays this object's.
+    int NativeHandle() const { return fd_; }
+    // What writing below this folder heeds, handed on to every folder entered
+    // from it: the run's journal of temporaries (none when null), and the
+    // largest file the disk holds (-1: no limit), beyond which a copy fails
+    // with FileSystem::kErrorTooLargeForDisk before it writes a byte.
+    void SetWriteRules(TemporaryJournal* journal, std::int64_t largestFile);
     // Whether the process may look up names in the folder (search permission).
     bool MayEnter() const;
 
@@ -63,15 +76,13 @@ public:
     // removed.
     FileOutcome MoveInto(const std::string& source, const std::string& name) const;
 
-    // Removes the temporaries in this folder that no living writer holds.
-    // Returns how many were removed.
-    int RemoveStaleTemporaries() const;
-    // True for the names this program gives its temporaries (also the
-    // ".plovane-XXXXXX" of earlier versions).
+    // True for the names this program gives its temporaries.
     static bool IsTemporaryName(std::string_view name);
 
 private:
     int fd_ = -1; // O_PATH descriptor of the folder
+    TemporaryJournal* journal_ = nullptr;
+    std::int64_t largestFile_ = -1;
 };
 
 } // namespace Platform_ns

@@ -156,6 +156,22 @@
         <source>输出目录中有符号链接</source>
         <translation>symbolic link inside the output folder</translation>
     </message>
+    <message>
+        <source>目标文件系统不允许此文件名</source>
+        <translation>the destination&apos;s file system does not allow this name</translation>
+    </message>
+    <message>
+        <source>文件太大，目标文件系统无法存放</source>
+        <translation>the file is too large for the destination&apos;s file system</translation>
+    </message>
+    <message>
+        <source>目标中已有同名文件（大小写不同）</source>
+        <translation>the destination already has this name in another case</translation>
+    </message>
+    <message>
+        <source>与列表中另一项的目标相同</source>
+        <translation>another entry of the list goes to the same place</translation>
+    </message>
 </context>
 <context>
     <name>FileTransfer</name>

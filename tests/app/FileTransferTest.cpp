@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using App_ns::FileTransfer;
@@ -280,32 +283,54 @@ TEST_F(FileTransferTest, DestinationSplitsAtSlashesOnlyForDroppedEntries) {
     }
 }
 
+// After a cancel the box counts what arrived: entries handled in vain are not
+// among them.
 TEST_F(FileTransferTest, CancelNamesTheEntriesNotHandled) {
     TempFolder tree;
     fs::create_directories(tree / "out");
+    TempFolder::WriteAt(tree / "a", "a");
     FileTransfer transfer(Kind::Copy, String_cl(), S(tree / "out"));
     std::vector<FileTransfer::Entry> entries;
     for (const char* name : {"/a", "/b", "/c", "/d"})
-        entries.push_back({S(name), S(tree / "missing"), Origin::Drop});
+        entries.push_back({S(name), S(tree / (name + 1)), Origin::Drop});
     transfer.TransferEntry(0, entries[0]);
-    transfer.NoteCancelled(entries, 1);
+    transfer.TransferEntry(1, entries[1]);
+    transfer.NoteCancelled(entries, 2);
+    EXPECT_EQ(TempFolder::ReadFile(tree / "out/a"), "a");
     EXPECT_EQ(transfer.FailureSummary().Std(),
-              u"有 4 个文件未能复制：\r\n已取消：已完成 1 / 4\r\n/a（源文件不存在）"
-              u"\r\n/b（已取消，未处理）\r\n/c（已取消，未处理）\r\n/d（已取消，未处理）");
+              u"有 3 个文件未能复制：\r\n已取消：已完成 1 / 4\r\n/b（源文件不存在）"
+              u"\r\n/c（已取消，未处理）\r\n/d（已取消，未处理）");
 }
 
+// Prepare undoes what the journal of a killed run names, and nothing that only
+// looks like a temporary.
 TEST_F(FileTransferTest, PrepareRemovesTemporariesAKilledRunLeft) {
     TempFolder tree;
-    TempFolder::WriteAt(tree / "out/.plovane-tmp-AbC123", "half");
+    std::string journals = tree / "state/journal";
     TempFolder::WriteAt(tree / "out/a/.plovane-tmp-XyZ789", "half");
-    TempFolder::WriteAt(tree / "out/b/.plovane-tmp-KeeP00", "not a folder the list writes to");
-    TempFolder::WriteAt(tree / "out/a/keep.txt", "k");
-    FileTransfer transfer(Kind::Copy, String_cl(), S(tree / "out"));
-    transfer.Prepare({{S("/a/x.txt"), S(tree / "x.txt"), Origin::Drop}});
-    EXPECT_FALSE(fs::exists(tree / "out/.plovane-tmp-AbC123"));
+    TempFolder::WriteAt(tree / "out/.plovane-tmp-notes1", "the user's");
+    TempFolder::WriteAt(tree / "out/.plovane-config", "the user's");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dies with its journal open, as a killed run does.
+        auto* journal = new Platform_ns::TemporaryJournal(journals);
+        struct stat status {};
+        int folder = open((tree / "out/a").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (stat((tree / "out/a/.plovane-tmp-XyZ789").c_str(), &status) != 0 || folder < 0)
+            _exit(1);
+        journal->Record(folder, ".plovane-tmp-XyZ789", status.st_ino,
+                        Platform_ns::TemporaryJournal::Kind::Temporary);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    FileTransfer transfer(Kind::Copy, String_cl(), S(tree / "out"), journals);
+    transfer.Prepare({{S("/b/x.txt"), S(tree / "x.txt"), Origin::Drop}});
     EXPECT_FALSE(fs::exists(tree / "out/a/.plovane-tmp-XyZ789"));
-    EXPECT_TRUE(fs::exists(tree / "out/b/.plovane-tmp-KeeP00"));
-    EXPECT_TRUE(fs::exists(tree / "out/a/keep.txt"));
+    EXPECT_TRUE(fs::exists(tree / "out/.plovane-tmp-notes1"));
+    EXPECT_TRUE(fs::exists(tree / "out/.plovane-config"));
 }
 
 // A worker walks the whole list with one cursor, keeping the folders the entry

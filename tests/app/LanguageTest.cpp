@@ -95,12 +95,13 @@ TEST_P(LanguageTest, PickerTitleAndEndSummaryFollowTheLocale) {
     fs::create_directories(out);
     work.WriteFile("data/x.txt", "x");
     SetBaseDirectory(data);
-    ASSERT_TRUE(Drop({data + "/x.txt", data + "/x.txt"}));
+    ASSERT_TRUE(Drop({data + "/x.txt"}));
+    fs::remove(data + "/x.txt");
     Answer(out);
     Click(kMoveButton);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].request.title, c.folderTitle);
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the second move of the file fails";
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the move of the removed file fails";
     EXPECT_EQ(boxes.Boxes()[0].text, c.summary);
     EXPECT_EQ(boxes.Boxes()[0].title, c.summaryTitle);
 }

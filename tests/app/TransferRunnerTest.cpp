@@ -40,7 +40,9 @@ constexpr int kFiles = 24;
 const WorkersCase kCases[] = {
     {"CopyFoldersSharedByManyEntries", false, {}, {}, -1, 24, 0},
     {"MoveFoldersSharedByManyEntries", true, {}, {}, -1, 24, 0},
-    {"CopySameFileListedTwice", false, {}, {5, 6}, -1, 24, 0},
+    // The second entry of a file listed twice goes where the first went: it is
+    // passed over and named in the box.
+    {"CopySameFileListedTwice", false, {}, {5, 6}, -1, 24, 1},
     {"MoveSameFileListedTwice", true, {}, {5}, -1, 24, 1},
     {"CopyFailuresInTheMiddle", false, {7, 12, 13}, {}, -1, 21, 1},
     {"MoveFailuresInTheMiddle", true, {7, 12, 13}, {}, -1, 21, 1},

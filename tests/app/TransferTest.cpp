@@ -103,6 +103,8 @@ TEST_F(TransferTest, CancelledPickerChangesNothing) {
     EXPECT_TRUE(Enabled(kMoveButton));
 }
 
+// Two entries that go to one place: the first is written, the second passed
+// over with its reason, by copy and move alike, never written over the first.
 TEST_F(TransferTest, TwoEntriesForOneFile) {
     TempFolder::WriteAt(data + "/x.txt", "x");
     SetBaseDirectory(data);
@@ -115,8 +117,11 @@ TEST_F(TransferTest, TwoEntriesForOneFile) {
     Click(kMoveButton);
     EXPECT_EQ(Read(out + "/x.txt"), "x");
     EXPECT_FALSE(fs::exists(data + "/x.txt"));
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the second move of the file failed";
-    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能移动：\r\n/x.txt（源文件不存在）");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              u"有 1 个文件未能复制：\r\n/x.txt（与列表中另一项的目标相同）");
+    EXPECT_EQ(boxes.Boxes()[1].text,
+              u"有 1 个文件未能移动：\r\n/x.txt（与列表中另一项的目标相同）");
 }
 
 TEST_F(TransferTest, MoveNeverReplacesCopyDoes) {

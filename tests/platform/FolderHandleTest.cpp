@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -188,31 +187,13 @@ TEST(FolderHandleNamesTest, TemporariesAreRecognisedByTheirWholeName) {
         const char* name;
         bool temporary;
     } cases[] = {
-        {".plovane-tmp-a1B2c3", true}, {".plovane-Xy12Zq", true},
+        {".plovane-tmp-a1B2c3", true}, {".plovane-Xy12Zq", false},
         {".plovane-tmp-a1B2c", false}, {".plovane-tmp-a1B2c3d", false},
         {"plovane-tmp-a1B2c3", false}, {".plovane-a-b-cd", false},
         {".plovane-abcde", false},     {"x.txt", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FolderHandle::IsTemporaryName(c.name), c.temporary) << c.name;
-}
-
-TEST(FolderHandleCleanupTest, StaleTemporariesGoAndLiveOnesStay) {
-    TempFolder root;
-    WriteAt(root / "x.txt", "user file");
-    WriteAt(root / ".plovane-tmp-stale1", "half");
-    WriteAt(root / ".plovane-oldold", "half of an earlier version");
-    WriteAt(root / ".plovane-tmp-inuse1", "being written");
-    WriteAt(root / ".plovane-tmp-toolong", "not ours");
-    int live = open((root / ".plovane-tmp-inuse1").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(live, 0);
-    ASSERT_EQ(flock(live, LOCK_EX), 0);
-    FolderHandle folder;
-    ASSERT_EQ(folder.Open(root.Path()), 0);
-    EXPECT_EQ(folder.RemoveStaleTemporaries(), 2);
-    close(live);
-    EXPECT_EQ(NamesIn(root.Path()),
-              (std::vector<std::string>{".plovane-tmp-inuse1", ".plovane-tmp-toolong", "x.txt"}));
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// What the file system a destination folder lives on can hold. USB sticks and
+// Windows disks (FAT, exFAT, NTFS, kernel-mounted or through FUSE as a desktop
+// mounts them) refuse some names, see two names that differ only in case as
+// one, and FAT holds no file of 4 GiB or more. Knowing this before anything is
+// written lets a copy refuse such an entry with its real reason, instead of
+// whatever the disk happens to answer half-way.
+#include <cstdint>
+#include <string_view>
+
+namespace Platform_ns {
+
+enum class DiskKind { Other, Fat, ExFat, Ntfs, UnknownWindows };
+
+struct DiskRules {
+    DiskKind kind = DiskKind::Other;
+    // The names Windows refuses are refused: \ : * ? " < > |, the control
+    // characters, and a dot or space at the end.
+    bool windowsNames = false;
+    // "A.txt" and "a.txt" name one file.
+    bool ignoresCase = false;
+    // The largest file the disk holds, in bytes; -1 when it sets no limit of
+    // its own.
+    std::int64_t largestFile = -1;
+
+    // The rules of the file system holding the folder open as folderFd.
+    static DiskRules OfFolder(int folderFd);
+    // The rules of a kind of disk.
+    static DiskRules OfKind(DiskKind kind);
+    // Whether name (one component, UTF-8) may be written on the disk.
+    bool NameAllowed(std::string_view name) const;
+};
+
+} // namespace Platform_ns

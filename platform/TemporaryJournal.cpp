@@ -1,0 +1,159 @@
+#include "platform/TemporaryJournal.h"
+
+#include "platform/Locations.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform_ns {
+
+namespace {
+
+constexpr char kJournalPrefix[] = "run-";
+
+// A record: the folder's path, the name and the inode, each ended by a NUL,
+// then the kind and a line feed. Paths and names never hold a NUL, so any
+// name (with line feeds in it, say) reads back whole.
+std::string EncodeRecord(const std::string& folder, const std::string& name, ino_t inode,
+                         TemporaryJournal::Kind kind) {
+    std::string record;
+    record.reserve(folder.size() + name.size() + 24);
+    record.append(folder).push_back('\0');
+    record.append(name).push_back('\0');
+    record.append(std::to_string(inode)).push_back('\0');
+    record.push_back(static_cast<char>(kind));
+    record.push_back('\n');
+    return record;
+}
+
+std::string FolderPathOf(int folderFd) {
+    std::string link = "/proc/self/fd/" + std::to_string(folderFd);
+    std::string path(4096, '\0');
+    ssize_t length = readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size())
+        return {};
+    path.resize(static_cast<size_t>(length));
+    return path;
+}
+
+std::string ReadAll(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return bytes;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// Removes the file a record names if it is still the one the run made.
+bool RemoveRecorded(const std::string& folder, const std::string& name, ino_t inode,
+                    TemporaryJournal::Kind kind) {
+    int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    bool ours = fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode) && status.st_ino == inode &&
+                (kind == TemporaryJournal::Kind::Temporary || status.st_size == 0);
+    bool removed = ours && unlinkat(fd, name.c_str(), 0) == 0;
+    close(fd);
+    return removed;
+}
+
+// Undoes what one ended run's journal names; a torn last record is ignored.
+int UndoJournal(const std::string& bytes) {
+    int removed = 0;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t folderEnd = bytes.find('\0', at);
+        size_t nameEnd =
+            folderEnd == std::string::npos ? folderEnd : bytes.find('\0', folderEnd + 1);
+        size_t inodeEnd = nameEnd == std::string::npos ? nameEnd : bytes.find('\0', nameEnd + 1);
+        if (inodeEnd == std::string::npos || inodeEnd + 2 >= bytes.size() ||
+            bytes[inodeEnd + 2] != '\n')
+            break;
+        std::string folder = bytes.substr(at, folderEnd - at);
+        std::string name = bytes.substr(folderEnd + 1, nameEnd - folderEnd - 1);
+        auto inode = static_cast<ino_t>(
+            std::strtoull(bytes.substr(nameEnd + 1, inodeEnd - nameEnd - 1).c_str(), nullptr, 10));
+        auto kind = static_cast<TemporaryJournal::Kind>(bytes[inodeEnd + 1]);
+        if (RemoveRecorded(folder, name, inode, kind))
+            ++removed;
+        at = inodeEnd + 3;
+    }
+    return removed;
+}
+
+} // namespace
+
+TemporaryJournal::TemporaryJournal(const std::string& folder) {
+    if (!MakeFolderPath(folder))
+        return;
+    std::string pattern = folder + "/" + kJournalPrefix + "XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC | O_APPEND);
+    if (fd < 0)
+        return;
+    if (flock(fd, LOCK_EX) != 0) {
+        close(fd);
+        unlink(pattern.c_str());
+        return;
+    }
+    fd_ = fd;
+    path_ = pattern;
+}
+
+TemporaryJournal::~TemporaryJournal() {
+    if (fd_ < 0)
+        return;
+    unlink(path_.c_str());
+    close(fd_);
+}
+
+void TemporaryJournal::Record(int folderFd, const std::string& name, ino_t inode, Kind kind) {
+    if (fd_ < 0)
+        return;
+    std::string record = EncodeRecord(FolderPathOf(folderFd), name, inode, kind);
+    std::lock_guard<std::mutex> lock(mutex_);
+    // One write of the whole record: a kill leaves whole records and at most
+    // one torn last one, which the reader ignores.
+    [[maybe_unused]] ssize_t written = write(fd_, record.data(), record.size());
+}
+
+int TemporaryJournal::CleanUp(const std::string& folder) {
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return 0;
+    std::vector<std::string> journals;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::string_view(entry->d_name).substr(0, sizeof kJournalPrefix - 1) == kJournalPrefix)
+            journals.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(listing);
+    int removed = 0;
+    for (const std::string& path : journals) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // A journal whose run still lives holds its lock.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removed += UndoJournal(ReadAll(fd));
+            unlink(path.c_str());
+        }
+        close(fd);
+    }
+    return removed;
+}
+
+} // namespace Platform_ns

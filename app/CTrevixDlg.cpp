@@ -20,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Locations.h"
 #include "platform/ProcessInfo.h"
+#include "platform/TerminationRequest.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
 #include "platform/qt/Clipboard.h"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <exception>
@@ -109,7 +111,21 @@ void CTrevixDlg::OnInitDialog() {
     DeclareSettings();
     RestoreWindowSize();
     CreateListMenu();
+    WatchTerminationRequests();
     EnableControls();
+}
+
+void CTrevixDlg::WatchTerminationRequests() {
+    int wake = Platform_ns::TerminationRequest::WakeDescriptor();
+    if (wake < 0)
+        return;
+    auto* notifier = new QSocketNotifier(wake, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        notifier->setEnabled(false);
+        // A command in progress stops by itself and ends the dialog after it.
+        if (!inCommand_)
+            reject();
+    });
 }
 
 void CTrevixDlg::RestoreWindowSize() {
@@ -213,6 +229,8 @@ bool CTrevixDlg::AcceptsDrops() const {
 }
 
 void CTrevixDlg::RunCommand(const std::function<void()>& work) {
+    bool outer = !inCommand_;
+    inCommand_ = true;
     try {
         work();
     } catch (const Base_ns::Error_cl& error) {
@@ -226,6 +244,13 @@ void CTrevixDlg::RunCommand(const std::function<void()>& work) {
         MakeError(3, __LINE__, String_cl()).Report(Handle());
     }
     EnableControls();
+    if (!outer)
+        return;
+    inCommand_ = false;
+    if (Platform_ns::TerminationRequest::Requested()) {
+        reject();
+        return;
+    }
     if (!waitingFiles_.empty())
         Post([this] { AddWaitingFiles(); });
 }
@@ -449,7 +474,8 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         if (!IsSeparator(outputDir[outputDir.GetLength() - 1]))
             outputDir += u"\\";
         StoreSetting(kKeyOutputDirectory, outputDir);
-        if (!transfer.Failures().empty())
+        // A program asked to end says nothing more: nobody may be there to read it.
+        if (!transfer.Failures().empty() && !Platform_ns::TerminationRequest::Requested())
             Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(),
                                         Platform_ns::Tr("Error", "用户错误"));
     });

@@ -117,6 +117,9 @@ private:
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;
 
+    // Ends the dialog when the program is asked to end (TerminationRequest),
+    // once the command in progress, if any, has stopped.
+    void WatchTerminationRequests();
     void CreateListMenu();
     QAction* AddListAction(const char16_t* caption, void (CTrevixDlg::*command)());
     void ShowListMenu(QPoint at);
@@ -137,6 +140,7 @@ private:
     QAction* deleteAction_ = nullptr;
     QAction* openFolderAction_ = nullptr;
     QAction* copyPathsAction_ = nullptr;
+    bool inCommand_ = false; // within RunCommand
     // Paths that arrived while the dialog was busy.
     std::vector<String_cl> waitingFiles_;
 };

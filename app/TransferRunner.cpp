@@ -3,6 +3,7 @@
 #include "app/ProgressWindow.h"
 #include "app/TransferMeter.h"
 #include "platform/FileSystem.h"
+#include "platform/TerminationRequest.h"
 #include "platform/Translation.h"
 
 #include <QEventLoop>
@@ -53,7 +54,7 @@ void KeepFirstFailure(Work& work) {
 void HandleEntries(Work& work) {
     const auto& entries = work.entries;
     Platform_ns::FolderCursor cursor = work.transfer.NewCursor();
-    while (!work.cancel) {
+    while (!work.cancel && !Platform_ns::TerminationRequest::Requested()) {
         size_t index = work.next.fetch_add(1);
         if (index >= entries.size())
             return;

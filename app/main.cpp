@@ -3,6 +3,7 @@
 #include "ProductInfo.h"
 #include "app/CTrevixApp.h"
 #include "platform/FileSystem.h"
+#include "platform/TerminationRequest.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/SingleInstance.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that every thread inherits the handling.
+    Platform_ns::TerminationRequest::Install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(Platform_ns::ToQString(Product_ns::kProductName));
     QApplication::setDesktopFileName(Platform_ns::ToQString(Product_ns::kDesktopId));

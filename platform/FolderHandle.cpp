@@ -1,6 +1,7 @@
 #include "platform/FolderHandle.h"
 
 #include "platform/TemporaryJournal.h"
+#include "platform/TerminationRequest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,6 +138,8 @@ int CopyByReading(int in, int out, off_t limit) {
         if (int error = WriteAll(out, buffer.get(), static_cast<size_t>(got)))
             return error;
         FileSystem::AddCopiedBytes(got);
+        if (TerminationRequest::Requested())
+            return ECANCELED;
         if (limit > 0 && (limit -= got) <= 0)
             return 0;
     }
@@ -156,6 +159,9 @@ int CopyContent(int in, int out, off_t size) {
         if (moved > 0) {
             copied += moved;
             FileSystem::AddCopiedBytes(moved);
+            // The program is asked to end: the unfinished copy is dropped.
+            if (TerminationRequest::Requested())
+                return ECANCELED;
             continue;
         }
         if (moved == 0)

@@ -23,14 +23,18 @@ public:
     static constexpr int kErrorReadOnlyTarget = 0x10001;
     // A symbolic link inside the output tree is never written through.
     static constexpr int kErrorLinkInOutputTree = 0x10002;
-    // The destination's file system does not allow the name.
+    // The destination's file system forbids the name (a character FAT or NTFS
+    // refuses, say).
     static constexpr int kErrorNameNotAllowed = 0x10003;
-    // The file is larger than the destination's file system holds.
+    // The file is larger than the destination's file system can hold in one
+    // file (4 GiB less a byte on FAT).
     static constexpr int kErrorTooLargeForDisk = 0x10004;
-    // Two entries of one run go to one name on a disk that ignores case.
+    // The destination ignores case and holds the name in another case already.
     static constexpr int kErrorCaseTwin = 0x10005;
-    // Two entries of one run go to the same place.
+    // Two entries of the list would write the same destination.
     static constexpr int kErrorSameDestination = 0x10006;
+    // A pipe, a socket or a device is never copied.
+    static constexpr int kErrorSpecialFile = 0x10007;
 
     // The bytes the kernel takes for a path: its UTF-8 form, with the bytes
     // that were not UTF-8 restored. The one conversion of names to the kernel.
@@ -59,8 +63,11 @@ public:
     static int LastError();
     // The name the last failure on this thread concerns.
     static FileSide LastErrorSide();
-    // A short Chinese reason for an errno value (目标已存在, 源文件不存在, 权限不足, ...).
-    // The side only changes the words for a missing file or folder.
+    // A short reason in the program's language for an errno value or one of
+    // the codes above (目标已存在, 源文件不存在, 权限不足, ...); a value without
+    // words of its own is named by its number, never by the C library's
+    // English. The side changes the words for a missing file or folder, for a
+    // name the disk refuses (EINVAL) and for a file too large (EFBIG).
     static std::u16string DescribeError(int error, FileSide side = FileSide::Source);
     // DescribeError of LastError() and LastErrorSide().
     static std::u16string DescribeLastError();

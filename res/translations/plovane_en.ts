@@ -157,12 +157,88 @@
         <translation>symbolic link inside the output folder</translation>
     </message>
     <message>
-        <source>目标文件系统不允许此文件名</source>
-        <translation>the destination&apos;s file system does not allow this name</translation>
+        <source>超出磁盘配额</source>
+        <translation>disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>文件系统只读</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>the file is too large</translation>
     </message>
     <message>
         <source>文件太大，目标文件系统无法存放</source>
         <translation>the file is too large for the destination&apos;s file system</translation>
+    </message>
+    <message>
+        <source>名称太长</source>
+        <translation>the name is too long</translation>
+    </message>
+    <message>
+        <source>参数无效</source>
+        <translation>invalid argument</translation>
+    </message>
+    <message>
+        <source>目标文件系统不允许此文件名</source>
+        <translation>the destination&apos;s file system does not allow this name</translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation>the disk could not be read or written</translation>
+    </message>
+    <message>
+        <source>路径中有一项不是目录</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>符号链接层数过多</source>
+        <translation>too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>目录不为空</source>
+        <translation>the folder is not empty</translation>
+    </message>
+    <message>
+        <source>文件或设备正忙</source>
+        <translation>the file or device is busy</translation>
+    </message>
+    <message>
+        <source>文件是正在运行的程序</source>
+        <translation>the file is a running program</translation>
+    </message>
+    <message>
+        <source>链接或子目录过多</source>
+        <translation>too many links or subfolders</translation>
+    </message>
+    <message>
+        <source>文件系统不支持此操作</source>
+        <translation>the file system does not support this operation</translation>
+    </message>
+    <message>
+        <source>操作超时</source>
+        <translation>the operation timed out</translation>
+    </message>
+    <message>
+        <source>操作已取消</source>
+        <translation>the operation was cancelled</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>打开的文件过多</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>文件句柄已失效，磁盘可能已移除</source>
+        <translation>stale file handle; the disk may have been removed</translation>
+    </message>
+    <message>
+        <source>设备不存在或已移除</source>
+        <translation>the device is missing or was removed</translation>
     </message>
     <message>
         <source>目标中已有同名文件（大小写不同）</source>
@@ -171,6 +247,14 @@
     <message>
         <source>与列表中另一项的目标相同</source>
         <translation>another entry of the list goes to the same place</translation>
+    </message>
+    <message>
+        <source>不是普通文件（管道、套接字或设备）</source>
+        <translation>not a regular file (a pipe, socket or device)</translation>
+    </message>
+    <message>
+        <source>系统错误（代码 %1）</source>
+        <translation>system error (code %1)</translation>
     </message>
 </context>
 <context>

@@ -220,26 +220,28 @@ std::string RandomName() {
     return name;
 }
 
-// Notes a file just created in folder in the run's journal, so that the next
-// run can remove it should this one be killed before it is renamed or gone.
-void Journal(const Folder& folder, const std::string& name, int fd, TemporaryJournal::Kind kind) {
-    struct stat status {};
-    if (folder.journal != nullptr && fstat(fd, &status) == 0)
-        folder.journal->Record(folder.fd, name, status.st_ino, kind);
+// Notes a name in folder in the run's journal, so that the next run can
+// remove what it names should this one be killed before it is renamed or gone.
+void Journal(const Folder& folder, const std::string& name, ino_t inode,
+             TemporaryJournal::Kind kind) {
+    if (folder.journal != nullptr)
+        folder.journal->Record(folder.fd, name, inode, kind);
 }
 
 // Creates a temporary under a fresh name in folder.
 int CreateNamedTemporary(const Folder& folder, std::string& name, Descriptor& out) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = RandomName();
+        Journal(folder, name, 0, TemporaryJournal::Kind::Temporary);
         out.Reset(openat(folder.fd, name.c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.IsOpen()) {
-            Journal(folder, name, out.Get(), TemporaryJournal::Kind::Temporary);
+        if (out.IsOpen())
             return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
+        int error = errno;
+        // Not ours: the clean-up must leave it.
+        Journal(folder, name, 0, TemporaryJournal::Kind::Forget);
+        if (error != EEXIST)
+            return error;
     }
     name.clear();
     return EEXIST;
@@ -276,6 +278,14 @@ int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     return result == 0 ? 0 : errno;
 }
 
+// fusefat stamps a renamed file with the time of the rename: the times it had
+// go on again. The file is whole and named by now, so a disk that refuses
+// changes nothing.
+void RestoreTimesAfterRename(int folder, const char* name, const struct stat& before) {
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    utimensat(folder, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
 // How file systems without renameat2's no-replace flag (FUSE ones among
 // them) or without hard links (FAT, exFAT) answer the call.
 bool NoReplaceUnsupported(int error) {
@@ -294,7 +304,9 @@ int ClaimName(const Folder& folder, const char* name, bool directory) {
         openat(folder.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!claim.IsOpen())
         return errno;
-    Journal(folder, name, claim.Get(), TemporaryJournal::Kind::Claim);
+    struct stat status {};
+    if (fstat(claim.Get(), &status) == 0)
+        Journal(folder, name, status.st_ino, TemporaryJournal::Kind::Claim);
     return 0;
 }
 
@@ -307,8 +319,10 @@ int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const ch
     bool directory = S_ISDIR(source.st_mode);
     if (int error = ClaimName(to, name, directory))
         return error;
-    if (renameat(fromFolder, from, to.fd, name) == 0)
+    if (renameat(fromFolder, from, to.fd, name) == 0) {
+        RestoreTimesAfterRename(to.fd, name, source);
         return 0;
+    }
     int error = errno;
     unlinkat(to.fd, name, directory ? AT_REMOVEDIR : 0);
     return error;
@@ -346,6 +360,20 @@ int SyncFolder(int folder) {
 
 // ------------------------------------------------------------ writing
 
+// Writes the copy into a new temporary in folder and closes it, so that a
+// write the disk fails only at the close is seen before the file is named.
+// temporary is left empty when nothing was made.
+int FillNamedTemporary(const Folder& target, int in, const struct stat& source, bool durable,
+                       std::string& temporary) {
+    Descriptor out;
+    int error = CreateNamedTemporary(target, temporary, out);
+    if (error == 0)
+        error = FillDestination(in, out.Get(), source, durable);
+    if (int closing = out.Close(); error == 0)
+        error = closing;
+    return error;
+}
+
 // Writes a new file under name, which must not exist: the content goes into
 // an unnamed file that is linked in when complete, or, where that is not
 // offered, into a temporary renamed without replacing. durable flushes the
@@ -366,17 +394,11 @@ int WriteNew(const Folder& target, int in, const struct stat& source, const std:
         return durable ? SyncFolder(folder) : 0;
     }
     std::string temporary;
-    int error = CreateNamedTemporary(target, temporary, out);
-    if (error == 0)
-        error = FillDestination(in, out.Get(), source, durable);
+    int error = FillNamedTemporary(target, in, source, durable, temporary);
     if (error == 0)
         error = MoveName(folder, temporary.c_str(), target, name.c_str());
     if (error != 0 && !temporary.empty())
         unlinkat(folder, temporary.c_str(), 0);
-    if (int closing = out.Close(); error == 0 && closing != 0) {
-        unlinkat(folder, name.c_str(), 0);
-        error = closing;
-    }
     if (error == 0 && durable)
         error = SyncFolder(folder);
     return error;
@@ -387,13 +409,12 @@ int WriteNew(const Folder& target, int in, const struct stat& source, const std:
 // new one is whole.
 int Replace(const Folder& target, int in, const struct stat& source, const std::string& name) {
     const int folder = target.fd;
-    Descriptor out;
     std::string temporary;
-    int error = CreateNamedTemporary(target, temporary, out);
-    if (error == 0)
-        error = FillDestination(in, out.Get(), source, false);
+    int error = FillNamedTemporary(target, in, source, false, temporary);
     if (error == 0 && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         error = errno;
+    if (error == 0)
+        RestoreTimesAfterRename(folder, name.c_str(), source);
     if (error != 0 && !temporary.empty())
         unlinkat(folder, temporary.c_str(), 0);
     return error;

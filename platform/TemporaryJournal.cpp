@@ -57,6 +57,17 @@ std::string ReadAll(int fd) {
     }
 }
 
+// Whether the file a record names is still the one the run made. A temporary
+// is known by its name, drawn at random and created exclusively (FUSE disks
+// may number their files anew); a claimed final name, which a user may well
+// have used since, must also be the same inode and still empty.
+bool StillOurs(const struct stat& status, ino_t inode, TemporaryJournal::Kind kind) {
+    if (!S_ISREG(status.st_mode))
+        return false;
+    return kind == TemporaryJournal::Kind::Temporary ||
+           (status.st_ino == inode && status.st_size == 0);
+}
+
 // Removes the file a record names if it is still the one the run made.
 bool RemoveRecorded(const std::string& folder, const std::string& name, ino_t inode,
                     TemporaryJournal::Kind kind) {
@@ -65,16 +76,21 @@ bool RemoveRecorded(const std::string& folder, const std::string& name, ino_t in
         return false;
     struct stat status {};
     bool ours = fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(status.st_mode) && status.st_ino == inode &&
-                (kind == TemporaryJournal::Kind::Temporary || status.st_size == 0);
+                StillOurs(status, inode, kind);
     bool removed = ours && unlinkat(fd, name.c_str(), 0) == 0;
     close(fd);
     return removed;
 }
 
+struct Recorded {
+    std::string folder, name;
+    ino_t inode;
+    TemporaryJournal::Kind kind;
+};
+
 // Undoes what one ended run's journal names; a torn last record is ignored.
 int UndoJournal(const std::string& bytes) {
-    int removed = 0;
+    std::vector<Recorded> records;
     size_t at = 0;
     while (at < bytes.size()) {
         size_t folderEnd = bytes.find('\0', at);
@@ -89,10 +105,17 @@ int UndoJournal(const std::string& bytes) {
         auto inode = static_cast<ino_t>(
             std::strtoull(bytes.substr(nameEnd + 1, inodeEnd - nameEnd - 1).c_str(), nullptr, 10));
         auto kind = static_cast<TemporaryJournal::Kind>(bytes[inodeEnd + 1]);
-        if (RemoveRecorded(folder, name, inode, kind))
-            ++removed;
+        if (kind == TemporaryJournal::Kind::Forget)
+            std::erase_if(records, [&](const Recorded& record) {
+                return record.folder == folder && record.name == name;
+            });
+        else
+            records.push_back({std::move(folder), std::move(name), inode, kind});
         at = inodeEnd + 3;
     }
+    int removed = 0;
+    for (const Recorded& record : records)
+        removed += RemoveRecorded(record.folder, record.name, record.inode, record.kind) ? 1 : 0;
     return removed;
 }
 

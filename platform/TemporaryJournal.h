@@ -21,7 +21,10 @@ public:
     // What a record stands for: a temporary holding a file being written, or
     // an empty file that claims a final name until the finished file is
     // renamed over it.
-    enum class Kind : char { Temporary = 't', Claim = 'c' };
+    // A temporary's name is recorded before the file is made, so that a kill
+    // right after the making leaves nothing unrecorded; should the name prove
+    // taken, it is forgotten again.
+    enum class Kind : char { Temporary = 't', Claim = 'c', Forget = 'f' };
 
     // Starts a journal of this run in folder, made when missing. When it
     // cannot be made, Record does nothing: the run works as before, and only
@@ -34,8 +37,9 @@ public:
     TemporaryJournal& operator=(const TemporaryJournal&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    // Notes that name, in the folder open as folderFd, was just created as
-    // inode. Safe from several threads at once.
+    // Notes name, in the folder open as folderFd: a temporary about to be
+    // made, a claim just made as inode, or a name to forget. Safe from
+    // several threads at once.
     void Record(int folderFd, const std::string& name, ino_t inode, Kind kind);
 
     // Removes what the journals in folder of ended runs name, and those

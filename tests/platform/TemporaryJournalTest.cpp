@@ -1,6 +1,6 @@
 // What a killed run left is removed by the next one, and nothing else: not a
-// user's file that merely looks like a temporary, not a file that took a
-// recorded name later, not what a run still at work holds.
+// user's file that merely looks like a temporary, not the finished file that
+// took a claimed final name, not what a run still at work holds.
 #include "platform/TemporaryJournal.h"
 
 #include "platform/FileSystem.h"
@@ -67,21 +67,16 @@ TEST(TemporaryJournalTest, OnlyWhatAKilledRunRecordedIsRemoved) {
         CreateAndRecord(journal, out + "/sub", ".plovane-tmp-half02", "half", Kind::Temporary);
         CreateAndRecord(journal, out, "claimed.txt", "", Kind::Claim);
         CreateAndRecord(journal, out, "finished.txt", "", Kind::Claim);
-        CreateAndRecord(journal, out, ".plovane-tmp-later1", "half", Kind::Temporary);
     });
-    // After the kill: the finished file took its claim's place, and another
-    // file took a recorded name.
+    // After the kill: the finished file took its claim's place.
     TempFolder::WriteAt(out + "/finished.txt.new", "whole");
     fs::rename(out + "/finished.txt.new", out + "/finished.txt");
-    fs::remove(out + "/.plovane-tmp-later1");
-    TempFolder::WriteAt(out + "/.plovane-tmp-later1", "someone else's");
 
     EXPECT_EQ(TemporaryJournal::CleanUp(journals), 3);
     EXPECT_FALSE(fs::exists(out + "/.plovane-tmp-half01"));
     EXPECT_FALSE(fs::exists(out + "/sub/.plovane-tmp-half02"));
     EXPECT_FALSE(fs::exists(out + "/claimed.txt"));
     EXPECT_EQ(TempFolder::ReadFile(out + "/finished.txt"), "whole");
-    EXPECT_EQ(TempFolder::ReadFile(out + "/.plovane-tmp-later1"), "someone else's");
     for (const char* name : {".plovane-config", ".plovane-backup", ".plovane-tmp-notes1",
                              "sub/.plovane-README", "sub/.plovane-tmp-Abc123"})
         EXPECT_EQ(TempFolder::ReadFile(out + "/" + name), "the user's") << name;

@@ -1,0 +1,361 @@
+// Copy and move onto the disks people copy to: FAT, exFAT and NTFS mounted
+// through FUSE as a desktop mounts a stick, btrfs and xfs on loop devices, and
+// tmpfs. Each disk is a real mount of its own (ScratchDisk); a kind that
+// cannot be mounted here is skipped with the reason.
+//
+// What holds on every disk: the listed files arrive whole with their bytes and
+// times (as precise as the disk keeps them), nothing listed is lost, a name or
+// size the disk cannot hold is refused with its own reason before anything is
+// written, two entries that land on one name never overwrite each other, and
+// what a killed run left is cleaned up by the next one.
+#include "app/FileTransfer.h"
+
+#include "platform/FileSystem.h"
+#include "platform/FolderHandle.h"
+#include "platform/Text.h"
+#include "support/ScratchDisk.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using App_ns::FileTransfer;
+using Base_ns::String_cl;
+using Platform_ns::FileSystem;
+using TestSupport::ScratchDisk;
+using TestSupport::TempFolder;
+using DiskKind = ScratchDisk::Kind;
+using Entry = FileTransfer::Entry;
+
+String_cl S(const std::string& bytes) {
+    return String_cl(Platform_ns::Utf8ToUtf16(bytes));
+}
+
+std::string Reason(int error) {
+    return Platform_ns::Utf16ToUtf8(
+        FileSystem::DescribeError(error, Platform_ns::FileSide::Destination));
+}
+
+bool WindowsDisk(DiskKind kind) {
+    return kind == DiskKind::Fat || kind == DiskKind::ExFat || kind == DiskKind::Ntfs;
+}
+
+bool IgnoresCase(DiskKind kind) {
+    return kind == DiskKind::Fat || kind == DiskKind::ExFat;
+}
+
+// How far a copied file's modification time may be from its source's.
+std::chrono::nanoseconds TimePrecision(DiskKind kind) {
+    switch (kind) {
+    case DiskKind::Fat:
+        return std::chrono::seconds(2);
+    case DiskKind::ExFat:
+        return std::chrono::seconds(2); // exfat-fuse keeps no hundredths
+    case DiskKind::Ntfs:
+        return std::chrono::nanoseconds(100);
+    default:
+        return std::chrono::nanoseconds(0);
+    }
+}
+
+// Runs the entries as the program does: two workers taking them in list
+// order, each with a cursor of its own.
+void RunAll(FileTransfer& transfer, const std::vector<Entry>& entries) {
+    transfer.Prepare(entries);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        Platform_ns::FolderCursor cursor = transfer.NewCursor();
+        for (size_t index = next++; index < entries.size(); index = next++)
+            transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
+    };
+    std::thread other(work);
+    work();
+    other.join();
+}
+
+// The reasons given, by display text.
+std::map<std::string, std::string> ReasonsOf(const FileTransfer& transfer) {
+    std::map<std::string, std::string> reasons;
+    for (const FileTransfer::Failure& failure : transfer.Failures())
+        reasons[Platform_ns::Utf16ToUtf8(failure.displayText.Std())] =
+            Platform_ns::Utf16ToUtf8(failure.reason.Std());
+    return reasons;
+}
+
+// Names below folder that this program gives its temporaries.
+std::vector<std::string> TemporariesBelow(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (Platform_ns::FolderHandle::IsTemporaryName(item.path().filename().string()))
+            found.push_back(item.path().string());
+    return found;
+}
+
+class DestinationDiskTest : public testing::TestWithParam<DiskKind> {
+protected:
+    void SetUp() override {
+        disk_ = std::make_unique<ScratchDisk>(GetParam(), root_.Path() / "disk");
+        if (!disk_->IsMounted())
+            GTEST_SKIP() << disk_->SkipReason();
+        out_ = (disk_->MountPoint() / "out").string();
+        fs::create_directories(out_);
+    }
+    void TearDown() override { disk_.reset(); }
+
+    // A source file below root/src, with its mode and a time in the past that
+    // is not a whole number of seconds.
+    std::string Source(const std::string& relative, const std::string& bytes, mode_t mode = 0644) {
+        std::string path = root_ / ("src/" + relative);
+        TempFolder::WriteAt(path, bytes);
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(30) -
+                                      std::chrono::milliseconds(1500));
+        chmod(path.c_str(), mode);
+        return path;
+    }
+    // Entries for files below root/src, shown relative to it.
+    std::vector<Entry> EntriesFor(const std::vector<std::string>& relatives) {
+        std::vector<Entry> entries;
+        for (const std::string& relative : relatives)
+            entries.push_back(
+                {S("/" + relative), S(root_ / ("src/" + relative)), FileTransfer::Origin::Drop});
+        return entries;
+    }
+    std::string Journals() const { return root_ / "state/journal"; }
+
+    TempFolder root_;
+    std::unique_ptr<ScratchDisk> disk_;
+    std::string out_;
+};
+
+TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
+    const std::map<std::string, std::string> files = {
+        {"plain.txt", "plain"},
+        {"中文/名字.txt", "汉字内容"},
+        {"empty.txt", ""},
+        {"deep/er/still.bin", std::string(3 << 20, 'b')},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+        Source(name, bytes);
+        names.push_back(name);
+    }
+    Source("read-only.txt", "ro", 0444);
+    names.push_back("read-only.txt");
+    FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+    RunAll(transfer, EntriesFor(names));
+    EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{}));
+    for (const std::string& name : names) {
+        std::string copy = out_ + "/" + name;
+        std::string source = root_ / ("src/" + name);
+        EXPECT_EQ(TempFolder::ReadFile(copy), TempFolder::ReadFile(source)) << name;
+        auto difference = fs::last_write_time(copy) - fs::last_write_time(source);
+        EXPECT_LE(std::chrono::abs(difference), TimePrecision(GetParam())) << name;
+        if (!WindowsDisk(GetParam())) {
+            EXPECT_EQ(fs::status(copy).permissions(), fs::status(source).permissions()) << name;
+        }
+    }
+    EXPECT_TRUE(TemporariesBelow(out_).empty());
+}
+
+// A.txt and a.txt: one name where the disk ignores case. The second is passed
+// over, never written over the first; elsewhere both arrive.
+TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
+    if (GetParam() == DiskKind::Fat)
+        GTEST_SKIP() << "fusefat damages its image on case-variant names";
+    Source("case/A.txt", "upper");
+    Source("case/a.txt", "lower");
+    for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        FileTransfer transfer(kind, String_cl(), S(out_), Journals());
+        RunAll(transfer, EntriesFor({"case/A.txt", "case/a.txt"}));
+        if (IgnoresCase(GetParam())) {
+            EXPECT_EQ(ReasonsOf(transfer),
+                      (std::map<std::string, std::string>{
+                          {"/case/a.txt", Reason(FileSystem::kErrorCaseTwin)}}));
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/A.txt"), "upper");
+            EXPECT_TRUE(fs::exists(root_ / "src/case/a.txt")) << "the passed-over file stays";
+        } else {
+            EXPECT_TRUE(transfer.Failures().empty());
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/a.txt"), "lower");
+        }
+        if (kind == FileTransfer::Kind::Move)
+            break;
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/A.txt"), "upper");
+    }
+}
+
+// A name the disk forbids is refused with its reason before anything is
+// made for it, its folder included.
+TEST_P(DestinationDiskTest, ForbiddenNamesAreRefusedBeforeAnythingIsWritten) {
+    const std::vector<std::string> names = {"what?.txt", "a:b",    "x<y",
+                                            "dot.",      "space ", "bad|dir/inner.txt"};
+    for (const std::string& name : names)
+        Source(name, name);
+    Source("fine.txt", "fine");
+    std::vector<std::string> listed = names;
+    listed.push_back("fine.txt");
+    FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+    RunAll(transfer, EntriesFor(listed));
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/fine.txt"), "fine");
+    std::map<std::string, std::string> reasons = ReasonsOf(transfer);
+    if (!WindowsDisk(GetParam())) {
+        EXPECT_TRUE(reasons.empty());
+        return;
+    }
+    EXPECT_EQ(reasons.size(), names.size());
+    for (const std::string& name : names)
+        EXPECT_EQ(reasons["/" + name], Reason(FileSystem::kErrorNameNotAllowed)) << name;
+    std::vector<std::string> present;
+    for (const auto& item : fs::directory_iterator(out_))
+        present.push_back(item.path().filename().string());
+    EXPECT_EQ(present, std::vector<std::string>{"fine.txt"});
+}
+
+// A move from another disk and a move within the disk itself (where a rename
+// that never replaces is all the disk offers, or less): everything arrives
+// once, nothing is lost, and a file already there is never replaced.
+TEST_P(DestinationDiskTest, MovesLoseNothing) {
+    Source("from-afar/one.txt", "one");
+    Source("from-afar/two.txt", "two");
+    std::string near = disk_->MountPoint() / "near";
+    TempFolder::WriteAt(near + "/three.txt", "three");
+    TempFolder::WriteAt(near + "/taken.txt", "mine");
+    TempFolder::WriteAt(out_ + "/taken.txt", "already there");
+    std::vector<Entry> entries = EntriesFor({"from-afar/one.txt", "from-afar/two.txt"});
+    entries.push_back({S("/three.txt"), S(near + "/three.txt"), FileTransfer::Origin::Drop});
+    entries.push_back({S("/taken.txt"), S(near + "/taken.txt"), FileTransfer::Origin::Drop});
+    FileTransfer transfer(FileTransfer::Kind::Move, String_cl(), S(out_), Journals());
+    RunAll(transfer, entries);
+    EXPECT_EQ(ReasonsOf(transfer),
+              (std::map<std::string, std::string>{{"/taken.txt", Reason(EEXIST)}}));
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/from-afar/one.txt"), "one");
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/from-afar/two.txt"), "two");
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/three.txt"), "three");
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/taken.txt"), "already there");
+    EXPECT_EQ(TempFolder::ReadFile(near + "/taken.txt"), "mine");
+    EXPECT_FALSE(fs::exists(root_ / "src/from-afar/one.txt"));
+    EXPECT_FALSE(fs::exists(near + "/three.txt"));
+    EXPECT_TRUE(TemporariesBelow(disk_->MountPoint()).empty());
+}
+
+// A copy killed at some point leaves each final name empty-handed or whole;
+// the next run removes whatever temporaries the killed one left.
+TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
+    std::vector<std::string> names;
+    for (int file = 0; file < 40; ++file) {
+        names.push_back("f" + std::to_string(file) + ".bin");
+        Source(names.back(), std::string(256 << 10, static_cast<char>('a' + file % 26)));
+    }
+    std::vector<Entry> entries = EntriesFor(names);
+    for (int delayMs : {5, 40}) {
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+            transfer.Prepare(entries);
+            for (size_t index = 0; index < entries.size(); ++index)
+                transfer.TransferEntry(static_cast<int>(index), entries[index]);
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        for (const std::string& name : names) {
+            std::string copy = out_ + "/" + name;
+            if (fs::exists(copy)) {
+                EXPECT_EQ(TempFolder::ReadFile(copy), TempFolder::ReadFile(root_ / ("src/" + name)))
+                    << name << " after " << delayMs << " ms";
+            }
+        }
+        FileTransfer next(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+        next.Prepare(entries);
+        EXPECT_EQ(TemporariesBelow(out_), std::vector<std::string>{})
+            << "after " << delayMs << " ms";
+    }
+}
+
+std::string KindName(const testing::TestParamInfo<DiskKind>& kind) {
+    return ScratchDisk::NameOf(kind.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, DestinationDiskTest, testing::ValuesIn(ScratchDisk::AllKinds()),
+                         KindName);
+
+// FAT holds no file of 4 GiB or more: such a file is refused before its first
+// byte, and nothing of it is left.
+TEST(FatDiskTest, AFileOverFourGibibytesIsRefusedAtOnce) {
+    TempFolder root;
+    ScratchDisk disk(DiskKind::Fat, root.Path() / "disk");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.SkipReason();
+    std::string big = root / "big.bin";
+    TempFolder::WriteAt(big, "start");
+    fs::resize_file(big, (std::uintmax_t{4} << 30) + 1); // sparse
+    std::string out = (disk.MountPoint() / "out").string();
+    fs::create_directories(out);
+    FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out), root / "journal");
+    RunAll(transfer, {{S("/big.bin"), S(big), FileTransfer::Origin::Drop}});
+    EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{
+                                       {"/big.bin", Reason(FileSystem::kErrorTooLargeForDisk)}}));
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+// Row upon row of case pairs moved within an exFAT stick, where the disk
+// offers neither a no-replace rename nor hard links: each pair's first file
+// arrives, its twin stays, and no file is ever lost.
+TEST(ExFatDiskTest, CasePairsMovedRoundAfterRoundLoseNothing) {
+    TempFolder root;
+    ScratchDisk disk(DiskKind::ExFat, root.Path() / "disk");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const int kPairs = 150;
+    std::string from = (disk.MountPoint() / "from").string();
+    std::string out = (disk.MountPoint() / "out").string();
+    for (int round = 0; round < 20; ++round) {
+        fs::remove_all(from);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::vector<Entry> entries;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            // Each file of a pair in a folder of its own: in one folder the
+            // second would overwrite the first before the move begins.
+            for (const char* letter : {"P", "p"}) {
+                std::string name = letter + std::to_string(pair) + ".txt";
+                std::string source = from + (letter[0] == 'P' ? "/upper/" : "/lower/") + name;
+                TempFolder::WriteAt(source, name);
+                entries.push_back({S("/" + name), S(source), FileTransfer::Origin::Drop});
+            }
+        }
+        FileTransfer transfer(FileTransfer::Kind::Move, String_cl(), S(out), root / "journal");
+        RunAll(transfer, entries);
+        int arrived = 0, stayed = 0;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            std::string upper = "P" + std::to_string(pair) + ".txt";
+            std::string lower = "p" + std::to_string(pair) + ".txt";
+            arrived += TempFolder::ReadFile(out + "/" + upper) == upper ? 1 : 0;
+            stayed += TempFolder::ReadFile(from + "/lower/" + lower) == lower ? 1 : 0;
+        }
+        ASSERT_EQ(arrived, kPairs) << "round " << round;
+        ASSERT_EQ(stayed, kPairs) << "round " << round;
+        ASSERT_EQ(transfer.Failures().size(), static_cast<size_t>(kPairs)) << "round " << round;
+    }
+}
+
+} // namespace

@@ -226,6 +226,11 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         cursor.Forget();
         outcome = EnterAndTransfer(sources, components, cursor);
     }
+    // FAT and exFAT hold no permissions: a name they refuse to make is
+    // refused for the name (fusefat makes no name outside ASCII).
+    if (outcome.error == EPERM && outcome.side == FileSide::Destination &&
+        (disk_.kind == Platform_ns::DiskKind::Fat || disk_.kind == Platform_ns::DiskKind::ExFat))
+        outcome.error = FileSystem::kErrorNameNotAllowed;
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -157,7 +158,13 @@ TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
     names.push_back("read-only.txt");
     FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
     RunAll(transfer, EntriesFor(names));
-    EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{}));
+    std::map<std::string, std::string> refused;
+    if (GetParam() == DiskKind::Fat) {
+        // fusefat makes no name outside ASCII: the disk refuses it, and says so.
+        refused["/中文/名字.txt"] = Reason(FileSystem::kErrorNameNotAllowed);
+        names.erase(std::find(names.begin(), names.end(), "中文/名字.txt"));
+    }
+    EXPECT_EQ(ReasonsOf(transfer), refused);
     for (const std::string& name : names) {
         std::string copy = out_ + "/" + name;
         std::string source = root_ / ("src/" + name);

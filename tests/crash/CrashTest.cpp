@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
 #include "platform/Text.h"
+#include "support/ScratchDisk.h"
 
 #include <algorithm>
 #include <chrono>
@@ -108,9 +109,13 @@ std::vector<FileTransfer::Entry> EntriesFor(const fs::path& from,
     return entries;
 }
 
+// Where the runs keep the journals of their temporaries: every run cleans up
+// what the killed one before it left.
+fs::path journalFolder;
+
 void RunTransfer(FileTransfer::Kind kind, const fs::path& from, const fs::path& to,
                  const std::vector<std::string>& names) {
-    FileTransfer transfer(kind, String_cl(), U(to));
+    FileTransfer transfer(kind, String_cl(), U(to), journalFolder.string());
     std::vector<FileTransfer::Entry> entries = EntriesFor(from, names);
     transfer.Prepare(entries);
     Platform_ns::FolderCursor cursor = transfer.NewCursor();
@@ -130,35 +135,36 @@ public:
     virtual void Check(bool finished, Tally& tally) = 0;
 };
 
-// Copies to new names and over old files in the same folder.
+// Copies to new names and over old files in the same folder, below root or
+// into a folder of its own (on another disk).
 class CopyStep : public Step {
 public:
-    explicit CopyStep(fs::path root) : root_(std::move(root)) {}
+    explicit CopyStep(fs::path root) : root_(std::move(root)), out_(root_ / "out") {}
+    CopyStep(fs::path root, fs::path out) : root_(std::move(root)), out_(std::move(out)) {}
     const char* Name() const override { return "copy"; }
 
     void Setup(int round) override {
         fs::remove_all(root_);
+        fs::remove_all(out_);
         names_.clear();
         for (size_t i = 0; i < kSizes.size(); ++i) {
             std::string fresh = "new" + std::to_string(i), old = "old" + std::to_string(i);
             Write(root_ / "src" / fresh, Pattern(kSizes[i], round * 10 + int(i)));
             Write(root_ / "src" / old, Pattern(kSizes[i], round * 10 + int(i) + 5));
-            Write(root_ / "out" / old, Pattern(kSizes[i] / 2 + 7, -round - int(i)));
+            Write(out_ / old, Pattern(kSizes[i] / 2 + 7, -round - int(i)));
             names_.push_back(fresh);
             names_.push_back(old);
         }
         round_ = round;
     }
 
-    void Work() override {
-        RunTransfer(FileTransfer::Kind::Copy, root_ / "src", root_ / "out", names_);
-    }
+    void Work() override { RunTransfer(FileTransfer::Kind::Copy, root_ / "src", out_, names_); }
 
     void Check(bool finished, Tally& tally) override {
         for (size_t i = 0; i < kSizes.size(); ++i) {
             std::string fresh = "new" + std::to_string(i), old = "old" + std::to_string(i);
             std::string wantedNew = Pattern(kSizes[i], round_ * 10 + int(i));
-            std::optional<std::string> gotNew = Read(root_ / "out" / fresh);
+            std::optional<std::string> gotNew = Read(out_ / fresh);
             ++tally.names;
             if (gotNew && *gotNew != wantedNew)
                 tally.Fail("copy to a new name is torn: " + fresh);
@@ -166,18 +172,19 @@ public:
                 tally.Fail("finished copy lacks " + fresh);
             std::string wantedOld = Pattern(kSizes[i], round_ * 10 + int(i) + 5);
             std::string before = Pattern(kSizes[i] / 2 + 7, -round_ - int(i));
-            std::optional<std::string> gotOld = Read(root_ / "out" / old);
+            std::optional<std::string> gotOld = Read(out_ / old);
             ++tally.names;
             if (!gotOld || (*gotOld != wantedOld && *gotOld != before))
                 tally.Fail("replaced file is neither old nor new: " + old);
             if (finished && gotOld != wantedOld)
                 tally.Fail("finished copy did not replace " + old);
         }
-        CheckNoStrayNames(root_ / "out", names_, tally);
+        CheckNoStrayNames(out_, names_, tally);
     }
 
 private:
     fs::path root_;
+    fs::path out_;
     std::vector<std::string> names_;
     int round_ = 0;
 };
@@ -327,8 +334,15 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::path shared = "/dev/shm/plovane-crash-" + std::to_string(getpid());
 
+    journalFolder = work / "journal";
     std::vector<std::unique_ptr<Step>> steps;
     steps.push_back(std::make_unique<CopyStep>(work / "copy"));
+    auto stick = std::make_unique<TestSupport::ScratchDisk>(TestSupport::ScratchDisk::Kind::Fat,
+                                                            work / "stick");
+    if (stick->IsMounted())
+        steps.push_back(std::make_unique<CopyStep>(work / "copy-fat", stick->MountPoint() / "out"));
+    else
+        std::printf("skipped: the copy to FAT (%s)\n", stick->SkipReason().c_str());
     steps.push_back(std::make_unique<BatchStep>(work / "batch"));
     std::error_code ignored;
     if (fs::is_directory("/dev/shm") && fs::create_directories(shared, ignored) &&
@@ -365,6 +379,8 @@ int main(int argc, char** argv) {
         for (auto& step : steps)
             step->Check(done, tally);
     }
+    steps.clear();
+    stick.reset(); // unmounted before its folder goes
     fs::remove_all(shared, ignored);
     fs::remove_all(work, ignored);
 

@@ -97,7 +97,7 @@ struct ToolRun {
 // program that goes on running in the background keeps what it inherited,
 // and the test's own pipes must not be among that. A tool that does not end
 // within the limit is killed.
-ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& log,
+ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& logFile,
                 std::chrono::seconds limit = 120s) {
     ToolRun run;
     std::string program = Locate(arguments.front());
@@ -109,7 +109,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& log,
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    std::string logPath = log.string();
+    std::string logPath = logFile.string();
     pid_t child = fork();
     if (child == 0) {
         int input = open("/dev/null", O_RDONLY);
@@ -139,12 +139,12 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& log,
         run.output = arguments.front() + " did not end within " + std::to_string(limit.count()) +
                      " s and was stopped";
     } else {
-        run.output = ReadWhole(log);
+        run.output = ReadWhole(logFile);
         if (ended == child && WIFEXITED(status))
             run.status = WEXITSTATUS(status);
     }
     std::error_code ignored;
-    fs::remove(log, ignored);
+    fs::remove(logFile, ignored);
     return run;
 }
 
@@ -160,11 +160,12 @@ bool IsMountPoint(const fs::path& folder) {
 // used again by another process is not taken for it. 0 when it is gone or
 // a zombie, which has ended as far as its disk is concerned.
 unsigned long long StartTimeOf(pid_t process) {
-    std::string stat = ReadWhole("/proc/" + std::to_string(process) + "/stat");
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos)
+    std::string line = ReadWhole("/proc/" + std::to_string(process) + "/stat");
+    // The name in parentheses may hold spaces; the fields follow the last ')'.
+    size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
         return 0;
-    std::istringstream fields(stat.substr(close + 1));
+    std::istringstream fields(line.substr(nameEnd + 1));
     std::string state;
     fields >> state;
     if (state == "Z" || state == "X")
@@ -325,10 +326,10 @@ bool ScratchDisk::Mount() {
     const KindFacts& facts = FactsOf(kind_);
     std::string image = image_.string();
     std::string point = mountPoint_.string();
-    fs::path log = folder_ / (std::string(facts.name) + "-mount.log");
+    fs::path logFile = folder_ / (std::string(facts.name) + "-mount.log");
     if (kind_ == Kind::ExFat) {
         // exfat-fuse reads a block device only.
-        ToolRun attach = RunTool({"losetup", "-f", "--show", image}, log);
+        ToolRun attach = RunTool({"losetup", "-f", "--show", image}, logFile);
         if (attach.status != 0)
             return Fail("losetup could not attach the exfat image: " + LastLine(attach.output));
         loopDevice_ = Trimmed(attach.output);
@@ -353,7 +354,7 @@ bool ScratchDisk::Mount() {
         command = {"mount", "-o", "loop", image, point};
         break;
     }
-    ToolRun run = RunTool(command, log, 60s);
+    ToolRun run = RunTool(command, logFile, 60s);
     if (run.status != 0 || !IsMountPoint(mountPoint_)) {
         std::string why = LastLine(run.output);
         Unmount();
@@ -372,20 +373,20 @@ bool ScratchDisk::Mount() {
 void ScratchDisk::Unmount() {
     const KindFacts& facts = FactsOf(kind_);
     std::string point = mountPoint_.string();
-    fs::path log = folder_ / (std::string(facts.name) + "-umount.log");
+    fs::path logFile = folder_ / (std::string(facts.name) + "-umount.log");
     // A file a test still holds open keeps the disk busy for a moment.
     bool gone = !IsMountPoint(mountPoint_);
     for (int attempt = 0; attempt < 30 && !gone; ++attempt) {
         if (umount2(point.c_str(), 0) == 0)
             gone = true;
         else if (errno == EPERM && facts.fuse)
-            gone = RunTool({"fusermount", "-u", point}, log, 30s).status == 0;
+            gone = RunTool({"fusermount", "-u", point}, logFile, 30s).status == 0;
         if (!gone)
             std::this_thread::sleep_for(100ms);
         gone = gone || !IsMountPoint(mountPoint_);
     }
     if (!gone && umount2(point.c_str(), MNT_DETACH) != 0 && facts.fuse)
-        RunTool({"fusermount", "-u", "-z", point}, log, 30s);
+        RunTool({"fusermount", "-u", "-z", point}, logFile, 30s);
     mounted_ = false;
     WaitForServerToEnd();
     DetachLoopDevice();
@@ -421,9 +422,9 @@ void ScratchDisk::WaitForServerToEnd() {
 void ScratchDisk::DetachLoopDevice() {
     if (loopDevice_.empty())
         return;
-    fs::path log = folder_ / (std::string(NameOf(kind_)) + "-losetup.log");
+    fs::path logFile = folder_ / (std::string(NameOf(kind_)) + "-losetup.log");
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (RunTool({"losetup", "-d", loopDevice_}, log, 30s).status == 0)
+        if (RunTool({"losetup", "-d", loopDevice_}, logFile, 30s).status == 0)
             break;
         std::this_thread::sleep_for(100ms);
     }

@@ -485,10 +485,10 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
                              Storage_ns::GetCustomFromFile()->GetCustom(kKeyBatchDirectory), &type);
         if (fileName.IsEmpty())
             return;
-        EntryLists lists;
+        bool shell = type == kShellScriptType || fileName.View().ends_with(u".sh");
+        EntryLists lists(shell ? PathForm::Posix : PathForm::Windows);
         PassedOverList passedOver;
         GatherScriptEntries(lists, passedOver);
-        bool shell = type == kShellScriptType || fileName.View().ends_with(u".sh");
         if (shell)
             WriteShellScript(fileName, String_cl(u"Out"), lists, passedOver);
         else
@@ -508,13 +508,20 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 }
 
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
+    const bool windows = lists.Form() == PathForm::Windows;
     // One walk in list order; a look-up by index would search the sorted tree
     // for every entry.
-    fileList_->ForEachTextView([&lists, &passedOver](std::u16string_view display) {
-        if (HasTwoDotComponent(display))
+    fileList_->ForEachEntry([&](std::u16string_view display, CTL_ns::EntryOrigin origin) {
+        // A name the system gave keeps its backslashes, where the script's
+        // reader lets it: on Windows each one separates.
+        const bool dropped = origin == CTL_ns::EntryOrigin::Drop;
+        const bool backslashSeparates = windows || !dropped;
+        if (HasTwoDotComponent(display, backslashSeparates))
             passedOver.Add(String_cl(display), ReasonTwoDots());
+        else if (dropped && display.ends_with(u'\\'))
+            passedOver.Add(String_cl(display), ReasonTrailingBackslash());
         else
-            SplitEntry(lists, display);
+            SplitEntry(lists, display, backslashSeparates);
     });
 }
 

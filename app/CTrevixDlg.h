@@ -110,8 +110,10 @@ private:
     // Splits every entry's display text into the folders and files it names.
     void GatherEntryLists(EntryLists& lists) const;
     std::vector<FileTransfer::Entry> ListedEntries() const;
-    // As GatherEntryLists, for the written scripts: entries with a ".."
-    // component are passed over, with their reason.
+    // As GatherEntryLists, for the written scripts, in the lists' form:
+    // entries with a ".." component are passed over with their reason, and a
+    // dropped name ending in a backslash, which Windows reads as a folder and
+    // which the scripts keep out alike.
     void GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const;
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;

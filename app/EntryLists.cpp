@@ -1,7 +1,5 @@
 #include "app/EntryLists.h"
 
-#include "app/Paths.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -9,14 +7,25 @@ namespace App_ns {
 
 namespace {
 
-// The text from its first unit that is not a separator on, with slashes made
-// backslashes: the form the written scripts and the transfers use.
-std::u16string RelativeFileOf(std::u16string_view text) {
+bool Separates(char16_t unit, bool backslashSeparates) {
+    return unit == u'/' || (backslashSeparates && unit == u'\\');
+}
+
+// The text from its first unit that is not a separator on, with every
+// separator made the lists' own.
+std::u16string RelativeFileOf(std::u16string_view text, const EntryLists& lists,
+                              bool backslashSeparates) {
+    // On Windows every backslash separates, whatever the entry's origin.
+    backslashSeparates = backslashSeparates || lists.Form() == PathForm::Windows;
     std::size_t first = 0;
-    while (first < text.size() && IsSeparator(text[first]))
+    while (first < text.size() && Separates(text[first], backslashSeparates))
         ++first;
     std::u16string file(text.substr(first));
-    std::replace(file.begin(), file.end(), u'/', u'\\');
+    const char16_t separator = lists.Separator();
+    for (char16_t& unit : file) {
+        if (Separates(unit, backslashSeparates))
+            unit = separator;
+    }
     return file;
 }
 
@@ -51,13 +60,13 @@ std::u16string_view EntryLists::AddFile(std::u16string file) {
     return Add(files, knownFiles_, std::move(file));
 }
 
-bool HasTwoDotComponent(std::u16string_view text) {
+bool HasTwoDotComponent(std::u16string_view text, bool backslashSeparates) {
     // Most texts hold no two dots in a row at all.
     if (text.find(u"..") == std::u16string_view::npos)
         return false;
     std::size_t componentStart = 0;
     for (std::size_t at = 0; at <= text.size(); ++at) {
-        if (at == text.size() || IsSeparator(text[at])) {
+        if (at == text.size() || Separates(text[at], backslashSeparates)) {
             if (at - componentStart == 2 && text[componentStart] == u'.' &&
                 text[componentStart + 1] == u'.')
                 return true;
@@ -71,15 +80,16 @@ bool HasTwoDotComponent(const String_cl& text) {
     return HasTwoDotComponent(text.View());
 }
 
-void SplitEntry(EntryLists& lists, std::u16string_view text) {
-    if (HasTwoDotComponent(text))
+void SplitEntry(EntryLists& lists, std::u16string_view text, bool backslashSeparates) {
+    if (HasTwoDotComponent(text, backslashSeparates || lists.Form() == PathForm::Windows))
         return;
-    std::u16string file = RelativeFileOf(text);
+    std::u16string file = RelativeFileOf(text, lists, backslashSeparates);
     // A folder ending before the shared part does is a folder of the last text.
     const std::size_t known = SharedLength(file, lists.lastSplit);
+    const char16_t separator = lists.Separator();
     std::size_t sinceSeparator = 0;
     for (std::size_t at = 0; at < file.size(); ++at) {
-        if (file[at] != u'\\') {
+        if (file[at] != separator) {
             ++sinceSeparator;
         } else if (sinceSeparator > 0) {
             if (at >= known)

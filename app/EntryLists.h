@@ -1,7 +1,6 @@
 #pragma once
 // The relative folders and files that the file list's display texts name, each
-// once, in order of first appearance. Move, copy and the batch file are built
-// from them.
+// once, in order of first appearance. The written scripts are built from them.
 #include "Container/List.h"
 #include "base/String.h"
 
@@ -14,8 +13,21 @@ namespace App_ns {
 using Base_ns::String_cl;
 using StringList = Container_ns::List_tl<String_cl>;
 
+// How the lists write a relative path. The batch file is read on Windows,
+// where every backslash separates and the separator is the backslash. The
+// shell script is read here: its separator is the slash, and a backslash
+// separates only in an entry loaded from a path list; in a name the system
+// gave (a drop) it is part of the name.
+enum class PathForm { Windows, Posix };
+
 class EntryLists {
 public:
+    explicit EntryLists(PathForm form = PathForm::Windows) : form_(form) {}
+
+    PathForm Form() const { return form_; }
+    // The separator of the texts the lists hold.
+    char16_t Separator() const { return form_ == PathForm::Windows ? u'\\' : u'/'; }
+
     StringList directories;
     StringList files;
     // The file text SplitEntry added last, as held by files: the folders the
@@ -34,18 +46,22 @@ private:
     static std::u16string_view Add(StringList& list, std::unordered_set<std::u16string_view>& known,
                                    std::u16string text);
 
+    PathForm form_;
     std::unordered_set<std::u16string_view> knownDirectories_;
     std::unordered_set<std::u16string_view> knownFiles_;
 };
 
-// True when a component of the text, split at every backslash and slash, is
-// exactly "..": such an entry is never made, copied or moved.
-bool HasTwoDotComponent(std::u16string_view text);
+// True when a component of the text, split at every slash and, unless told
+// otherwise, every backslash, is exactly "..": such an entry is never made,
+// copied or moved.
+bool HasTwoDotComponent(std::u16string_view text, bool backslashSeparates = true);
 bool HasTwoDotComponent(const String_cl& text);
 
 // Adds every folder prefix of a display text (shortest first) and the text
-// itself, without leading separators and with slashes made backslashes.
-void SplitEntry(EntryLists& lists, std::u16string_view text);
+// itself, without leading separators, in the lists' form. backslashSeparates
+// is false for a name the system gave: in the Posix form its backslashes stay
+// part of its names (the Windows form has no other reading for them).
+void SplitEntry(EntryLists& lists, std::u16string_view text, bool backslashSeparates = true);
 void SplitEntry(EntryLists& lists, const String_cl& text);
 
 } // namespace App_ns

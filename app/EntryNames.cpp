@@ -43,4 +43,8 @@ String_cl ReasonEmptyName() {
     return String_cl(Platform_ns::Tr("EntryNames", "名称为空"));
 }
 
+String_cl ReasonTrailingBackslash() {
+    return String_cl(Platform_ns::Tr("EntryNames", "名称以反斜杠结尾"));
+}
+
 } // namespace App_ns

@@ -20,5 +20,8 @@ String_cl ReasonControlCharacter();
 String_cl ReasonNotUtf8();
 String_cl ReasonCodePage(int codePage);
 String_cl ReasonEmptyName();
+// A dropped name ending in a backslash: the batch file's reader takes it for a
+// folder, and the scripts leave it out alike.
+String_cl ReasonTrailingBackslash();
 
 } // namespace App_ns

@@ -34,11 +34,15 @@ String_cl ReasonToPassOver(const String_cl& name) {
 std::string ShellQuotedPath(const String_cl& text) {
     std::string bytes = Platform_ns::Utf16ToUtf8(text.View());
     std::string quoted = "'";
-    for (char c : bytes) {
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        const bool beforeQuote = at + 1 == bytes.size() || bytes[at + 1] == '\'';
         if (c == '\'')
             quoted += "'\\''";
+        else if (c == '\\' && beforeQuote)
+            quoted += "'\\\\'";
         else
-            quoted += c == '\\' ? '/' : c;
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -50,7 +54,7 @@ void WriteShellScript(const String_cl& fileName, const String_cl& target, const 
     // Every path is literal on purpose: the checker's hint that "$" and "`"
     // do not expand between single quotes is turned off for the whole script.
     WriteLine(stream, "#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n");
-    String_cl targetFolder = target + u"\\";
+    String_cl targetFolder = target + u"/";
     WriteLine(stream, "mkdir -p -- " + ShellQuotedPath(target) + "\n");
     for (auto id = lists.directories.Begin(); !id.IsEmpty(); id.Next()) {
         id.Check();

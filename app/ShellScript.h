@@ -14,15 +14,18 @@ namespace App_ns {
 // only once the new one is complete. Lines: "#!/bin/sh", a line telling
 // shellcheck that the quoted paths are literal on purpose, "set -eu", then
 // "mkdir -p --" for the target and each folder and "cp -p --" for each file,
-// every path in single quotes. A name the script cannot hold safely (a control
+// every path in single quotes. The lists are in the Posix form: a backslash
+// there is part of a name. A name the script cannot hold safely (a control
 // character such as a line break, bytes that are not UTF-8, an empty name) gets
 // no line; each file left out so is added to passedOver with its reason.
 // Raises IOError_cl when the file cannot be created or written.
 void WriteShellScript(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
                       PassedOverList& passedOver);
 
-// text between single quotes, each quote inside written as '\'' and each
-// backslash made a '/', in UTF-8.
+// text between single quotes as one word, in UTF-8: each quote inside written
+// as '\'', and a backslash just before a quote or the end written outside
+// the quotes, as \\ (the shell reads it alike either way; the checker takes a
+// backslash before a closing quote for a mistaken escape).
 std::string ShellQuotedPath(const String_cl& text);
 
 } // namespace App_ns

@@ -671,6 +671,11 @@ bool ListBoxControl::AddLentEntries(std::vector<LentEntry> entries) {
     return model_->AddLent(std::move(entries));
 }
 
+void ListBoxControl::ForEachEntryView(
+    const std::function<void(std::u16string_view text, const Value* value)>& visit) const {
+    model_->ForEach([&visit](const Row& row) { visit(row.text, row.value.get()); });
+}
+
 const ListBoxControl::Value* ListBoxControl::ItemValue(int index) const {
     const Row* row = model_->At(index);
     return row != nullptr ? row->value.get() : nullptr;

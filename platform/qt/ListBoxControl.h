@@ -65,6 +65,10 @@ protected:
     bool AddLentEntries(std::vector<LentEntry> entries);
     // Null for an index out of range or an entry without a value.
     const Value* ItemValue(int index) const;
+    // Each entry's text and value (null where it has none) in list order, in
+    // one walk; the view is valid during its call only.
+    void ForEachEntryView(
+        const std::function<void(std::u16string_view text, const Value* value)>& visit) const;
     // Removes entry index and releases its value; false out of range.
     bool DeleteString(int index);
     // Removes the entries at the given distinct, in-range indexes at once.

@@ -86,6 +86,10 @@
         <source>名称为空</source>
         <translation>empty name</translation>
     </message>
+    <message>
+        <source>名称以反斜杠结尾</source>
+        <translation>name ends in a backslash</translation>
+    </message>
 </context>
 <context>
     <name>Error</name>

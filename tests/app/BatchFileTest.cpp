@@ -234,6 +234,11 @@ const PassedOverCase kPassedOverCases[] = {
      {u"\\a\\..\\..\\x.txt"},
      "md \"Out\"\r\n",
      u"有 1 个路径未写入批处理文件：\r\n\\a\\..\\..\\x.txt（路径含有“..”）"},
+    // Windows would take the dropped file for the folder a.
+    {"dropped name ending in a backslash",
+     {u"\\a\\", u"\\ok.txt"},
+     "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\n\\a\\（名称以反斜杠结尾）"},
 };
 
 // Every entry the batch file leaves out is named after writing, with its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using App_ns::EntryLists;
@@ -57,6 +58,41 @@ TEST(EntryListsTest, SplitEntryGathersFoldersAndFilesOnceInOrder) {
         std::string name(c.texts[0].begin(), c.texts[0].end());
         EXPECT_EQ(Items(lists.directories), c.directories) << name;
         EXPECT_EQ(Items(lists.files), c.files) << name;
+    }
+}
+
+// The shell script's lists: slashes throughout; a dropped text's backslashes
+// stay in its names, a loaded text's separate as on Windows.
+TEST(EntryListsTest, PosixFormKeepsTheBackslashesOfDroppedNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::u16string, bool>> texts; // text, loaded
+        std::vector<std::u16string> directories;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {"dropped", {{u"/a\\b.txt", false}}, {}, {u"a\\b.txt"}},
+        {"loaded", {{u"\\a\\b.txt", true}}, {u"a"}, {u"a/b.txt"}},
+        {"both, one folder each",
+         {{u"/a\\b.txt", false}, {u"\\a\\b.txt", true}},
+         {u"a"},
+         {u"a\\b.txt", u"a/b.txt"}},
+        {"dropped below folders",
+         {{u"/x/y\\z/w.txt", false}},
+         {u"x", u"x/y\\z"},
+         {u"x/y\\z/w.txt"}},
+        {"dropped leading backslash is a name", {{u"/\\x.txt", false}}, {}, {u"\\x.txt"}},
+        {"dropped two dots with a backslash are a name",
+         {{u"/..\\x.txt", false}},
+         {},
+         {u"..\\x.txt"}},
+        {"loaded two dots", {{u"\\..\\x.txt", true}}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        EntryLists lists(App_ns::PathForm::Posix);
+        for (const auto& [text, loaded] : c.texts)
+            App_ns::SplitEntry(lists, text, loaded);
+        EXPECT_EQ(Items(lists.directories), c.directories) << c.name;
+        EXPECT_EQ(Items(lists.files), c.files) << c.name;
     }
 }
 

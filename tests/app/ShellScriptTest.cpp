@@ -2,6 +2,7 @@
 // the base folder, makes the same Out tree as "复制" makes in its output folder.
 #include "DialogFixture.h"
 
+#include "CTL/FileListBox.h"
 #include "app/ShellScript.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
@@ -56,6 +57,11 @@ const ScriptCase kScriptCases[] = {
     {"leading dash", "-rf", nullptr},
     {"Chinese", "目录/文件.txt", nullptr},
     {"quote in a folder", "it's here/a $b.txt", nullptr},
+    // A backslash in a dropped name is part of it, as copy keeps it.
+    {"backslash in a name", "a\\b.txt", nullptr},
+    {"folder ending in a backslash", "c\\/d.txt", nullptr},
+    {"backslash before a quote", "e\\'f.txt", nullptr},
+    {"name ending in a backslash", "g\\", u"名称以反斜杠结尾"},
     {"newline", "new\nline.txt", u"名称含有换行符或其他控制字符"},
     {"tab", "tab\there.txt", u"名称含有换行符或其他控制字符"},
 };
@@ -115,9 +121,17 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
         Click(kCopyButton);
         Tree copied = TreeOf(output);
         if (c.reason != nullptr) {
+            // A name ending in a backslash is left out before the entry is
+            // split, under the text the list shows.
+            // (Built by appending: GCC 12 warns falsely of overlapping copies
+            // when a text is put in front of another in a Release build.)
+            std::u16string listed;
+            if (c.file.ends_with('\\'))
+                listed += u'/';
+            listed += U16(c.file);
             ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
             EXPECT_EQ(boxes.Boxes()[shown].text,
-                      u"有 1 个路径未写入脚本：\r\n" + U16(c.file) + u"（" + c.reason + u"）")
+                      u"有 1 个路径未写入脚本：\r\n" + listed + u"（" + c.reason + u"）")
                 << c.name;
             EXPECT_EQ(bytes.find(c.file), std::string::npos) << c.name;
             copied.erase(c.file);
@@ -179,12 +193,52 @@ TEST(ShellQuotedPathTest, EveryPathIsOneLiteralWord) {
         {"space", u"a b.txt", "'a b.txt'"},
         {"single quote", u"it's", "'it'\\''s'"},
         {"two quotes", u"''", "''\\'''\\'''"},
-        {"backslash as separator", u"Out\\a\\b", "'Out/a/b'"},
+        {"slash as separator", u"Out/a/b", "'Out/a/b'"},
+        {"backslash kept", u"a\\b.txt", "'a\\b.txt'"},
+        {"backslash at the end", u"a\\", "'a'\\\\''"},
+        {"backslash before a quote", u"x\\'y", "'x'\\\\''\\''y'"},
         {"dollar and backquote", u"$x`y`", "'$x`y`'"},
         {"Chinese as UTF-8", u"目录", "'\xE7\x9B\xAE\xE5\xBD\x95'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(App_ns::ShellQuotedPath(String_cl(c.text)), c.quoted) << c.name;
+}
+
+// A dropped a\b.txt is one name: the script copies it, never the unlisted
+// b.txt in the folder a beside it. Only a loaded entry's backslash separates.
+TEST_F(ShellScriptTest, BackslashSeparatesOnlyInLoadedEntries) {
+    struct Case {
+        const char* name;
+        bool loaded;
+        Tree out;
+    } cases[] = {
+        {"dropped", false, {{"a\\b.txt", "the dropped file"}}},
+        {"loaded", true, {{"a", "<folder>"}, {"a/b.txt", "the file in a"}}},
+    };
+    for (const Case& c : cases) {
+        fs::path base = work.Path() / c.name / "base";
+        TestSupport::TempFolder::WriteAt((base / "a\\b.txt").string(), "the dropped file");
+        TestSupport::TempFolder::WriteAt((base / "a" / "b.txt").string(), "the file in a");
+        Click(kClearButton);
+        SetBaseDirectory(base.string());
+        if (c.loaded) {
+            dialog->FileList().AddItem(String_cl(u"\\a\\b.txt"), String_cl(u"\\a\\b.txt"),
+                                       CTL_ns::EntryOrigin::PathList);
+            dialog->EnableControls();
+        } else {
+            ASSERT_TRUE(Drop({(base / "a\\b.txt").string()})) << c.name;
+        }
+        std::string script = (base.parent_path() / "copy.sh").string();
+        MakeScript(script, 1);
+        ASSERT_EQ(RunShell("cd '" + base.string() + "' && sh ../copy.sh"), 0) << c.name;
+        EXPECT_EQ(TreeOf(base / "Out"), c.out) << c.name;
+
+        fs::path output = base.parent_path() / "copied";
+        fs::create_directories(output);
+        Answer(output.string());
+        Click(kCopyButton);
+        EXPECT_EQ(TreeOf(output), c.out) << c.name << ": copy makes the same";
+    }
 }
 
 // The script of every case at once, checked by shellcheck: nothing to report.

@@ -82,6 +82,14 @@ EntryOrigin FileListBox_cl::GetOrigin(int index) const {
     return entry != nullptr ? entry->Origin() : EntryOrigin::Drop;
 }
 
+void FileListBox_cl::ForEachEntry(
+    const std::function<void(std::u16string_view display, EntryOrigin origin)>& visit) const {
+    ForEachEntryView([&visit](std::u16string_view display, const Value* value) {
+        const auto* entry = dynamic_cast<const FileEntry*>(value);
+        visit(display, entry != nullptr ? entry->Origin() : EntryOrigin::Drop);
+    });
+}
+
 const FileListBox_cl::FileEntry* FileListBox_cl::EntryAt(int index) const {
     // Only AddItem attaches values here; a checked cast keeps a subclass that
     // attached something else from being misread.

@@ -5,6 +5,8 @@
 // going away release them.
 #include "CTL/ListBox.h"
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace CTL_ns {
@@ -46,6 +48,11 @@ public:
     const String_cl& GetFullPath(int index) const;
     // Where entry index came from (raises code 3 of ListBox_cl out of range).
     EntryOrigin GetOrigin(int index) const;
+    // Each entry's display text and origin in list order, in one walk: cheaper
+    // than GetText and GetOrigin for every index. The view is valid during its
+    // call only.
+    void ForEachEntry(
+        const std::function<void(std::u16string_view display, EntryOrigin origin)>& visit) const;
 
 private:
     class FileEntry;

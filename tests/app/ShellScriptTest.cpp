@@ -123,7 +123,12 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
         if (c.reason != nullptr) {
             // A name ending in a backslash is left out before the entry is
             // split, under the text the list shows.
-            std::u16string listed = (c.file.ends_with('\\') ? u"/" : u"") + U16(c.file);
+            // (Built by appending: GCC 12 warns falsely of overlapping copies
+            // when a text is put in front of another in a Release build.)
+            std::u16string listed;
+            if (c.file.ends_with('\\'))
+                listed += u'/';
+            listed += U16(c.file);
             ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
             EXPECT_EQ(boxes.Boxes()[shown].text,
                       u"有 1 个路径未写入脚本：\r\n" + listed + u"（" + c.reason + u"）")

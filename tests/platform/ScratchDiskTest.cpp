@@ -124,9 +124,10 @@ TEST_P(ScratchDiskTest, WrittenFilesSurviveARemountAndNothingStaysBehind) {
     EXPECT_FALSE(fs::exists(point));
 }
 
-INSTANTIATE_TEST_SUITE_P(, ScratchDiskTest, testing::ValuesIn(ScratchDisk::AllKinds()),
-                         [](const testing::TestParamInfo<ScratchDisk::Kind>& info) {
-                             return std::string(ScratchDisk::NameOf(info.param));
-                         });
+std::string KindName(const testing::TestParamInfo<ScratchDisk::Kind>& kind) {
+    return ScratchDisk::NameOf(kind.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ScratchDiskTest, testing::ValuesIn(ScratchDisk::AllKinds()), KindName);
 
 } // namespace

@@ -63,9 +63,10 @@ std::string Locate(const std::string& tool) {
     for (std::string folder; std::getline(list, folder, ':');) {
         if (folder.empty())
             continue;
-        std::string candidate = folder + "/" + tool;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        folder += '/';
+        folder += tool;
+        if (access(folder.c_str(), X_OK) == 0)
+            return folder;
     }
     return {};
 }

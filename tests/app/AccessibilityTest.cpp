@@ -37,8 +37,8 @@ bool operator==(const Control& left, const Control& right) {
 }
 
 void PrintTo(const Control& control, std::ostream* out) {
-    *out << "{role " << control.role << ", \"" << QString::fromStdU16String(control.name).toStdString()
-         << "\"}";
+    *out << "{role " << control.role << ", \""
+         << QString::fromStdU16String(control.name).toStdString() << "\"}";
 }
 
 void PrintTo(const ReaderCase& c, std::ostream* out) {
@@ -111,7 +111,8 @@ TEST_P(AccessibilityTest, EveryControlIsNamedInTheWindowsOrder) {
         found.push_back({child->role(), child->text(QAccessible::Name).toStdU16String(), -1});
     }
     EXPECT_EQ(found, GetParam().controls);
-    EXPECT_EQ(Reader(dialog->GetControl(kBrowseBaseButton))->text(QAccessible::Description)
+    EXPECT_EQ(Reader(dialog->GetControl(kBrowseBaseButton))
+                  ->text(QAccessible::Description)
                   .toStdU16String(),
               GetParam().browseDescription);
     // The "..." button still shows its three dots.

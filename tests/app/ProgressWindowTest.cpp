@@ -11,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 using App_ns::ProgressWindow;
@@ -132,17 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Moments, ProgressWindowTest, testing::ValuesIn(kCases),
                              return std::string(param.param.name);
                          });
 
-// What a screen reader is told, as (object, event) pairs, while a test listens.
-std::vector<std::pair<QObject*, QAccessible::Event>>* told = nullptr;
-
-void Tell(QAccessibleEvent* event) {
-    if (told != nullptr)
-        told->emplace_back(event->object(), event->type());
-}
-
 // While the window runs, a screen reader can read the counts, the whole path of
-// the current file and the bar's value, and is told as each of them changes.
-TEST(ProgressWindowReaderTest, CountsFileAndBarAreReadAndToldAsTheyChange) {
+// the current file and the bar's name and value. (That it is told of each
+// change, Qt does only while a reader listens: tests/a11y hears it.)
+TEST(ProgressWindowReaderTest, CountsFileAndBarAreRead) {
     std::chrono::milliseconds now{1000};
     TransferSeam seam;
     seam.SetClock([&now] { return std::chrono::steady_clock::time_point(now); });
@@ -150,24 +141,11 @@ TEST(ProgressWindowReaderTest, CountsFileAndBarAreReadAndToldAsTheyChange) {
     ProgressWindow window(nullptr, QStringLiteral("复制"));
     window.show();
     QApplication::processEvents();
-    const QString longPath = QStringLiteral("/数据/") + QString(200, u'长') + QStringLiteral("/b.txt");
-
-    std::vector<std::pair<QObject*, QAccessible::Event>> events;
-    told = &events;
-    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(Tell);
+    const QString longPath =
+        QStringLiteral("/数据/") + QString(200, u'长') + QStringLiteral("/b.txt");
     meter.Record(Counts(1, 5, 2 * kMiB, 10 * kMiB));
     window.Update(meter, longPath);
-    QAccessible::installUpdateHandler(previous);
-    told = nullptr;
 
-    using Event = std::pair<QObject*, QAccessible::Event>;
-    for (const Event& expected : {Event{window.CountLabel(), QAccessible::NameChanged},
-                                  Event{window.RateLabel(), QAccessible::NameChanged},
-                                  Event{window.CurrentFileLabel(), QAccessible::NameChanged},
-                                  Event{window.Bar(), QAccessible::ValueChanged}}) {
-        EXPECT_NE(std::find(events.begin(), events.end(), expected), events.end())
-            << expected.first->metaObject()->className() << " event " << expected.second;
-    }
     auto reader = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
     EXPECT_EQ(reader(window.CountLabel())->text(QAccessible::Name),
               QStringLiteral("已完成 1 / 5 个文件，2.0 / 10.0 MB"));
@@ -175,6 +153,7 @@ TEST(ProgressWindowReaderTest, CountsFileAndBarAreReadAndToldAsTheyChange) {
     EXPECT_NE(window.CurrentFileLabel()->text(), longPath);
     EXPECT_EQ(reader(window.CurrentFileLabel())->text(QAccessible::Name), longPath);
     QAccessibleInterface* bar = reader(window.Bar());
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
     EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("进度"));
     ASSERT_NE(bar->valueInterface(), nullptr);
     EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 200);

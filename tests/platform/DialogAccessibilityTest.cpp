@@ -208,7 +208,8 @@ TEST_F(DialogAccessibilityTest, AButtonNamedByTheTemplateKeepsItsCaption) {
     QWidget* browse = dialog.GetControl(kBrowseButton);
     EXPECT_EQ(dialog.GetControlText(kBrowseButton), u"...");
     EXPECT_EQ(Interface(browse)->text(QAccessible::Name), QStringLiteral("选择文件夹"));
-    EXPECT_EQ(Interface(browse)->text(QAccessible::Description), QStringLiteral("打开文件夹选择窗口"));
+    EXPECT_EQ(Interface(browse)->text(QAccessible::Description),
+              QStringLiteral("打开文件夹选择窗口"));
     QWidget* plain = dialog.GetControl(kFirstButton);
     EXPECT_EQ(Interface(plain)->text(QAccessible::Name), QStringLiteral("甲"));
     EXPECT_TRUE(plain->accessibleName().isEmpty());

@@ -465,8 +465,7 @@ std::vector<std::pair<QString, QString>> ReadEntries(QAccessibleInterface* list)
     for (int index = 0; index < list->childCount(); ++index) {
         QAccessibleInterface* entry = list->child(index);
         EXPECT_EQ(entry->role(), QAccessible::ListItem) << "entry " << index;
-        entries.emplace_back(entry->text(QAccessible::Name),
-                             entry->text(QAccessible::Description));
+        entries.emplace_back(entry->text(QAccessible::Name), entry->text(QAccessible::Description));
     }
     return entries;
 }

@@ -97,7 +97,8 @@ TEST_F(QtMessageBoxTest, IsAnAlertThatAScreenReaderReadsOut) {
                                u"用户错误");
     EXPECT_EQ(seen.role, QAccessible::AlertMessage);
     EXPECT_EQ(seen.accessibleName, QStringLiteral("用户错误"));
-    EXPECT_TRUE(seen.childNames.contains(QStringLiteral("有 1 个文件未能复制：\n/x.txt（源文件不存在）")))
+    EXPECT_TRUE(
+        seen.childNames.contains(QStringLiteral("有 1 个文件未能复制：\n/x.txt（源文件不存在）")))
         << seen.childNames.join(u'|').toStdString();
 }
 

@@ -22,6 +22,9 @@ ProgressWindow::ProgressWindow(QWidget* owner, const QString& title)
     current_->setTextFormat(Qt::PlainText);
     cancel_->setAutoDefault(false);
     bar_->setRange(0, 1000);
+    // A screen reader reads the labels by their texts, told of each change,
+    // and the bar by this name and its value.
+    bar_->setAccessibleName(QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "进度")));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(count_);
     layout->addWidget(rate_);
@@ -37,6 +40,8 @@ void ProgressWindow::Update(const TransferMeter& meter, const QString& currentFi
     // Long paths are shortened in the middle, so the file name stays visible.
     current_->setText(
         current_->fontMetrics().elidedText(currentFile, Qt::ElideMiddle, current_->width()));
+    // A reader is told the whole path, not the shortened one.
+    current_->setAccessibleName(currentFile);
     bar_->setValue(meter.Permille());
 }
 

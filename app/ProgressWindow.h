@@ -1,6 +1,7 @@
 #pragma once
 // The window that shows how far a long move or copy has come, over the main
-// dialog, with "取消" to stop after the current file.
+// dialog, with "取消" to stop after the current file. A screen reader can read
+// the counts, the file and the bar while it runs and is told when they change.
 #include "app/TransferMeter.h"
 
 #include <QDialog>
@@ -25,6 +26,8 @@ public:
     QPushButton* CancelButton() const { return cancel_; }
     QLabel* CountLabel() const { return count_; }
     QLabel* RateLabel() const { return rate_; }
+    QLabel* CurrentFileLabel() const { return current_; }
+    QProgressBar* Bar() const { return bar_; }
 
 protected:
     // Closing the window asks to cancel, like the button.

@@ -14,6 +14,7 @@ constexpr int kNoId = -1;
 // The list takes the room a larger window gives; the box above it widens with
 // it; the buttons keep their size and order, the two columns under the list
 // following its bottom corners.
+constexpr unsigned kTopLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop;
 constexpr unsigned kStretch = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop |
                               Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
 constexpr unsigned kTopStretch =
@@ -42,19 +43,24 @@ Platform_ns::DialogTemplate MakeTemplate() {
              92, 16, kBottomRight},
             {kCopyButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "复制"), 7, 284,
              90, 16, kBottomLeft},
-            {kBrowseBaseButton, ControlKind::PushButton, u"...", 177, 17, 15, 12, kTopRight},
+            {kBrowseBaseButton, ControlKind::PushButton, u"...", 177, 17, 15, 12, kTopRight, kNoId,
+             PLOVANE_TR_NOOP("MainDialog", "选择过滤目录"),
+             PLOVANE_TR_NOOP("MainDialog", "打开文件夹选择窗口，把选中的文件夹填入过滤目录")},
             {kLoadPathsButton, ControlKind::PushButton,
              PLOVANE_TR_NOOP("MainDialog", "直接载入路径"), 7, 301, 90, 16, kBottomLeft},
             {kVersionButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "版本"), 7, 319,
              90, 16, kBottomLeft},
-            {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "过滤目录"), 7, 8, 29,
-             9},
+            {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "过滤目录"), 7, 8, 29, 9,
+             kTopLeft, kBaseDirectoryBox},
             {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "请把文件拖曳到下面："),
-             7, 31, 185, 9},
+             7, 31, 185, 9, kTopLeft, kFileList},
             {kBaseDirectoryBox, ControlKind::ComboBox, u"", 7, 17, 170, 329, kTopStretch},
         },
         "MainDialog",
         true,
+        // Tab and a screen reader go through the controls as the window shows
+        // them, not in the order above.
+        Platform_ns::ControlOrder::Reading,
     };
 }
 

@@ -8,6 +8,7 @@
 #include "platform/qt/ShellDrop.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <tuple>
 
 namespace Platform_ns {
 
@@ -114,24 +116,52 @@ void Dialog::Create() {
 
 void Dialog::CreateControls() {
     QWidget* previousTabStop = nullptr;
-    for (const ControlTemplate& control : template_.controls) {
-        QWidget* widget = MakeControl(control);
-        PlaceControl(widget, control);
-        if (control.id != -1)
-            controls_[control.id] = widget;
+    for (const ControlTemplate* control : ControlsInOrder()) {
+        QWidget* widget = MakeControl(*control);
+        PlaceControl(widget, *control);
+        if (control->id != -1)
+            controls_[control->id] = widget;
         else
-            unnamedControls_.emplace_back(widget, &control);
+            unnamedControls_.emplace_back(widget, control);
         if (widget->focusPolicy() & Qt::TabFocus) {
             if (previousTabStop != nullptr)
                 setTabOrder(previousTabStop, widget);
             previousTabStop = widget;
         }
     }
+    TieLabels();
     // The dialog as a whole is the drop target: no control (such as the edit
     // field of a combo box, which takes dropped text) may take a drop for itself.
     const QList<QWidget*> descendants = findChildren<QWidget*>();
     for (QWidget* descendant : descendants)
         descendant->setAcceptDrops(false);
+}
+
+std::vector<const ControlTemplate*> Dialog::ControlsInOrder() const {
+    std::vector<const ControlTemplate*> controls;
+    for (const ControlTemplate& control : template_.controls)
+        controls.push_back(&control);
+    if (template_.order == ControlOrder::Reading) {
+        std::stable_sort(controls.begin(), controls.end(),
+                         [](const ControlTemplate* left, const ControlTemplate* right) {
+                             return std::tie(left->y, left->x) < std::tie(right->y, right->x);
+                         });
+    }
+    return controls;
+}
+
+void Dialog::TieLabels() {
+    for (const auto& [widget, control] : unnamedControls_) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QWidget* named = GetControl(control->labelFor);
+        if (label == nullptr || named == nullptr)
+            continue;
+        label->setBuddy(named);
+        // Qt's item views take their accessible name from accessibleName
+        // alone, never from a buddy: theirs is the label's text.
+        if (qobject_cast<QAbstractItemView*>(named) != nullptr)
+            named->setAccessibleName(label->text());
+    }
 }
 
 QWidget* Dialog::MakeControl(const ControlTemplate& control) {
@@ -165,6 +195,10 @@ QWidget* Dialog::MakeControl(const ControlTemplate& control) {
     }
     if (auto* combo = qobject_cast<ComboBoxControl*>(widget))
         combo->SetControlId(control.id);
+    if (!control.accessibleName.empty())
+        widget->setAccessibleName(TemplateText(control.accessibleName));
+    if (!control.accessibleDescription.empty())
+        widget->setAccessibleDescription(TemplateText(control.accessibleDescription));
     return widget;
 }
 

@@ -4,7 +4,11 @@
 // focus, which is then clicked; F1 reaches OnHelp. The Close command of the
 // window can be made unavailable, and then close requests do nothing. The whole
 // window accepts file drops while AcceptsDrops() says so. A resizable template
-// makes a resizable window whose controls follow their anchors.
+// makes a resizable window whose controls follow their anchors. A screen
+// reader reads the controls in the order Tab visits them, each by its caption,
+// by the label the template ties to it, or by the name the template gives it.
+// The focus starts on the first control of the template that takes it,
+// whatever the order of Tab.
 #include "platform/MessageBox.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/DialogUnits.h"
@@ -111,6 +115,10 @@ protected:
 
 private:
     void CreateControls();
+    // The template's controls in the order they are made and visited by Tab.
+    std::vector<const ControlTemplate*> ControlsInOrder() const;
+    // Makes each label of the template the label of the control it names.
+    void TieLabels();
     // A text of the template as the user reads it.
     QString TemplateText(const std::u16string& text) const;
     // Places every control for the window's present size.

@@ -29,19 +29,36 @@ struct ControlTemplate {
     std::u16string text;
     int x, y, width, height; // dialog units
     unsigned anchors = kAnchorLeft | kAnchorTop;
+    // For a label: the id of the control it names. A screen reader then reads
+    // the label's text as the control's name, and the label as its label.
+    int labelFor = -1;
+    // What a screen reader says for a control whose caption does not tell
+    // what it does (such as "..."), and a sentence more; empty leaves the
+    // caption as the name. Translated like the caption.
+    std::u16string accessibleName{};
+    std::u16string accessibleDescription{};
+};
+
+// The order in which the controls are made: the order in which Tab visits
+// them and a screen reader reads them.
+enum class ControlOrder {
+    Template, // as listed
+    Reading,  // as the window shows them: top to bottom, left to right
 };
 
 struct DialogTemplate {
     int width, height; // dialog units
     std::u16string caption;
     int fontPointSize;
-    std::vector<ControlTemplate> controls; // template order is tab order
+    // In tab order, unless order says otherwise.
+    std::vector<ControlTemplate> controls;
     // The context under which the caption and the control texts are translated
     // (Tr); null leaves them as written.
     const char* translationContext = nullptr;
     // A resizable window starts at the template's size, cannot be made smaller,
     // can be maximised, and moves its controls by their anchors.
     bool resizable = false;
+    ControlOrder order = ControlOrder::Template;
 };
 
 } // namespace Platform_ns

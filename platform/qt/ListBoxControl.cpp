@@ -406,17 +406,29 @@ struct SortedEntries {
 // read (the list only grew meanwhile).
 class ListBoxControl::Model : public QAbstractListModel {
 public:
+    explicit Model(const ListBoxControl& control) : control_(control) {}
+
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : published_;
     }
 
+    // The display text, which is also what a screen reader reads as the
+    // entry's name; and what it reads after it, as the control describes it.
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= published_)
+        if (!index.isValid() || index.row() >= published_)
             return {};
         const Row* row = At(index.row());
-        return row != nullptr ? QVariant(QString::fromUtf16(
-                                    row->text.data(), static_cast<qsizetype>(row->text.size())))
-                              : QVariant();
+        if (row == nullptr)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return QString::fromUtf16(row->text.data(), static_cast<qsizetype>(row->text.size()));
+        case Qt::AccessibleDescriptionRole:
+            return ToQString(control_.EntryDescription(index.row()));
+        default:
+            return {};
+        }
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -579,6 +591,7 @@ private:
         widestStale_ = false;
     }
 
+    const ListBoxControl& control_;
     SortedRows rows_;
     int published_ = 0;
     // Additions the view has not been told of; more than INT_MAX cannot be
@@ -610,7 +623,7 @@ private:
 };
 
 ListBoxControl::ListBoxControl(QWidget* parent)
-    : QListView(parent), model_(std::make_unique<Model>()) {
+    : QListView(parent), model_(std::make_unique<Model>(*this)) {
     setModel(model_.get());
     setItemDelegate(new Delegate(*model_, this));
     setUniformItemSizes(true);

@@ -75,6 +75,14 @@ protected:
     void DeleteStrings(std::vector<int> indexes);
     void ResetContent();
 
+    // What a screen reader says of entry index after its text (such as what
+    // kind of entry it is); empty by default. Asked whenever the reader reads
+    // the entry, so it may change with the entry's state.
+    virtual std::u16string EntryDescription(int index) const {
+        (void)index;
+        return {};
+    }
+
     // The menu key and Shift+F10 ask for the context menu at the current entry.
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -338,6 +338,14 @@
         <source>请把文件拖曳到下面：</source>
         <translation>Drag files here:</translation>
     </message>
+    <message>
+        <source>选择过滤目录</source>
+        <translation>Choose the base folder</translation>
+    </message>
+    <message>
+        <source>打开文件夹选择窗口，把选中的文件夹填入过滤目录</source>
+        <translation>Opens a folder picker and puts the chosen folder into the base folder box</translation>
+    </message>
 </context>
 <context>
     <name>ProgressWindow</name>
@@ -396,6 +404,10 @@
     <message>
         <source>每秒 %1 个文件</source>
         <translation>%1 files per second</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
     </message>
 </context>
 </TS>

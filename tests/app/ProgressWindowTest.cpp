@@ -4,7 +4,10 @@
 #include "app/TransferMeter.h"
 #include "app/TransferSeam.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -126,5 +129,35 @@ INSTANTIATE_TEST_SUITE_P(Moments, ProgressWindowTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ProgressCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// While the window runs, a screen reader can read the counts, the whole path of
+// the current file and the bar's name and value. (That it is told of each
+// change, Qt does only while a reader listens: tests/a11y hears it.)
+TEST(ProgressWindowReaderTest, CountsFileAndBarAreRead) {
+    std::chrono::milliseconds now{1000};
+    TransferSeam seam;
+    seam.SetClock([&now] { return std::chrono::steady_clock::time_point(now); });
+    TransferMeter meter(seam);
+    ProgressWindow window(nullptr, QStringLiteral("复制"));
+    window.show();
+    QApplication::processEvents();
+    const QString longPath =
+        QStringLiteral("/数据/") + QString(200, u'长') + QStringLiteral("/b.txt");
+    meter.Record(Counts(1, 5, 2 * kMiB, 10 * kMiB));
+    window.Update(meter, longPath);
+
+    auto reader = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+    EXPECT_EQ(reader(window.CountLabel())->text(QAccessible::Name),
+              QStringLiteral("已完成 1 / 5 个文件，2.0 / 10.0 MB"));
+    // The label shows the path shortened; the reader is told all of it.
+    EXPECT_NE(window.CurrentFileLabel()->text(), longPath);
+    EXPECT_EQ(reader(window.CurrentFileLabel())->text(QAccessible::Name), longPath);
+    QAccessibleInterface* bar = reader(window.Bar());
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("进度"));
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 200);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 1000);
+}
 
 } // namespace

@@ -18,21 +18,6 @@ dialog_width_units=199 dialog_height_units=342
 # shellcheck source-path=SCRIPTDIR source=../support/session-script.sh
 source "$(dirname "$0")/../support/session-script.sh"
 
-# Waits up to SECONDS for the started program PID to end and sets status to its
-# exit status; fails with WHAT when it does not end in time.
-status=0
-await_end() {
-    local pid=$1 seconds=$2 what=$3
-    timeout "$seconds" tail --pid="$pid" -f /dev/null || fail "$what"
-    status=0
-    wait "$pid" || status=$?
-    local kept=() other
-    for other in "${pids[@]}"; do
-        [ "$other" = "$pid" ] || kept+=("$other")
-    done
-    pids=("${kept[@]}")
-}
-
 command -v Xvfb > /dev/null || skip "no X server: Xvfb is not installed (scripts/setup test installs it)"
 for tool in xdotool xauth; do
     command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/setup test installs it)"
@@ -42,26 +27,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(cd "$scratch" && pwd)
 
-# --- The X server: a display number of its own choosing, a private cookie.
-cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
-export XAUTHORITY=$scratch/Xauthority
-: > "$scratch/server-auth"
-: > "$XAUTHORITY"
-xauth -q -f "$scratch/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-# Its core fonts are the built-in ones: Qt draws text with the client's fonts,
-# and the X font packages are only recommended by the server's package.
-Xvfb -displayfd 3 -auth "$scratch/server-auth" -nolisten tcp -noreset -fp built-ins \
-    -screen 0 "${screen_width}x${screen_height}x24" \
-    3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-pids+=("$xvfb_pid")
-display_known() { [ -s "$scratch/display" ] || ! kill -0 "$xvfb_pid" 2> /dev/null; }
-wait_for 20 display_known || skip "no X server: Xvfb did not start within 20 s"
-kill -0 "$xvfb_pid" 2> /dev/null ||
-    skip "no X server: Xvfb could not start ($(tail -n 1 "$scratch/xvfb.log"))"
-display=:$(head -n 1 "$scratch/display")
-xauth -q -f "$XAUTHORITY" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
-export DISPLAY=$display
+start_xvfb "$screen_width" "$screen_height"
 
 # --- A private home for both programs, and the files to drag.
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_STATE_HOME=$scratch/home/state

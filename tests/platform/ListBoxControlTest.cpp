@@ -1,5 +1,6 @@
 #include "platform/qt/ListBoxControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -448,6 +449,47 @@ TEST(ListBoxControlTest, LentTextsAreShownAndTheViewIsToldOnce) {
     EXPECT_EQ(alive, 2);
     list.ResetContent();
     EXPECT_EQ(alive, 0);
+}
+
+// A list whose entries say whether they are text files, as a file list says
+// what kind of entry each is.
+class DescribedList : public ListBoxControl {
+protected:
+    std::u16string EntryDescription(int index) const override {
+        return GetText(index).ends_with(u".txt") ? u"文本文件" : u"";
+    }
+};
+
+std::vector<std::pair<QString, QString>> ReadEntries(QAccessibleInterface* list) {
+    std::vector<std::pair<QString, QString>> entries;
+    for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface* entry = list->child(index);
+        EXPECT_EQ(entry->role(), QAccessible::ListItem) << "entry " << index;
+        entries.emplace_back(entry->text(QAccessible::Name), entry->text(QAccessible::Description));
+    }
+    return entries;
+}
+
+// A screen reader finds the entries as children of the list, in list order,
+// each read by its display text and described by the control, own and lent
+// texts alike.
+TEST(ListBoxControlTest, ScreenReaderReadsEachEntryByItsText) {
+    DescribedList list;
+    list.show();
+    ASSERT_GE(list.AddString(u"/x/图片.png"), 0);
+    ASSERT_TRUE(list.AddLent({u"/base/b.txt", u"/base/a.txt"}, 1, nullptr, 6));
+    ASSERT_GE(list.AddString(u"/x/0.txt"), 0);
+    QApplication::processEvents();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::List);
+    using Read = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(ReadEntries(reader), (Read{{QStringLiteral("/x/0.txt"), QStringLiteral("文本文件")},
+                                         {QStringLiteral("/x/图片.png"), QString()},
+                                         {QStringLiteral("a.txt"), QStringLiteral("文本文件")},
+                                         {QStringLiteral("b.txt"), QStringLiteral("文本文件")}}));
+    EXPECT_EQ(list.model()->index(2, 0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("a.txt"));
 }
 
 // Removing entries spread over many blocks, one at a time and several at once,

@@ -5,6 +5,7 @@
 #include "platform/qt/Dialog.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -19,6 +20,11 @@ struct SeenBox {
     qsizetype buttons = -1;
     QWidget* parent = nullptr;
     Qt::TextFormat format = Qt::AutoText;
+    // What a screen reader finds: the box's role and name, and the texts of
+    // its children.
+    QAccessible::Role role = QAccessible::NoRole;
+    QString accessibleName;
+    QStringList childNames;
 };
 
 // Shows a box through the platform hook and reads it as the user would see it,
@@ -38,6 +44,11 @@ SeenBox ShowAndRead(Platform_ns::WindowHandle owner, const std::u16string& text,
         seen.buttons = box->buttons().size();
         seen.parent = box->parentWidget();
         seen.format = box->textFormat();
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
+        seen.role = reader->role();
+        seen.accessibleName = reader->text(QAccessible::Name);
+        for (int index = 0; index < reader->childCount(); ++index)
+            seen.childNames.push_back(reader->child(index)->text(QAccessible::Name));
         QTimer::singleShot(0, box, [box] { box->buttons().first()->click(); });
     });
     timer.start(5);
@@ -75,6 +86,20 @@ TEST_F(QtMessageBoxTest, EmptyTitleShowsTheApplicationName) {
     EXPECT_EQ(seen.title, QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
     EXPECT_EQ(seen.parent, nullptr);
     EXPECT_EQ(seen.text, QStringLiteral("Plovane\n\nv0.3.1"));
+}
+
+// A screen reader takes the box for an alert, which it reads out whole as it
+// appears: the end of a move or copy with failures is heard, not only seen.
+TEST_F(QtMessageBoxTest, IsAnAlertThatAScreenReaderReadsOut) {
+    Platform_ns::InstallQtMessageBox();
+    Platform_ns::Dialog owner(Platform_ns::DialogTemplate{50, 50, u"x", 9, {}});
+    SeenBox seen = ShowAndRead(owner.Handle(), u"有 1 个文件未能复制：\r\n/x.txt（源文件不存在）",
+                               u"用户错误");
+    EXPECT_EQ(seen.role, QAccessible::AlertMessage);
+    EXPECT_EQ(seen.accessibleName, QStringLiteral("用户错误"));
+    EXPECT_TRUE(
+        seen.childNames.contains(QStringLiteral("有 1 个文件未能复制：\n/x.txt（源文件不存在）")))
+        << seen.childNames.join(u'|').toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # The parts the scripts that start a display server and the program share:
-# skipping, failing with the logs, waiting, and ending what they started.
+# skipping, failing with the logs, waiting, starting an X server, and ending
+# what they started.
 # Sourced after the script has set scratch, its folder, where its *.log files
 # are.
 
@@ -31,6 +32,37 @@ wait_for() {
     done
 }
 
+# The X server has told its display number, or has ended.
+xvfb_display_known() { [ -s "$scratch/display" ] || ! kill -0 "$xvfb_pid" 2> /dev/null; }
+
+# Starts an X server (Xvfb) of WIDTH x HEIGHT pixels on a display number of its
+# own choosing, with a private cookie, and exports DISPLAY and XAUTHORITY for
+# it; skips the test where none can start. Needs xauth.
+start_xvfb() {
+    local pixels_wide=$1 pixels_high=$2
+    command -v Xvfb > /dev/null || skip "no X server: Xvfb is not installed (scripts/setup test installs it)"
+    local cookie
+    cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+    export XAUTHORITY=${scratch:?}/Xauthority
+    : > "$scratch/server-auth"
+    : > "$XAUTHORITY"
+    xauth -q -f "$scratch/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+    # Its core fonts are the built-in ones: Qt draws text with the client's
+    # fonts, and the X font packages are only recommended by the server's package.
+    Xvfb -displayfd 3 -auth "$scratch/server-auth" -nolisten tcp -noreset -fp built-ins \
+        -screen 0 "${pixels_wide}x${pixels_high}x24" \
+        3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    wait_for 20 xvfb_display_known || skip "no X server: Xvfb did not start within 20 s"
+    kill -0 "$xvfb_pid" 2> /dev/null ||
+        skip "no X server: Xvfb could not start ($(tail -n 1 "$scratch/xvfb.log"))"
+    local display
+    display=:$(head -n 1 "$scratch/display")
+    xauth -q -f "$XAUTHORITY" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
+    export DISPLAY=$display
+}
+
 # The programs the script started and has not yet seen end; whatever the
 # outcome, they end with it.
 pids=()
@@ -45,3 +77,20 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 130" INT TERM HUP
+
+# Waits up to SECONDS for the started program PID to end and sets status to its
+# exit status; fails with WHAT when it does not end in time.
+# shellcheck disable=SC2034 # status is read by the scripts that source this one
+status=0
+# shellcheck disable=SC2034
+await_end() {
+    local pid=$1 seconds=$2 what=$3
+    timeout "$seconds" tail --pid="$pid" -f /dev/null || fail "$what"
+    status=0
+    wait "$pid" || status=$?
+    local kept=() other
+    for other in "${pids[@]}"; do
+        [ "$other" = "$pid" ] || kept+=("$other")
+    done
+    pids=("${kept[@]}")
+}

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     Platform_ns::Translations translations(Platform_ns::Translations::LocaleNameFromEnvironment(),
                                            QString::fromLatin1(Resource_ns::kEnglishTranslation));
     constexpr int kFiles = 1000;
-    constexpr std::int64_t kFileBytes = 1024 * 1024;
+    constexpr std::int64_t kFileBytes = std::int64_t{1024} * 1024;
     App_ns::TransferSeam seam;
     App_ns::TransferMeter meter(seam);
     App_ns::ProgressWindow window(

@@ -165,9 +165,9 @@ TEST_P(AccessibilityTest, AnAddedFileIsReadAsAnEntryOfTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, AccessibilityTest, testing::Values(kChinese, kEnglish),
-                         [](const testing::TestParamInfo<ReaderCase>& info) {
+                         [](const testing::TestParamInfo<ReaderCase>& testCase) {
                              std::string name;
-                             for (const char* at = info.param.locale; *at != '\0'; ++at)
+                             for (const char* at = testCase.param.locale; *at != '\0'; ++at)
                                  name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
                              return name;
                          });

@@ -152,8 +152,8 @@ TEST_P(DialogOrderTest, FocusStartsOnTheTemplatesFirstTabStop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, DialogOrderTest, testing::ValuesIn(kOrderCases),
-                         [](const testing::TestParamInfo<OrderCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<OrderCase>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 class DialogAccessibilityTest : public testing::Test {

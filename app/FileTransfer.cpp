@@ -104,8 +104,12 @@ FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_
                            const std::string& journalFolder)
     : kind_(kind), baseFolder_(baseFolder), journalFolder_(journalFolder) {
     outputError_ = output_.Open(Native(outputFolder));
-    if (output_.IsOpen())
-        disk_ = Platform_ns::DiskRules::OfFolder(output_.NativeHandle());
+    if (!output_.IsOpen())
+        return;
+    disk_ = Platform_ns::DiskRules::OfFolder(output_.NativeHandle());
+    writeRules_.largestFile = disk_.largestFile;
+    writeRules_.keepsModes = disk_.keepsModes;
+    output_.SetWriteRules(&writeRules_);
 }
 
 std::vector<String_cl> FileTransfer::DestinationOf(const Entry& entry) {
@@ -157,7 +161,7 @@ void FileTransfer::StartJournal() {
         return;
     Platform_ns::TemporaryJournal::CleanUp(journalFolder_);
     journal_ = std::make_unique<Platform_ns::TemporaryJournal>(journalFolder_);
-    output_.SetWriteRules(journal_.get(), disk_.largestFile);
+    writeRules_.journal = journal_.get();
 }
 
 void FileTransfer::FindSharedDestinations(const std::vector<Entry>& entries) {

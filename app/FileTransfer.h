@@ -19,6 +19,7 @@
 #include "platform/FolderCursor.h"
 #include "platform/FolderHandle.h"
 #include "platform/TemporaryJournal.h"
+#include "platform/WriteRules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +121,7 @@ private:
     String_cl baseFolder_;
     std::string journalFolder_;
     std::unique_ptr<Platform_ns::TemporaryJournal> journal_;
+    Platform_ns::WriteRules writeRules_;
     Platform_ns::FolderHandle output_;
     int outputError_ = 0;
     Platform_ns::DiskRules disk_;

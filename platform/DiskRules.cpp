@@ -112,6 +112,7 @@ DiskRules DiskRules::OfKind(DiskKind kind) {
     rules.ignoresCase =
         kind == DiskKind::Fat || kind == DiskKind::ExFat || kind == DiskKind::UnknownWindows;
     rules.largestFile = kind == DiskKind::Fat ? kFatLargestFile : -1;
+    rules.keepsModes = kind != DiskKind::Fat && kind != DiskKind::ExFat;
     return rules;
 }
 

@@ -19,6 +19,8 @@ struct DiskRules {
     bool windowsNames = false;
     // "A.txt" and "a.txt" name one file.
     bool ignoresCase = false;
+    // Whether the disk keeps permission bits.
+    bool keepsModes = true;
     // The largest file the disk holds, in bytes; -1 when it sets no limit of
     // its own.
     std::int64_t largestFile = -1;

@@ -2,6 +2,7 @@
 
 #include "platform/TemporaryJournal.h"
 #include "platform/TerminationRequest.h"
+#include "platform/WriteRules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,11 +63,25 @@ private:
     int fd_;
 };
 
-// A folder written into, with the journal of the run's temporaries (or none).
+// A folder written into, with the rules of the run's writing.
 struct Folder {
     int fd;
-    TemporaryJournal* journal;
+    const WriteRules& rules;
 };
+
+// The rules of a handle that was given none: no journal, no limits, nothing
+// learned.
+const WriteRules& NoRules() {
+    static const WriteRules none;
+    return none;
+}
+
+// Keeps what the run learned of its disk; a handle without rules of a run
+// learns nothing.
+void Learn(std::atomic<bool>& flag, bool value, const WriteRules& rules) {
+    if (&rules != &NoRules())
+        flag = value;
+}
 
 // errno after a failed call, never 0, so that a failure cannot pass for success.
 int LastErrno() {
@@ -187,8 +202,8 @@ bool MetadataUnsupported(int error) {
 // Permission bits and times of the source, as far as the disk holds them (FAT
 // keeps times to 2 seconds). Both times are given: exfat-fuse passes over a
 // call that leaves the access time as it is.
-int CopyMetadata(int out, const struct stat& source) {
-    if (fchmod(out, source.st_mode & 0777) != 0 && !MetadataUnsupported(errno))
+int CopyMetadata(int out, const struct stat& source, bool keepsModes) {
+    if (keepsModes && fchmod(out, source.st_mode & 0777) != 0 && !MetadataUnsupported(errno))
         return errno;
     const timespec times[2] = {source.st_atim, source.st_mtim};
     if (futimens(out, times) != 0 && !MetadataUnsupported(errno))
@@ -198,10 +213,11 @@ int CopyMetadata(int out, const struct stat& source) {
 
 // Content and metadata of one destination; durable also waits until the data
 // is on the disk.
-int FillDestination(int in, int out, const struct stat& source, bool durable) {
+int FillDestination(int in, int out, const struct stat& source, bool durable,
+                    const WriteRules& rules) {
     if (int error = CopyContent(in, out, source.st_size))
         return error;
-    if (int error = CopyMetadata(out, source))
+    if (int error = CopyMetadata(out, source, rules.keepsModes))
         return error;
     if (durable && fsync(out) != 0)
         return errno;
@@ -224,8 +240,8 @@ std::string RandomName() {
 // remove what it names should this one be killed before it is renamed or gone.
 void Journal(const Folder& folder, const std::string& name, ino_t inode,
              TemporaryJournal::Kind kind) {
-    if (folder.journal != nullptr)
-        folder.journal->Record(folder.fd, name, inode, kind);
+    if (folder.rules.journal != nullptr)
+        folder.rules.journal->Record(folder.fd, name, inode, kind);
 }
 
 // Creates a temporary under a fresh name in folder.
@@ -333,18 +349,25 @@ int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const ch
 // unlink, else a claim of the name and a rename onto it.
 int MoveName(int fromFolder, const char* from, const Folder& to, const char* name) {
     int toFolder = to.fd;
-    int error = RenameNoReplace(fromFolder, from, toFolder, name);
-    if (!NoReplaceUnsupported(error))
-        return error;
+    const WriteRules& rules = to.rules;
+    if (!rules.refusesNoReplaceRename) {
+        int error = RenameNoReplace(fromFolder, from, toFolder, name);
+        if (!NoReplaceUnsupported(error))
+            return error;
+        Learn(rules.refusesNoReplaceRename, FastPaths(), rules);
+    }
+    if (rules.refusesHardLinks)
+        return RenameOntoClaim(fromFolder, from, to, name);
     if (linkat(fromFolder, from, toFolder, name, 0) != 0) {
-        error = errno;
+        int error = errno;
         // Folders cannot be linked; some file systems link nothing.
-        return NoReplaceUnsupported(error) || error == EMLINK
-                   ? RenameOntoClaim(fromFolder, from, to, name)
-                   : error;
+        if (!NoReplaceUnsupported(error) && error != EMLINK)
+            return error;
+        Learn(rules.refusesHardLinks, error == EOPNOTSUPP || error == ENOSYS, rules);
+        return RenameOntoClaim(fromFolder, from, to, name);
     }
     if (unlinkat(fromFolder, from, 0) != 0) {
-        error = errno;
+        int error = errno;
         unlinkat(toFolder, name, 0);
         return error;
     }
@@ -368,7 +391,7 @@ int FillNamedTemporary(const Folder& target, int in, const struct stat& source, 
     Descriptor out;
     int error = CreateNamedTemporary(target, temporary, out);
     if (error == 0)
-        error = FillDestination(in, out.Get(), source, durable);
+        error = FillDestination(in, out.Get(), source, durable, target.rules);
     if (int closing = out.Close(); error == 0)
         error = closing;
     return error;
@@ -383,7 +406,7 @@ int WriteNew(const Folder& target, int in, const struct stat& source, const std:
     const int folder = target.fd;
     Descriptor out(CreateUnnamed(folder));
     if (out.IsOpen()) {
-        if (int error = FillDestination(in, out.Get(), source, durable))
+        if (int error = FillDestination(in, out.Get(), source, durable, target.rules))
             return error;
         if (int error = LinkUnnamed(out.Get(), folder, name))
             return error;
@@ -482,8 +505,7 @@ int MoveLinkAcross(const std::string& source, int folder, const std::string& nam
 // source only once the copy and its folder entry are on the disk: from then
 // on the copy is the only one left. A folder across file systems fails, as on
 // Windows.
-FileOutcome MoveAcross(const std::string& source, const Folder& target, const std::string& name,
-                       std::int64_t largestFile) {
+FileOutcome MoveAcross(const std::string& source, const Folder& target, const std::string& name) {
     const int folder = target.fd;
     Descriptor in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.IsOpen()) {
@@ -498,7 +520,7 @@ FileOutcome MoveAcross(const std::string& source, const Folder& target, const st
         return SourceFailure(EXDEV);
     if (!S_ISREG(status.st_mode))
         return SourceFailure(EINVAL);
-    if (TooLarge(status, largestFile))
+    if (TooLarge(status, target.rules.largestFile))
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
     if (int error = WriteNew(target, in.Get(), status, name, true))
         return DestinationFailure(error);
@@ -526,8 +548,7 @@ FolderHandle::~FolderHandle() {
         close(fd_);
 }
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : fd_(other.fd_), journal_(other.journal_), largestFile_(other.largestFile_) {
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_), rules_(other.rules_) {
     other.fd_ = -1;
 }
 
@@ -536,8 +557,7 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
         if (fd_ >= 0)
             close(fd_);
         fd_ = other.fd_;
-        journal_ = other.journal_;
-        largestFile_ = other.largestFile_;
+        rules_ = other.rules_;
         other.fd_ = -1;
     }
     return *this;
@@ -552,9 +572,8 @@ int FolderHandle::Open(const std::string& path) {
     return 0;
 }
 
-void FolderHandle::SetWriteRules(TemporaryJournal* journal, std::int64_t largestFile) {
-    journal_ = journal;
-    largestFile_ = largestFile;
+void FolderHandle::SetWriteRules(const WriteRules* rules) {
+    rules_ = rules;
 }
 
 bool FolderHandle::MayEnter() const {
@@ -571,7 +590,7 @@ int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& c
         if (fd >= 0) {
             child = FolderHandle();
             child.fd_ = fd;
-            child.SetWriteRules(journal_, largestFile_);
+            child.SetWriteRules(rules_);
             return 0;
         }
         if (errno == ENOTDIR)
@@ -594,9 +613,9 @@ FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string&
     struct stat status {};
     if (int error = OpenSource(source, in, status))
         return SourceFailure(error);
-    if (TooLarge(status, largestFile_))
+    const Folder target{fd_, rules_ != nullptr ? *rules_ : NoRules()};
+    if (TooLarge(status, target.rules.largestFile))
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
-    const Folder target{fd_, journal_};
     int state = likelyFree ? 0 : CheckReplaceable(fd_, name);
     if (state == 0) {
         int error = WriteNew(target, in.Get(), status, name, false);
@@ -613,10 +632,10 @@ FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string&
 }
 
 FileOutcome FolderHandle::MoveInto(const std::string& source, const std::string& name) const {
-    const Folder target{fd_, journal_};
+    const Folder target{fd_, rules_ != nullptr ? *rules_ : NoRules()};
     int error = MoveName(AT_FDCWD, source.c_str(), target, name.c_str());
     if (error == EXDEV)
-        return MoveAcross(source, target, name, largestFile_);
+        return MoveAcross(source, target, name);
     if (error == 0)
         return {};
     // A failed rename concerns the source when the source is gone.

@@ -25,7 +25,7 @@
 
 namespace Platform_ns {
 
-class TemporaryJournal;
+struct WriteRules;
 
 struct FileOutcome {
     int error = 0;
@@ -48,11 +48,10 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // The descriptor, for asking about the folder; it stays this object's.
     int NativeHandle() const { return fd_; }
-    // What writing below this folder heeds, handed on to every folder entered
-    // from it: the run's journal of temporaries (none when null), and the
-    // largest file the disk holds (-1: no limit), beyond which a copy fails
-    // with FileSystem::kErrorTooLargeForDisk before it writes a byte.
-    void SetWriteRules(TemporaryJournal* journal, std::int64_t largestFile);
+    // What writing below this folder heeds (WriteRules), handed on to every
+    // folder entered from it; rules must outlive them all. None: no journal,
+    // no limits.
+    void SetWriteRules(const WriteRules* rules);
     // Whether the process may look up names in the folder (search permission).
     bool MayEnter() const;
 
@@ -81,8 +80,7 @@ public:
 
 private:
     int fd_ = -1; // O_PATH descriptor of the folder
-    TemporaryJournal* journal_ = nullptr;
-    std::int64_t largestFile_ = -1;
+    const WriteRules* rules_ = nullptr;
 };
 
 } // namespace Platform_ns

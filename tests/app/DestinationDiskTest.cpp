@@ -284,6 +284,9 @@ TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        // A FUSE program may still carry out a request the killed child had
+        // sent (the create of a temporary, say): the next run comes later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (const std::string& name : names) {
             std::string copy = out_ + "/" + name;
             if (fs::exists(copy)) {

@@ -5,6 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
+#include "platform/WriteRules.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +119,9 @@ TEST(TemporaryJournalTest, TheWriterRecordsItsTemporaries) {
         FolderHandle folder;
         if (folder.Open(out) != 0)
             _exit(2);
-        folder.SetWriteRules(&journal, -1);
+        Platform_ns::WriteRules rules;
+        rules.journal = &journal;
+        folder.SetWriteRules(&rules);
         if (folder.CopyInto(root / "new.txt", "fresh.txt").Failed())
             _exit(3);
     });

@@ -202,9 +202,14 @@ bool MetadataUnsupported(int error) {
 // Permission bits and times of the source, as far as the disk holds them (FAT
 // keeps times to 2 seconds). Both times are given: exfat-fuse passes over a
 // call that leaves the access time as it is.
-int CopyMetadata(int out, const struct stat& source, bool keepsModes) {
-    if (keepsModes && fchmod(out, source.st_mode & 0777) != 0 && !MetadataUnsupported(errno))
+int CopyMetadata(int out, const struct stat& source, const WriteRules& rules) {
+    if (rules.keepsModes && fchmod(out, source.st_mode & 0777) != 0 && !MetadataUnsupported(errno))
         return errno;
+    // A file named through a claim gets its times after the rename (see
+    // RestoreTimesAfterRename): setting them here too would be one more round
+    // trip to a slow disk for nothing.
+    if (rules.refusesNoReplaceRename && rules.refusesHardLinks)
+        return 0;
     const timespec times[2] = {source.st_atim, source.st_mtim};
     if (futimens(out, times) != 0 && !MetadataUnsupported(errno))
         return errno;
@@ -217,7 +222,7 @@ int FillDestination(int in, int out, const struct stat& source, bool durable,
                     const WriteRules& rules) {
     if (int error = CopyContent(in, out, source.st_size))
         return error;
-    if (int error = CopyMetadata(out, source, rules.keepsModes))
+    if (int error = CopyMetadata(out, source, rules))
         return error;
     if (durable && fsync(out) != 0)
         return errno;
@@ -238,24 +243,23 @@ std::string RandomName() {
 
 // Notes a name in folder in the run's journal, so that the next run can
 // remove what it names should this one be killed before it is renamed or gone.
-void Journal(const Folder& folder, const std::string& name, ino_t inode,
-             TemporaryJournal::Kind kind) {
+void Journal(const Folder& folder, const std::string& name, TemporaryJournal::Kind kind) {
     if (folder.rules.journal != nullptr)
-        folder.rules.journal->Record(folder.fd, name, inode, kind);
+        folder.rules.journal->Record(folder.fd, name, kind);
 }
 
 // Creates a temporary under a fresh name in folder.
 int CreateNamedTemporary(const Folder& folder, std::string& name, Descriptor& out) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = RandomName();
-        Journal(folder, name, 0, TemporaryJournal::Kind::Temporary);
+        Journal(folder, name, TemporaryJournal::Kind::Temporary);
         out.Reset(openat(folder.fd, name.c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.IsOpen())
             return 0;
         int error = errno;
         // Not ours: the clean-up must leave it.
-        Journal(folder, name, 0, TemporaryJournal::Kind::Forget);
+        Journal(folder, name, TemporaryJournal::Kind::Forget);
         if (error != EEXIST)
             return error;
     }
@@ -265,10 +269,13 @@ int CreateNamedTemporary(const Folder& folder, std::string& name, Descriptor& ou
 
 // An unnamed file in folder, or -1 where the file system or the kernel lacks
 // O_TMPFILE (or the fast paths are off).
-int CreateUnnamed(int folder) {
-    if (!FastPaths())
+int CreateUnnamed(const Folder& target) {
+    if (!FastPaths() || target.rules.refusesUnnamedFiles)
         return -1;
-    return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = openat(target.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        Learn(target.rules.refusesUnnamedFiles, true, target.rules);
+    return fd;
 }
 
 // Gives an unnamed file its name; fails with EEXIST rather than replace.
@@ -316,19 +323,22 @@ bool NoReplaceUnsupported(int error) {
 int ClaimName(const Folder& folder, const char* name, bool directory) {
     if (directory)
         return mkdirat(folder.fd, name, 0700) == 0 ? 0 : errno;
+    Journal(folder, name, TemporaryJournal::Kind::Claim);
     Descriptor claim(
         openat(folder.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!claim.IsOpen())
-        return errno;
-    struct stat status {};
-    if (fstat(claim.Get(), &status) == 0)
-        Journal(folder, name, status.st_ino, TemporaryJournal::Kind::Claim);
-    return 0;
+    if (claim.IsOpen())
+        return 0;
+    int error = errno;
+    // Not ours: the clean-up must leave it.
+    Journal(folder, name, TemporaryJournal::Kind::Forget);
+    return error;
 }
 
 // Renames onto a name claimed first, for file systems that offer neither the
-// no-replace flag nor hard links. Should the rename fail, the claim goes.
-int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const char* name) {
+// no-replace flag nor hard links. Should the rename fail, the claim goes. The
+// renamed file keeps the times it had, or those of timesOf when given.
+int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const char* name,
+                    const struct stat* timesOf) {
     struct stat source {};
     if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -336,7 +346,7 @@ int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const ch
     if (int error = ClaimName(to, name, directory))
         return error;
     if (renameat(fromFolder, from, to.fd, name) == 0) {
-        RestoreTimesAfterRename(to.fd, name, source);
+        RestoreTimesAfterRename(to.fd, name, timesOf != nullptr ? *timesOf : source);
         return 0;
     }
     int error = errno;
@@ -347,7 +357,8 @@ int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const ch
 // Moves a name within one file system without ever replacing the destination:
 // renameat2's no-replace flag, else a link (which never replaces) and an
 // unlink, else a claim of the name and a rename onto it.
-int MoveName(int fromFolder, const char* from, const Folder& to, const char* name) {
+int MoveName(int fromFolder, const char* from, const Folder& to, const char* name,
+             const struct stat* timesOf = nullptr) {
     int toFolder = to.fd;
     const WriteRules& rules = to.rules;
     if (!rules.refusesNoReplaceRename) {
@@ -357,14 +368,15 @@ int MoveName(int fromFolder, const char* from, const Folder& to, const char* nam
         Learn(rules.refusesNoReplaceRename, FastPaths(), rules);
     }
     if (rules.refusesHardLinks)
-        return RenameOntoClaim(fromFolder, from, to, name);
+        return RenameOntoClaim(fromFolder, from, to, name, timesOf);
     if (linkat(fromFolder, from, toFolder, name, 0) != 0) {
         int error = errno;
         // Folders cannot be linked; some file systems link nothing.
         if (!NoReplaceUnsupported(error) && error != EMLINK)
             return error;
-        Learn(rules.refusesHardLinks, error == EOPNOTSUPP || error == ENOSYS, rules);
-        return RenameOntoClaim(fromFolder, from, to, name);
+        Learn(rules.refusesHardLinks, error == EOPNOTSUPP || error == ENOSYS || error == EPERM,
+              rules);
+        return RenameOntoClaim(fromFolder, from, to, name, timesOf);
     }
     if (unlinkat(fromFolder, from, 0) != 0) {
         int error = errno;
@@ -404,7 +416,7 @@ int FillNamedTemporary(const Folder& target, int in, const struct stat& source, 
 int WriteNew(const Folder& target, int in, const struct stat& source, const std::string& name,
              bool durable) {
     const int folder = target.fd;
-    Descriptor out(CreateUnnamed(folder));
+    Descriptor out(CreateUnnamed(target));
     if (out.IsOpen()) {
         if (int error = FillDestination(in, out.Get(), source, durable, target.rules))
             return error;
@@ -419,7 +431,7 @@ int WriteNew(const Folder& target, int in, const struct stat& source, const std:
     std::string temporary;
     int error = FillNamedTemporary(target, in, source, durable, temporary);
     if (error == 0)
-        error = MoveName(folder, temporary.c_str(), target, name.c_str());
+        error = MoveName(folder, temporary.c_str(), target, name.c_str(), &source);
     if (error != 0 && !temporary.empty())
         unlinkat(folder, temporary.c_str(), 0);
     if (error == 0 && durable)

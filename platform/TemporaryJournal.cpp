@@ -3,7 +3,6 @@
 #include "platform/Locations.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -19,16 +18,15 @@ namespace {
 
 constexpr char kJournalPrefix[] = "run-";
 
-// A record: the folder's path, the name and the inode, each ended by a NUL,
-// then the kind and a line feed. Paths and names never hold a NUL, so any
+// A record: the folder's path and the name, each ended by a NUL, then the
+// kind and a line feed. Paths and names never hold a NUL, so any
 // name (with line feeds in it, say) reads back whole.
-std::string EncodeRecord(const std::string& folder, const std::string& name, ino_t inode,
+std::string EncodeRecord(const std::string& folder, const std::string& name,
                          TemporaryJournal::Kind kind) {
     std::string record;
     record.reserve(folder.size() + name.size() + 24);
     record.append(folder).push_back('\0');
     record.append(name).push_back('\0');
-    record.append(std::to_string(inode)).push_back('\0');
     record.push_back(static_cast<char>(kind));
     record.push_back('\n');
     return record;
@@ -57,26 +55,27 @@ std::string ReadAll(int fd) {
     }
 }
 
-// Whether the file a record names is still the one the run made. A temporary
-// is known by its name, drawn at random and created exclusively (FUSE disks
-// may number their files anew); a claimed final name, which a user may well
-// have used since, must also be the same inode and still empty.
-bool StillOurs(const struct stat& status, ino_t inode, TemporaryJournal::Kind kind) {
+// Whether the file a record names is still the one the run made. Names are
+// recorded before they are made, and forgotten again when the name proves
+// taken; FUSE disks may number their files anew, so a name is known by the
+// record alone. A temporary's name is drawn at random; a claimed final name
+// must still be empty, as the claim was: once the finished copy was renamed
+// over it, it is the copy and stays.
+bool StillOurs(const struct stat& status, TemporaryJournal::Kind kind) {
     if (!S_ISREG(status.st_mode))
         return false;
-    return kind == TemporaryJournal::Kind::Temporary ||
-           (status.st_ino == inode && status.st_size == 0);
+    return kind == TemporaryJournal::Kind::Temporary || status.st_size == 0;
 }
 
 // Removes the file a record names if it is still the one the run made.
-bool RemoveRecorded(const std::string& folder, const std::string& name, ino_t inode,
+bool RemoveRecorded(const std::string& folder, const std::string& name,
                     TemporaryJournal::Kind kind) {
     int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status {};
-    bool ours = fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                StillOurs(status, inode, kind);
+    bool ours =
+        fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && StillOurs(status, kind);
     bool removed = ours && unlinkat(fd, name.c_str(), 0) == 0;
     close(fd);
     return removed;
@@ -84,7 +83,6 @@ bool RemoveRecorded(const std::string& folder, const std::string& name, ino_t in
 
 struct Recorded {
     std::string folder, name;
-    ino_t inode;
     TemporaryJournal::Kind kind;
 };
 
@@ -96,26 +94,23 @@ int UndoJournal(const std::string& bytes) {
         size_t folderEnd = bytes.find('\0', at);
         size_t nameEnd =
             folderEnd == std::string::npos ? folderEnd : bytes.find('\0', folderEnd + 1);
-        size_t inodeEnd = nameEnd == std::string::npos ? nameEnd : bytes.find('\0', nameEnd + 1);
-        if (inodeEnd == std::string::npos || inodeEnd + 2 >= bytes.size() ||
-            bytes[inodeEnd + 2] != '\n')
+        if (nameEnd == std::string::npos || nameEnd + 2 >= bytes.size() ||
+            bytes[nameEnd + 2] != '\n')
             break;
         std::string folder = bytes.substr(at, folderEnd - at);
         std::string name = bytes.substr(folderEnd + 1, nameEnd - folderEnd - 1);
-        auto inode = static_cast<ino_t>(
-            std::strtoull(bytes.substr(nameEnd + 1, inodeEnd - nameEnd - 1).c_str(), nullptr, 10));
-        auto kind = static_cast<TemporaryJournal::Kind>(bytes[inodeEnd + 1]);
+        auto kind = static_cast<TemporaryJournal::Kind>(bytes[nameEnd + 1]);
         if (kind == TemporaryJournal::Kind::Forget)
             std::erase_if(records, [&](const Recorded& record) {
                 return record.folder == folder && record.name == name;
             });
         else
-            records.push_back({std::move(folder), std::move(name), inode, kind});
-        at = inodeEnd + 3;
+            records.push_back({std::move(folder), std::move(name), kind});
+        at = nameEnd + 3;
     }
     int removed = 0;
     for (const Recorded& record : records)
-        removed += RemoveRecorded(record.folder, record.name, record.inode, record.kind) ? 1 : 0;
+        removed += RemoveRecorded(record.folder, record.name, record.kind) ? 1 : 0;
     return removed;
 }
 
@@ -144,10 +139,10 @@ TemporaryJournal::~TemporaryJournal() {
     close(fd_);
 }
 
-void TemporaryJournal::Record(int folderFd, const std::string& name, ino_t inode, Kind kind) {
+void TemporaryJournal::Record(int folderFd, const std::string& name, Kind kind) {
     if (fd_ < 0)
         return;
-    std::string record = EncodeRecord(FolderPathOf(folderFd), name, inode, kind);
+    std::string record = EncodeRecord(FolderPathOf(folderFd), name, kind);
     std::lock_guard<std::mutex> lock(mutex_);
     // One write of the whole record: a kill leaves whole records and at most
     // one torn last one, which the reader ignores.

@@ -3,16 +3,14 @@
 // destination's folders, kept in the program's state folder while the run
 // lasts. A run that is killed leaves its temporaries behind; the next run reads
 // the journals of runs that have ended and removes exactly the files they name,
-// and only while each is still the file that run made (the same inode, and for
-// a claimed final name still empty). A file is never removed because its name
-// looks like a temporary: a user's own ".plovane-…" files are safe.
+// and a claimed final name only while it is still empty, as the claim was. A file is never removed
+// because its name looks like a temporary: a user's own ".plovane-…" files are safe.
 //
 // A journal is locked for as long as its run lives, so that a run never cleans
 // up after another one that is still at work (a second window, say).
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 
 namespace Platform_ns {
 
@@ -21,9 +19,9 @@ public:
     // What a record stands for: a temporary holding a file being written, or
     // an empty file that claims a final name until the finished file is
     // renamed over it.
-    // A temporary's name is recorded before the file is made, so that a kill
-    // right after the making leaves nothing unrecorded; should the name prove
-    // taken, it is forgotten again.
+    // A name is recorded before the file is made, so that a kill right after
+    // the making leaves nothing unrecorded; should the name prove taken, it is
+    // forgotten again.
     enum class Kind : char { Temporary = 't', Claim = 'c', Forget = 'f' };
 
     // Starts a journal of this run in folder, made when missing. When it
@@ -37,10 +35,10 @@ public:
     TemporaryJournal& operator=(const TemporaryJournal&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    // Notes name, in the folder open as folderFd: a temporary about to be
-    // made, a claim just made as inode, or a name to forget. Safe from
-    // several threads at once.
-    void Record(int folderFd, const std::string& name, ino_t inode, Kind kind);
+    // Notes name, in the folder open as folderFd: a temporary or a claim
+    // about to be made, or a name to forget. Safe from several threads at
+    // once.
+    void Record(int folderFd, const std::string& name, Kind kind);
 
     // Removes what the journals in folder of ended runs name, and those
     // journals. Returns the number of files removed.

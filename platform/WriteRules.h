@@ -22,6 +22,7 @@ struct WriteRules {
     // Learned during the run.
     mutable std::atomic<bool> refusesNoReplaceRename{false};
     mutable std::atomic<bool> refusesHardLinks{false};
+    mutable std::atomic<bool> refusesUnnamedFiles{false}; // O_TMPFILE
 };
 
 } // namespace Platform_ns

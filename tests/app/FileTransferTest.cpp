@@ -315,11 +315,10 @@ TEST_F(FileTransferTest, PrepareRemovesTemporariesAKilledRunLeft) {
     if (child == 0) {
         // Dies with its journal open, as a killed run does.
         auto* journal = new Platform_ns::TemporaryJournal(journals);
-        struct stat status {};
         int folder = open((tree / "out/a").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (stat((tree / "out/a/.plovane-tmp-XyZ789").c_str(), &status) != 0 || folder < 0)
+        if (folder < 0)
             _exit(1);
-        journal->Record(folder, ".plovane-tmp-XyZ789", status.st_ino,
+        journal->Record(folder, ".plovane-tmp-XyZ789",
                         Platform_ns::TemporaryJournal::Kind::Temporary);
         _exit(0);
     }

@@ -15,6 +15,7 @@
 #include "app/PassedOverList.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
+#include "platform/TemporaryJournal.h"
 #include "platform/Text.h"
 #include "support/ScratchDisk.h"
 
@@ -167,7 +168,8 @@ public:
             std::optional<std::string> gotNew = Read(out_ / fresh);
             ++tally.names;
             if (gotNew && *gotNew != wantedNew)
-                tally.Fail("copy to a new name is torn: " + fresh);
+                tally.Fail("copy to a new name is torn: " + (out_ / fresh).string() + " size " +
+                           std::to_string(gotNew->size()));
             if (finished && !gotNew)
                 tally.Fail("finished copy lacks " + fresh);
             std::string wantedOld = Pattern(kSizes[i], round_ * 10 + int(i) + 5);
@@ -376,6 +378,13 @@ int main(int argc, char** argv) {
         std::chrono::microseconds ran{};
         bool done = RunChild(steps, delay, ran);
         killed += done ? 0 : 1;
+        // What the next run does first. On a disk without no-replace renames
+        // a new name is claimed by an empty file just before the finished copy
+        // is renamed over it; a kill between the two leaves the claim, which
+        // goes here, never a whole file. A FUSE program may still be carrying
+        // out the killed child's last request: the next run comes later.
+        usleep(100000);
+        Platform_ns::TemporaryJournal::CleanUp(journalFolder.string());
         for (auto& step : steps)
             step->Check(done, tally);
     }

@@ -30,12 +30,10 @@ using Kind = TemporaryJournal::Kind;
 // Creates name in folder and records it as kind in journal.
 void CreateAndRecord(TemporaryJournal& journal, const std::string& folder, const std::string& name,
                      const std::string& bytes, Kind kind) {
-    TempFolder::WriteAt(folder + "/" + name, bytes);
-    struct stat status {};
-    ASSERT_EQ(stat((folder + "/" + name).c_str(), &status), 0);
     int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    journal.Record(fd, name, status.st_ino, kind);
+    journal.Record(fd, name, kind);
+    TempFolder::WriteAt(folder + "/" + name, bytes);
     close(fd);
 }
 
@@ -68,6 +66,11 @@ TEST(TemporaryJournalTest, OnlyWhatAKilledRunRecordedIsRemoved) {
         CreateAndRecord(journal, out + "/sub", ".plovane-tmp-half02", "half", Kind::Temporary);
         CreateAndRecord(journal, out, "claimed.txt", "", Kind::Claim);
         CreateAndRecord(journal, out, "finished.txt", "", Kind::Claim);
+        // A name drawn that proved taken by the user's own file.
+        int fd = open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        journal.Record(fd, ".plovane-tmp-notes1", Kind::Temporary);
+        journal.Record(fd, ".plovane-tmp-notes1", Kind::Forget);
+        close(fd);
     });
     // After the kill: the finished file took its claim's place.
     TempFolder::WriteAt(out + "/finished.txt.new", "whole");

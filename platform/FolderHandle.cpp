@@ -336,17 +336,20 @@ int ClaimName(const Folder& folder, const char* name, bool directory) {
 
 // Renames onto a name claimed first, for file systems that offer neither the
 // no-replace flag nor hard links. Should the rename fail, the claim goes. The
-// renamed file keeps the times it had, or those of timesOf when given.
+// renamed file keeps the times it had; a file the caller wrote itself (its
+// source's status in timesOf) gets its source's, without a look at it.
 int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const char* name,
                     const struct stat* timesOf) {
     struct stat source {};
-    if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
+    if (timesOf != nullptr)
+        source = *timesOf;
+    else if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     bool directory = S_ISDIR(source.st_mode);
     if (int error = ClaimName(to, name, directory))
         return error;
     if (renameat(fromFolder, from, to.fd, name) == 0) {
-        RestoreTimesAfterRename(to.fd, name, timesOf != nullptr ? *timesOf : source);
+        RestoreTimesAfterRename(to.fd, name, source);
         return 0;
     }
     int error = errno;

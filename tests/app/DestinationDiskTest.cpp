@@ -260,8 +260,8 @@ TEST_P(DestinationDiskTest, MovesLoseNothing) {
     EXPECT_TRUE(TemporariesBelow(disk_->MountPoint()).empty());
 }
 
-// A copy killed at some point leaves each final name empty-handed or whole;
-// the next run removes whatever temporaries the killed one left.
+// A copy killed at some point: once the next run has cleaned up, each final
+// name is absent or whole, and no temporary is left.
 TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
     std::vector<std::string> names;
     for (int file = 0; file < 40; ++file) {
@@ -287,15 +287,18 @@ TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
         // A FUSE program may still carry out a request the killed child had
         // sent (the create of a temporary, say): the next run comes later.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The next run cleans up first: a claim of a final name (an empty
+        // file, on disks without no-replace renames) that the kill left goes.
+        FileTransfer next(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+        next.Prepare(entries);
         for (const std::string& name : names) {
             std::string copy = out_ + "/" + name;
             if (fs::exists(copy)) {
-                EXPECT_EQ(TempFolder::ReadFile(copy), TempFolder::ReadFile(root_ / ("src/" + name)))
-                    << name << " after " << delayMs << " ms";
+                EXPECT_TRUE(TempFolder::ReadFile(copy) ==
+                            TempFolder::ReadFile(root_ / ("src/" + name)))
+                    << name << " is torn after " << delayMs << " ms";
             }
         }
-        FileTransfer next(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
-        next.Prepare(entries);
         EXPECT_EQ(TemporariesBelow(out_), std::vector<std::string>{})
             << "after " << delayMs << " ms";
     }

@@ -97,6 +97,15 @@ std::map<std::string, std::string> ReasonsOf(const FileTransfer& transfer) {
     return reasons;
 }
 
+// prefix, number, suffix. (Built by appending: GCC 12 warns falsely of
+// overlapping copies for a literal added to std::to_string in a Release build.)
+std::string Numbered(const std::string& prefix, int number, const char* suffix) {
+    std::string name = prefix;
+    name += std::to_string(number);
+    name += suffix;
+    return name;
+}
+
 // Names below folder that this program gives its temporaries.
 std::vector<std::string> TemporariesBelow(const fs::path& folder) {
     std::vector<std::string> found;
@@ -265,7 +274,7 @@ TEST_P(DestinationDiskTest, MovesLoseNothing) {
 TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
     std::vector<std::string> names;
     for (int file = 0; file < 40; ++file) {
-        names.push_back("f" + std::to_string(file) + ".bin");
+        names.push_back(Numbered("f", file, ".bin"));
         Source(names.back(), std::string(256 << 10, static_cast<char>('a' + file % 26)));
     }
     std::vector<Entry> entries = EntriesFor(names);
@@ -350,7 +359,7 @@ TEST(ExFatDiskTest, CasePairsMovedRoundAfterRoundLoseNothing) {
             // Each file of a pair in a folder of its own: in one folder the
             // second would overwrite the first before the move begins.
             for (const char* letter : {"P", "p"}) {
-                std::string name = letter + std::to_string(pair) + ".txt";
+                std::string name = Numbered(letter, pair, ".txt");
                 std::string source = from + (letter[0] == 'P' ? "/upper/" : "/lower/") + name;
                 TempFolder::WriteAt(source, name);
                 entries.push_back({S("/" + name), S(source), FileTransfer::Origin::Drop});
@@ -360,8 +369,8 @@ TEST(ExFatDiskTest, CasePairsMovedRoundAfterRoundLoseNothing) {
         RunAll(transfer, entries);
         int arrived = 0, stayed = 0;
         for (int pair = 0; pair < kPairs; ++pair) {
-            std::string upper = "P" + std::to_string(pair) + ".txt";
-            std::string lower = "p" + std::to_string(pair) + ".txt";
+            std::string upper = Numbered("P", pair, ".txt");
+            std::string lower = Numbered("p", pair, ".txt");
             arrived += TempFolder::ReadFile(out + "/" + upper) == upper ? 1 : 0;
             stayed += TempFolder::ReadFile(from + "/lower/" + lower) == lower ? 1 : 0;
         }

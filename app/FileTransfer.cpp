@@ -1,16 +1,22 @@
 #include "app/FileTransfer.h"
 
 #include "app/EntryNames.h"
+#include "app/FolderEntryWalk.h"
 #include "app/PassedOverList.h"
 #include "base/ErrorItem.h"
 #include "base/UserError.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "platform/Translation.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <iterator>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace App_ns {
 
@@ -69,6 +75,66 @@ bool HasTwoDots(const std::vector<std::string>& components) {
     return std::find(components.begin(), components.end(), "..") != components.end();
 }
 
+// The first source that exists when it is a folder (a link to one is
+// followed), else an empty text.
+std::string FolderSourceOf(const std::vector<String_cl>& sources) {
+    for (const String_cl& source : sources) {
+        std::string path = Native(source);
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return {};
+        }
+        return Platform_ns::FolderWalk::IsFolder(path) ? path : std::string();
+    }
+    return {};
+}
+
+std::string Joined(const std::vector<std::string>& components, size_t count) {
+    std::string joined;
+    for (size_t at = 0; at < count; ++at) {
+        if (at > 0)
+            joined += '/';
+        joined += components[at];
+    }
+    return joined;
+}
+
+bool SameFolder(const Platform_ns::FolderStatus& left, const Platform_ns::FolderStatus& right) {
+    return left.inode != 0 && left.device == right.device && left.inode == right.inode;
+}
+
+// Counts what a folder's walk finds, for the progress window.
+class SourceCounter : public Platform_ns::FolderVisitor {
+public:
+    SourceCounter(const std::atomic<bool>& stop, const Platform_ns::FolderStatus& output)
+        : stop_(stop), output_(output) {}
+
+    bool FolderEntered(const std::string&, const Platform_ns::FolderStatus& status) override {
+        return !SameFolder(status, output_);
+    }
+    void FolderLeft(const std::string&, const Platform_ns::FolderStatus&) override {}
+    void Found(const Platform_ns::WalkItem& item) override {
+        if (item.type == Platform_ns::WalkItemType::Other)
+            return;
+        ++count_.files;
+        struct stat status {};
+        if (item.type == Platform_ns::WalkItemType::File &&
+            fstatat(item.parent, item.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            count_.bytes += status.st_size;
+    }
+    void Unreadable(const std::string&, int) override {}
+    bool Stopped() const override { return stop_; }
+
+    FileTransfer::SourceCount Count() const { return count_; }
+
+private:
+    const std::atomic<bool>& stop_;
+    const Platform_ns::FolderStatus& output_;
+    FileTransfer::SourceCount count_;
+};
+
 Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
     static const Base_ns::ErrorItem_cl table[] = {
         {1, String_cl(PLOVANE_TR_NOOP("Error", "无法进入基础目录。"))},
@@ -82,6 +148,8 @@ Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
 FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder)
     : kind_(kind), baseFolder_(baseFolder) {
     outputError_ = output_.Open(Native(outputFolder));
+    if (outputError_ == 0)
+        (void)Platform_ns::FolderWalk::StatusOf(Native(outputFolder), outputStatus_);
 }
 
 std::vector<String_cl> FileTransfer::DestinationOf(const Entry& entry) {
@@ -111,6 +179,7 @@ std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry) const {
 void FileTransfer::Prepare(const std::vector<Entry>& entries) {
     CheckBaseFolder(entries);
     RemoveStaleTemporaries(entries);
+    FindCoveredEntries(entries);
 }
 
 void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
@@ -165,6 +234,13 @@ void FileTransfer::TransferEntry(int index, const Entry& entry) {
 }
 
 void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor) {
+    TransferEntry(index, entry, cursor, nullptr);
+}
+
+void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor,
+                                 FolderFileSink* sink) {
+    if (static_cast<size_t>(index) < covered_.size() && covered_[static_cast<size_t>(index)])
+        return;
     std::vector<std::string> components = NativeDestinationOf(entry);
     if (HasTwoDots(components))
         return Fail(index, entry, ReasonTwoDots());
@@ -181,6 +257,11 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         cursor.Forget();
         outcome = EnterAndTransfer(sources, components, cursor);
     }
+    if (NeedsWalk(outcome)) {
+        std::string folder = FolderSourceOf(sources);
+        if (!folder.empty())
+            return TransferFolder(index, entry, folder, components, cursor, sink);
+    }
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
 }
@@ -194,11 +275,19 @@ FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources
 }
 
 void FileTransfer::Fail(int index, const Entry& entry, const String_cl& reason) {
+    Fail(index, entry.displayText, reason);
+}
+
+void FileTransfer::Fail(int index, const String_cl& displayText, const String_cl& reason) {
     std::lock_guard<std::mutex> lock(failuresMutex_);
     // Failures come nearly in list order, so the place is almost always the end.
-    auto place = std::upper_bound(failures_.begin(), failures_.end(), index,
-                                  [](int at, const Failure& listed) { return at < listed.index; });
-    failures_.insert(place, {entry.displayText, reason, index});
+    // Those below one folder entry are kept in the order of their names.
+    auto place = std::upper_bound(
+        failures_.begin(), failures_.end(), index, [&displayText](int at, const Failure& listed) {
+            return at < listed.index ||
+                   (at == listed.index && displayText.Std() < listed.displayText.Std());
+        });
+    failures_.insert(place, {displayText, reason, index});
 }
 
 std::int64_t FileTransfer::BytesToCopy(const Entry& entry) const {
@@ -206,6 +295,19 @@ std::int64_t FileTransfer::BytesToCopy(const Entry& entry) const {
     if (sources.empty())
         return 0;
     return std::max<std::int64_t>(FileSystem::FileSize(sources.front().Std()), 0);
+}
+
+FileTransfer::SourceCount FileTransfer::CountOf(int index, const Entry& entry,
+                                                const std::atomic<bool>& stop) const {
+    if (static_cast<size_t>(index) < covered_.size() && covered_[static_cast<size_t>(index)])
+        return {};
+    std::vector<String_cl> sources = SourcesOf(entry);
+    std::string folder = FolderSourceOf(sources);
+    if (folder.empty())
+        return {1, BytesToCopy(entry)};
+    SourceCounter counter(stop, outputStatus_);
+    (void)Platform_ns::FolderWalk::Walk(folder, counter);
+    return counter.Count();
 }
 
 void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t handled) {
@@ -217,6 +319,13 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
     for (size_t index = handled; index < entries.size(); ++index)
         Fail(static_cast<int>(index), entries[index],
              String_cl(Tr("FileTransfer", "已取消，未处理")));
+}
+
+void FileTransfer::NoteCancelled(const FolderFile& file) {
+    std::string relative = file.folder->relative;
+    relative += relative.empty() ? "" : "/";
+    FailBelow(*file.folder->root, relative + file.name,
+              String_cl(Tr("FileTransfer", "已取消，未处理")));
 }
 
 String_cl FileTransfer::FailureSummary() const {
@@ -231,6 +340,133 @@ String_cl FileTransfer::FailureSummary() const {
     return list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
                                             : Tr("FileTransfer", "有 %1 个文件未能移动："),
                         progress);
+}
+
+// ------------------------------------------------------------ folder entries
+
+bool FileTransfer::NeedsWalk(const FileOutcome& outcome) const {
+    if (kind_ == Kind::Copy)
+        return outcome.error == EISDIR && outcome.side == FileSide::Source;
+    // A folder that one rename cannot move: another file system, a destination
+    // folder that exists (merged into), or the output folder inside it.
+    return outcome.error == EXDEV || outcome.error == EEXIST || outcome.error == ENOTEMPTY ||
+           outcome.error == EINVAL;
+}
+
+void FileTransfer::TransferFolder(int index, const Entry& entry, const std::string& source,
+                                  const std::vector<std::string>& components,
+                                  Platform_ns::FolderCursor& cursor, FolderFileSink* sink) {
+    auto root = std::make_shared<FolderRoot>();
+    root->index = index;
+    root->displayText = entry.displayText;
+    root->separator = entry.origin == Origin::PathList ? u'\\' : u'/';
+    FolderEntryWalk walk(*this, root, source, components, cursor, sink);
+    if (sink != nullptr)
+        sink->WalkStarted();
+    int error = walk.Run();
+    if (sink != nullptr)
+        sink->WalkEnded();
+    if (error != 0)
+        Fail(index, entry, Reason(error, FileSide::Source));
+    else if (walk.Stopped())
+        Fail(index, entry, String_cl(Tr("FileTransfer", "已取消，未处理")));
+}
+
+void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor) {
+    const FolderNode& folder = *file.folder;
+    std::vector<std::string> components = folder.components;
+    components.push_back(file.name);
+    std::string source = folder.source + '/' + file.name;
+    FileOutcome outcome = TransferFound(file, source, components, cursor);
+    if (outcome.error == ENOENT && outcome.side == FileSide::Destination) {
+        cursor.Forget();
+        outcome = TransferFound(file, source, components, cursor);
+    }
+    if (outcome.Failed())
+        FailBelow(*folder.root,
+                  folder.relative.empty() ? file.name : folder.relative + '/' + file.name,
+                  Reason(outcome.error, outcome.side));
+    ReleaseFolder(file.folder, cursor);
+}
+
+// A file goes the way a file entry goes; a link is recreated by a copy and
+// moved as a file entry's link is moved.
+FileOutcome FileTransfer::TransferFound(const FolderFile& file, const std::string& source,
+                                        const std::vector<std::string>& components,
+                                        Platform_ns::FolderCursor& cursor) const {
+    if (!file.link || kind_ == Kind::Move)
+        return EnterAndTransfer({String_cl(Platform_ns::Utf8ToUtf16(source))}, components, cursor);
+    if (int error = cursor.Enter(components, components.size() - 1, true))
+        return {error, FileSide::Destination};
+    return cursor.Current().CopyLinkInto(source, components.back());
+}
+
+String_cl FileTransfer::DisplayBelow(const FolderRoot& root, const std::string& relative) {
+    std::u16string text = root.displayText.Std();
+    if (relative.empty())
+        return root.displayText;
+    if (text.empty() || text.back() != root.separator)
+        text += root.separator;
+    std::u16string below = Platform_ns::Utf8ToUtf16(relative);
+    std::replace(below.begin(), below.end(), u'/', root.separator);
+    return String_cl(text + below);
+}
+
+void FileTransfer::FailBelow(const FolderRoot& root, const std::string& relative,
+                             const String_cl& reason) {
+    Fail(root.index, DisplayBelow(root, relative), reason);
+}
+
+bool FileTransfer::IsOutputFolder(const Platform_ns::FolderStatus& status) const {
+    return SameFolder(outputStatus_, status);
+}
+
+void FileTransfer::ReleaseFolder(const std::shared_ptr<FolderNode>& folder,
+                                 Platform_ns::FolderCursor& cursor) {
+    for (FolderNode* node = folder.get(); node != nullptr && --node->pending == 0;
+         node = node->parent.get())
+        FinishFolder(*node, cursor);
+}
+
+// Its times last, as writing into it changed them; a folder the move merged
+// into keeps its own.
+void FileTransfer::FinishFolder(const FolderNode& folder, Platform_ns::FolderCursor& cursor) {
+    const std::vector<std::string>& components = folder.components;
+    if ((kind_ == Kind::Copy || folder.made) && !components.empty() &&
+        cursor.Enter(components, components.size() - 1, false) == 0)
+        (void)cursor.Current().SetFolderStatus(components.back(), folder.status);
+    // Fails while anything is left in it, and what is left was reported.
+    if (kind_ == Kind::Move)
+        (void)rmdir(folder.source.c_str());
+}
+
+void FileTransfer::FindCoveredEntries(const std::vector<Entry>& entries) {
+    covered_.assign(entries.size(), false);
+    if (entries.size() < 2)
+        return;
+    std::unordered_map<std::string, size_t> byDestination;
+    for (size_t index = 0; index < entries.size(); ++index) {
+        std::vector<std::string> components = NativeDestinationOf(entries[index]);
+        byDestination.emplace(Joined(components, components.size()), index);
+    }
+    std::unordered_map<size_t, std::string> folders; // entry index -> its folder, or empty
+    for (size_t index = 0; index < entries.size(); ++index) {
+        std::vector<std::string> components = NativeDestinationOf(entries[index]);
+        for (size_t count = 1; count < components.size() && !covered_[index]; ++count) {
+            auto found = byDestination.find(Joined(components, count));
+            if (found == byDestination.end() || found->second == index)
+                continue;
+            auto folder = folders.find(found->second);
+            if (folder == folders.end())
+                folder =
+                    folders
+                        .emplace(found->second, FolderSourceOf(SourcesOf(entries[found->second])))
+                        .first;
+            std::vector<String_cl> sources = SourcesOf(entries[index]);
+            covered_[index] = !folder->second.empty() && !sources.empty() &&
+                              Native(sources.front()).starts_with(folder->second + '/');
+        }
+    }
 }
 
 } // namespace App_ns

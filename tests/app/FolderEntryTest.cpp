@@ -3,12 +3,16 @@
 // target), and what is passed over named with its reason.
 #include "app/FileTransfer.h"
 
+#include "app/FolderFileQueue.h"
+
 #include "platform/Text.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -388,6 +392,47 @@ TEST(FolderEntryMoveTest, MergingReplacesNothingAndKeepsWhatIsLeft) {
     EXPECT_EQ(TempFolder::ReadFile((tree.Path() / "out/proj/b/c.txt").string()), "c");
     EXPECT_FALSE(fs::exists(proj / "a/free.txt"));
     EXPECT_FALSE(fs::exists(proj / "b")) << "an emptied folder is removed";
+}
+
+// After a stop, the files a walk handed on that no worker did are named one
+// by one, by their path below the output folder; the one done has arrived.
+TEST(FolderEntryQueueTest, FilesLeftAfterAStopAreNamed) {
+    TempFolder tree;
+    const std::vector<std::string> names{"/proj/a/1.txt", "/proj/a/2.txt", "/proj/b.txt"};
+    for (const std::string& name : names)
+        Write(tree.Path() / ("src" + name), name);
+    fs::create_directories(tree.Path() / "out");
+    FileTransfer transfer(Kind::Copy, S((tree.Path() / "src").string()),
+                          S((tree.Path() / "out").string()));
+    std::atomic<bool> stop{false};
+    App_ns::FolderFileQueue queue(
+        [&transfer](const App_ns::FolderFile& file, Platform_ns::FolderCursor& cursor) {
+            transfer.TransferFolderFile(file, cursor);
+        },
+        stop);
+    std::vector<FileTransfer::Entry> entries{
+        {S("/proj"), S((tree.Path() / "src/proj").string()), Origin::Drop}};
+    transfer.Prepare(entries);
+    Platform_ns::FolderCursor cursor = transfer.NewCursor();
+    transfer.TransferEntry(0, entries[0], cursor, &queue);
+    ASSERT_TRUE(queue.DoOne(cursor, false));
+    stop = true;
+    queue.TakeLeft([&transfer](const App_ns::FolderFile& file) { transfer.NoteCancelled(file); });
+    std::vector<std::string> arrived, named;
+    for (const std::string& name : names) {
+        if (fs::exists(tree.Path() / ("out" + name)))
+            arrived.push_back(name);
+    }
+    for (const FileTransfer::Failure& failure : transfer.Failures()) {
+        named.push_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()));
+        EXPECT_EQ(failure.reason.Std(), u"已取消，未处理");
+    }
+    EXPECT_EQ(arrived.size(), 1u);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_LT(named[0], named[1]) << "in the order of their names";
+    named.insert(named.end(), arrived.begin(), arrived.end());
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, names);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "base/SysError.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -127,6 +128,40 @@ TEST_F(TransferProgressTest, WindowCountsFilesAndBytes) {
     Answer(out);
     Click(kCopyButton);
     EXPECT_EQ(countText, QStringLiteral("已完成 2 / 5 个文件，2.0 / 5.0 MB"));
+}
+
+// A folder entry counts as the files it holds, in files and in bytes.
+TEST_F(TransferProgressTest, WindowCountsTheFilesBelowAFolderEntry) {
+    Click(kClearButton);
+    for (int i = 0; i < 4; ++i)
+        TestSupport::TempFolder::WriteAt(data + "/dir/sub" + std::to_string(i % 2) + "/big" +
+                                             std::to_string(i) + ".bin",
+                                         std::string(size_t{1024} * 1024, char('a' + i)));
+    dialog->FileList().AddItem(String_cl(U16("/dir")), String_cl(U16(data + "/dir")));
+    Make("/z.bin", std::string(size_t{1024} * 1024, 'z'));
+    Seam().SetWorkers(1);
+    QString countText;
+    Seam().SetEntryHook([&](int index) {
+        if (index != 1)
+            return;
+        AdvanceTo(1000);
+        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
+        AdvanceTo(1100);
+        WaitFor([&] {
+            countText = OnUiThread([] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                        return window->CountLabel()->text();
+                }
+                return QString();
+            });
+            return countText.contains(QStringLiteral("/ 5.0 MB"));
+        });
+    });
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(countText, QStringLiteral("已完成 4 / 5 个文件，4.0 / 5.0 MB"));
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(TransferProgressTest, ShortCommandShowsNoProgress) {

@@ -510,12 +510,32 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
     // One walk in list order; a look-up by index would search the sorted tree
     // for every entry.
-    fileList_->ForEachTextView([&lists, &passedOver](std::u16string_view display) {
-        if (HasTwoDotComponent(display))
-            passedOver.Add(String_cl(display), ReasonTwoDots());
-        else
-            SplitEntry(lists, display);
-    });
+    const std::vector<bool> folders = FolderEntryFlags();
+    size_t index = 0;
+    fileList_->ForEachTextView(
+        [&lists, &passedOver, &folders, &index](std::u16string_view display) {
+            bool folder = index < folders.size() && folders[index];
+            ++index;
+            if (HasTwoDotComponent(display))
+                passedOver.Add(String_cl(display), ReasonTwoDots());
+            else if (folder)
+                SplitFolderEntry(lists, display);
+            else
+                SplitEntry(lists, display);
+        });
+}
+
+std::vector<bool> CTrevixDlg::FolderEntryFlags() const {
+    String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
+    std::vector<bool> folders(static_cast<size_t>(fileList_->GetCount()));
+    for (int index = 0; index < fileList_->GetCount(); ++index) {
+        FileTransfer::Origin origin = fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList
+                                          ? FileTransfer::Origin::PathList
+                                          : FileTransfer::Origin::Drop;
+        folders[static_cast<size_t>(index)] =
+            FileTransfer::IsFolderEntry({String_cl(), FullPathOf(index), origin}, baseDirectory);
+    }
+    return folders;
 }
 
 void CTrevixDlg::OnBnClickedOutputPaths() {

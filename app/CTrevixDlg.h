@@ -113,6 +113,8 @@ private:
     // As GatherEntryLists, for the written scripts: entries with a ".."
     // component are passed over, with their reason.
     void GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const;
+    // By index: whether the entry names a folder on disk now.
+    std::vector<bool> FolderEntryFlags() const;
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;

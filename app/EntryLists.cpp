@@ -51,6 +51,10 @@ std::u16string_view EntryLists::AddFile(std::u16string file) {
     return Add(files, knownFiles_, std::move(file));
 }
 
+std::u16string_view EntryLists::AddFolder(std::u16string folder) {
+    return Add(folders, knownFolders_, std::move(folder));
+}
+
 bool HasTwoDotComponent(std::u16string_view text) {
     // Most texts hold no two dots in a row at all.
     if (text.find(u"..") == std::u16string_view::npos)
@@ -92,6 +96,27 @@ void SplitEntry(EntryLists& lists, std::u16string_view text) {
 
 void SplitEntry(EntryLists& lists, const String_cl& text) {
     SplitEntry(lists, text.View());
+}
+
+void SplitFolderEntry(EntryLists& lists, std::u16string_view text) {
+    if (HasTwoDotComponent(text))
+        return;
+    std::u16string folder = RelativeFileOf(text);
+    std::size_t sinceSeparator = 0;
+    for (std::size_t at = 0; at < folder.size(); ++at) {
+        if (folder[at] != u'\\') {
+            ++sinceSeparator;
+        } else if (sinceSeparator > 0) {
+            lists.AddDirectory(folder.substr(0, at));
+            sinceSeparator = 0;
+        }
+    }
+    lists.AddFolder(std::move(folder));
+}
+
+std::u16string_view ParentOf(std::u16string_view relative) {
+    std::size_t last = relative.rfind(u'\\');
+    return last == std::u16string_view::npos ? std::u16string_view() : relative.substr(0, last);
 }
 
 } // namespace App_ns

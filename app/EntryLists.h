@@ -18,6 +18,8 @@ class EntryLists {
 public:
     StringList directories;
     StringList files;
+    // Entries that name a folder, each standing for its whole tree.
+    StringList folders;
     // The file text SplitEntry added last, as held by files: the folders the
     // next text shares with it are in the lists already and need no second
     // look-up (a sorted list names the same folders entry after entry).
@@ -29,6 +31,7 @@ public:
     // so each text is kept once. Each returns the text as the list holds it.
     std::u16string_view AddDirectory(std::u16string directory);
     std::u16string_view AddFile(std::u16string file);
+    std::u16string_view AddFolder(std::u16string folder);
 
 private:
     static std::u16string_view Add(StringList& list, std::unordered_set<std::u16string_view>& known,
@@ -36,6 +39,7 @@ private:
 
     std::unordered_set<std::u16string_view> knownDirectories_;
     std::unordered_set<std::u16string_view> knownFiles_;
+    std::unordered_set<std::u16string_view> knownFolders_;
 };
 
 // True when a component of the text, split at every backslash and slash, is
@@ -47,5 +51,13 @@ bool HasTwoDotComponent(const String_cl& text);
 // itself, without leading separators and with slashes made backslashes.
 void SplitEntry(EntryLists& lists, std::u16string_view text);
 void SplitEntry(EntryLists& lists, const String_cl& text);
+
+// The same for an entry that names a folder: its folder prefixes become
+// folders to make, the text itself a folder to copy whole.
+void SplitFolderEntry(EntryLists& lists, std::u16string_view text);
+
+// The folder a relative text of the lists lies in (before its last
+// backslash), empty for one at the top.
+std::u16string_view ParentOf(std::u16string_view relative);
 
 } // namespace App_ns

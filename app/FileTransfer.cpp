@@ -165,15 +165,23 @@ std::vector<std::string> FileTransfer::NativeDestinationOf(const Entry& entry) {
 }
 
 std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry) const {
+    return SourcesOf(entry, baseFolder_);
+}
+
+std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry, const String_cl& baseFolder) {
     if (entry.origin == Origin::Drop)
         return {entry.fullPath};
     String_cl path = WithSlashes(entry.fullPath);
     bool fromRoot = !path.IsEmpty() && path[0] == u'/';
-    if (baseFolder_.IsEmpty())
+    if (baseFolder.IsEmpty())
         return fromRoot ? std::vector<String_cl>{path} : std::vector<String_cl>{};
     if (fromRoot)
-        return {Under(baseFolder_, path), path};
-    return {Under(baseFolder_, path)};
+        return {Under(baseFolder, path), path};
+    return {Under(baseFolder, path)};
+}
+
+bool FileTransfer::IsFolderEntry(const Entry& entry, const String_cl& baseFolder) {
+    return !FolderSourceOf(SourcesOf(entry, baseFolder)).empty();
 }
 
 void FileTransfer::Prepare(const std::vector<Entry>& entries) {

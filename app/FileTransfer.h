@@ -114,6 +114,10 @@ public:
     // with a separator is first looked for under the base folder, then as a
     // full path; one without needs the base folder. Empty when there is none.
     std::vector<String_cl> SourcesOf(const Entry& entry) const;
+    static std::vector<String_cl> SourcesOf(const Entry& entry, const String_cl& baseFolder);
+    // True when the entry's source is a folder on disk (a link to one counts),
+    // so that it stands for its whole tree.
+    static bool IsFolderEntry(const Entry& entry, const String_cl& baseFolder);
     // The names, below the output folder, of the folders and the file an entry
     // goes to: its display text split at '/' for a dropped entry (a backslash
     // is part of a name there) and at '/' and '\' for a loaded one.

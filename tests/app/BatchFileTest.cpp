@@ -279,4 +279,25 @@ TEST_F(BatchFileTest, ExistingFileIsReplacedWhole) {
     EXPECT_EQ(MakeBatch(), "md \"Out\"\r\ncopy \"x.txt\" \"Out\\x.txt\"\r\n");
 }
 
+// A folder entry is one whole-tree copy by the command interpreter's own
+// xcopy: subfolders empty or not (/E), the destination a folder (/I), hidden
+// files (/H), attributes (/K), no question (/Y). Its parent folders are made
+// first; a file entry's lines stay as they were.
+TEST_F(BatchFileTest, FolderEntryIsOneWholeTreeCopy) {
+    std::string data = work / "data";
+    TestSupport::TempFolder::WriteAt(data + "/a/100%/x.txt", "x");
+    TestSupport::TempFolder::WriteAt(data + "/top/y.txt", "y");
+    TestSupport::TempFolder::WriteAt(data + "/z.txt", "z");
+    SetBaseDirectory(data);
+    for (const char* path : {"/a/100%", "/top", "/z.txt"})
+        dialog->FileList().AddItem(String_cl(U16(path)), String_cl(U16(data + path)));
+    dialog->EnableControls();
+    EXPECT_EQ(MakeBatch(), "md \"Out\"\r\n"
+                           "md \"Out\\a\"\r\n"
+                           "copy \"z.txt\" \"Out\\z.txt\"\r\n"
+                           "xcopy \"a\\100%%\" \"Out\\a\\100%%\\\" /E /I /H /K /Y\r\n"
+                           "xcopy \"top\" \"Out\\top\\\" /E /I /H /K /Y\r\n");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 } // namespace

@@ -435,4 +435,22 @@ TEST(FolderEntryQueueTest, FilesLeftAfterAStopAreNamed) {
     EXPECT_EQ(named, names);
 }
 
+// A loaded line naming a folder is a folder entry as a dropped folder is;
+// what is passed over below it is named in the list's Windows form.
+TEST(FolderEntryLoadTest, ALoadedFolderIsCopiedWhole) {
+    TempFolder tree;
+    fs::path proj = tree.Path() / "base/sub/proj";
+    Write(proj / "a/x.txt", "x");
+    fs::create_directories(proj / "empty");
+    mkfifo((proj / "a/pipe").c_str(), 0644);
+    fs::create_directories(tree.Path() / "out");
+    SetPastTimes(proj);
+    Tree before = Snapshot(proj);
+    Failures failures =
+        TransferHere(Kind::Copy, {{S("\\sub\\proj"), S("\\sub\\proj"), Origin::PathList}},
+                     tree.Path() / "base", tree.Path() / "out");
+    EXPECT_EQ(failures, (Failures{{"\\sub\\proj\\a\\pipe", "不是普通文件（管道、套接字或设备）"}}));
+    EXPECT_EQ(Snapshot(tree.Path() / "out/sub/proj"), Without(before, {"/a/pipe"}));
+}
+
 } // namespace

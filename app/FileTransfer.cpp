@@ -91,12 +91,12 @@ std::string FolderSourceOf(const std::vector<String_cl>& sources) {
     return {};
 }
 
-std::string Joined(const std::vector<std::string>& components, size_t count) {
+std::string Joined(const std::vector<std::string>& components) {
     std::string joined;
-    for (size_t at = 0; at < count; ++at) {
-        if (at > 0)
+    for (const std::string& component : components) {
+        if (!joined.empty())
             joined += '/';
-        joined += components[at];
+        joined += component;
     }
     return joined;
 }
@@ -455,13 +455,17 @@ void FileTransfer::FindCoveredEntries(const std::vector<Entry>& entries) {
     std::unordered_map<std::string, size_t> byDestination;
     for (size_t index = 0; index < entries.size(); ++index) {
         std::vector<std::string> components = NativeDestinationOf(entries[index]);
-        byDestination.emplace(Joined(components, components.size()), index);
+        byDestination.emplace(Joined(components), index);
     }
     std::unordered_map<size_t, std::string> folders; // entry index -> its folder, or empty
     for (size_t index = 0; index < entries.size(); ++index) {
         std::vector<std::string> components = NativeDestinationOf(entries[index]);
+        std::string prefix;
         for (size_t count = 1; count < components.size() && !covered_[index]; ++count) {
-            auto found = byDestination.find(Joined(components, count));
+            if (count > 1)
+                prefix += '/';
+            prefix += components[count - 1];
+            auto found = byDestination.find(prefix);
             if (found == byDestination.end() || found->second == index)
                 continue;
             auto folder = folders.find(found->second);

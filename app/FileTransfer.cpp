@@ -385,6 +385,10 @@ void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::Folde
     std::vector<std::string> components = folder.components;
     components.push_back(file.name);
     std::string source = folder.source + '/' + file.name;
+    // In a folder the walk made, a name is written without a look first, as
+    // in one this cursor made.
+    if (folder.made && cursor.Enter(folder.components, folder.components.size(), true) == 0)
+        cursor.MarkCurrentNew();
     FileOutcome outcome = TransferFound(file, source, components, cursor);
     if (outcome.error == ENOENT && outcome.side == FileSide::Destination) {
         cursor.Forget();

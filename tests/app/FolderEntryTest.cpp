@@ -144,7 +144,7 @@ Failures TransferAsNobody(Kind kind, const std::vector<FileTransfer::Entry>& ent
             _exit(2);
         std::string lines;
         for (const auto& [display, reason] : TransferHere(kind, entries, base, out))
-            lines += display + "\t" + reason + "\n";
+            lines.append(display).append("\t").append(reason).append("\n");
         ssize_t written = write(pipeEnds[1], lines.data(), lines.size());
         _exit(written == static_cast<ssize_t>(lines.size()) ? 0 : 3);
     }

@@ -182,8 +182,8 @@ struct Shape {
     std::function<void(const fs::path& proj)> make;
     // Below the listed folder: what is passed over, with the reason given.
     std::vector<std::pair<std::string, std::string>> passedOver = {};
-    bool outputInside = false;    // the output folder is proj/Out
-    bool fileBelowListed = false; // proj/a/x.txt is listed too
+    bool outputInside = false;                // the output folder is proj/Out
+    std::vector<std::string> alsoListed = {}; // below the folder, listed after it
     bool asNobody = false;
 };
 
@@ -224,14 +224,15 @@ const Shape kShapes[] = {
          mkfifo((proj / "pipe").c_str(), 0644);
      },
      {{"pipe", "不是普通文件（管道、套接字或设备）"}}},
-    {"a file below the folder listed too",
+    {"a file and a folder below the folder listed too",
      [](const fs::path& proj) {
          Write(proj / "a/x.txt", "x");
+         Write(proj / "a/b/y.txt", "y");
          Write(proj / "b.txt", "b");
      },
      {},
      false,
-     true},
+     {"a/b", "a/x.txt"}},
     {"the output folder inside the listed folder",
      [](const fs::path& proj) {
          Write(proj / "a/x.txt", "x");
@@ -247,7 +248,7 @@ const Shape kShapes[] = {
      },
      {{"locked", "权限不足"}},
      false,
-     false,
+     {},
      true},
 };
 
@@ -314,8 +315,8 @@ TEST_P(FolderEntryTest, EachTreeShapeArrivesWhole) {
         }
         Tree before = Snapshot(proj);
         std::vector<FileTransfer::Entry> entries{{S("/proj"), S(proj.string()), Origin::Drop}};
-        if (shape.fileBelowListed)
-            entries.push_back({S("/proj/a/x.txt"), S((proj / "a/x.txt").string()), Origin::Drop});
+        for (const std::string& below : shape.alsoListed)
+            entries.push_back({S("/proj/" + below), S((proj / below).string()), Origin::Drop});
         Failures failures = shape.asNobody ? TransferAsNobody(kind, entries, sources, out)
                                            : TransferHere(kind, entries, sources, out);
         EXPECT_EQ(failures, expected);

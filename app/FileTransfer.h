@@ -118,6 +118,7 @@ public:
     // True when the entry's source is a folder on disk (a link to one counts),
     // so that it stands for its whole tree.
     static bool IsFolderEntry(const Entry& entry, const String_cl& baseFolder);
+    bool IsFolderEntry(const Entry& entry) const { return IsFolderEntry(entry, baseFolder_); }
     // The names, below the output folder, of the folders and the file an entry
     // goes to: its display text split at '/' for a dropped entry (a backslash
     // is part of a name there) and at '/' and '\' for a loaded one.

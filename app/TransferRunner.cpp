@@ -238,6 +238,11 @@ std::size_t TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
         tick.setInterval(kTick);
         QObject::connect(&tick, &QTimer::timeout, [&view] { view.Tick(); });
         int count = WorkerCount(entries.size(), seam);
+        const int most = WorkerCount(kMostWorkers, seam);
+        if (count < most &&
+            std::any_of(entries.begin(), entries.end(),
+                        [&transfer](const Entry& entry) { return transfer.IsFolderEntry(entry); }))
+            count = most;
         work.running = count;
         for (int worker = 0; worker < count; ++worker)
             workers.emplace_back(RunWorker, std::ref(work));

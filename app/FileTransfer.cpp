@@ -135,6 +135,25 @@ private:
     FileTransfer::SourceCount count_;
 };
 
+// Tells the sink that a walk runs on this thread, until it ends however it
+// ends: workers waiting for its files stop waiting then.
+class WalkScope {
+public:
+    explicit WalkScope(FolderFileSink* sink) : sink_(sink) {
+        if (sink_ != nullptr)
+            sink_->WalkStarted();
+    }
+    ~WalkScope() {
+        if (sink_ != nullptr)
+            sink_->WalkEnded();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    FolderFileSink* sink_;
+};
+
 Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
     static const Base_ns::ErrorItem_cl table[] = {
         {1, String_cl(PLOVANE_TR_NOOP("Error", "无法进入基础目录。"))},
@@ -369,11 +388,11 @@ void FileTransfer::TransferFolder(int index, const Entry& entry, const std::stri
     root->displayText = entry.displayText;
     root->separator = entry.origin == Origin::PathList ? u'\\' : u'/';
     FolderEntryWalk walk(*this, root, source, components, cursor, sink);
-    if (sink != nullptr)
-        sink->WalkStarted();
-    int error = walk.Run();
-    if (sink != nullptr)
-        sink->WalkEnded();
+    int error = 0;
+    {
+        WalkScope scope(sink);
+        error = walk.Run();
+    }
     if (error != 0)
         Fail(index, entry, Reason(error, FileSide::Source));
     else if (walk.Stopped())

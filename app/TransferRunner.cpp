@@ -30,6 +30,7 @@ struct Work {
         : transfer(transferIn), entries(entriesIn), seam(seamIn), loop(loopIn),
           folderFiles(
               [this](const FolderFile& file, Platform_ns::FolderCursor& cursor) {
+                  seam.BeforeFolderFile();
                   transfer.TransferFolderFile(file, cursor);
                   ++done;
               },

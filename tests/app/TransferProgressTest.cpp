@@ -217,6 +217,41 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
     EXPECT_TRUE(Enabled(kMoveButton));
 }
 
+// Inside a folder entry too "取消" stops after the current file; the files the
+// walk had found but no worker did are named below the output folder.
+TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
+    Click(kClearButton);
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("/dir/f" + std::to_string(i) + ".txt");
+        TestSupport::TempFolder::WriteAt(data + names.back(), names.back());
+    }
+    dialog->FileList().AddItem(String_cl(U16("/dir")), String_cl(U16(data + "/dir")));
+    dialog->EnableControls();
+    Seam().SetWorkers(1);
+    int files = 0;
+    Seam().SetFolderFileHook([&] {
+        if (++files == 2)
+            Seam().RequestCancel();
+    });
+    Answer(out);
+    Click(kCopyButton);
+    Seam().SetFolderFileHook({});
+    std::vector<std::string> copied, left;
+    for (const std::string& name : names) {
+        if (fs::exists(out + name))
+            copied.push_back(name);
+        else
+            left.push_back(name);
+    }
+    EXPECT_EQ(copied.size(), 2u) << "the current file is finished, no other";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    std::u16string expected = u"有 3 个文件未能复制：";
+    for (const std::string& name : left)
+        expected += u"\r\n" + U16(name) + u"（已取消，未处理）";
+    EXPECT_EQ(boxes.Boxes()[0].text, expected);
+}
+
 TEST_F(TransferProgressTest, DropsAreRefusedWhileBusy) {
     std::atomic<bool> accepted{true};
     Seam().SetEntryHook([&](int index) {

@@ -31,12 +31,12 @@ void FolderFileQueue::Hand(FolderFile file, Platform_ns::FolderCursor& cursor) {
 void FolderFileQueue::WalkStarted() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++walks_;
-    ++walksStarted_;
 }
 
 void FolderFileQueue::WalkEnded() {
     std::lock_guard<std::mutex> lock(mutex_);
     --walks_;
+    ++walksEnded_;
     changed_.notify_all();
 }
 

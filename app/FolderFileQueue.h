@@ -27,8 +27,8 @@ public:
 
     void WalkStarted() override;
     void WalkEnded() override;
-    // How many walks have started.
-    int Walks() const { return walksStarted_; }
+    // How many walks have ended.
+    int WalksEnded() const { return walksEnded_; }
     // Does one queued file on cursor. Returns false when none is queued; with
     // wait set, waits first while a walk may still hand one, and returns false
     // once none will come or the run stops.
@@ -54,7 +54,7 @@ private:
     std::condition_variable changed_;
     std::deque<FolderFile> files_; // guarded by mutex_
     int walks_ = 0;                // running; guarded by mutex_
-    std::atomic<int> walksStarted_{0};
+    std::atomic<int> walksEnded_{0};
 };
 
 } // namespace App_ns

@@ -53,9 +53,11 @@ struct Work {
     FolderFileQueue folderFiles; // what the walks of folder entries found
 };
 
-// Files done, not counting the folder entries themselves.
+// Files done, not counting the folder entries themselves: each walk that ended
+// takes away its entry's count (for a moment, before the entry is counted,
+// one too many).
 int FilesDone(const Work& work) {
-    return work.done - work.folderFiles.Walks();
+    return std::max(work.done - work.folderFiles.WalksEnded(), 0);
 }
 
 void KeepFirstFailure(Work& work) {

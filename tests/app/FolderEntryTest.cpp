@@ -454,4 +454,19 @@ TEST(FolderEntryLoadTest, ALoadedFolderIsCopiedWhole) {
     EXPECT_EQ(Snapshot(tree.Path() / "out/sub/proj"), Without(before, {"/a/pipe"}));
 }
 
+// The output folder chosen is the listed folder itself: nothing is copied or
+// moved into itself, and the summary says so.
+TEST(FolderEntryMoveTest, TheListedFolderAsTheOutputFolderIsPassedOver) {
+    for (Kind kind : {Kind::Copy, Kind::Move}) {
+        TempFolder tree;
+        fs::path proj = tree.Path() / "src/proj";
+        Write(proj / "a/x.txt", "x");
+        Tree before = Snapshot(proj);
+        Failures failures = TransferHere(kind, {{S("/proj"), S(proj.string()), Origin::Drop}},
+                                         tree.Path() / "src", proj);
+        EXPECT_EQ(failures, (Failures{{"/proj", "是输出目录，未复制进自身"}}));
+        EXPECT_EQ(Snapshot(proj), before) << "the folder is as it was";
+    }
+}
+
 } // namespace

@@ -70,6 +70,19 @@ public:
         Emit(&file);
     }
 
+    // A folder and its whole tree, empty folders and hidden files too, with
+    // no question asked.
+    void FolderTree(const String_cl& folder) {
+        if (!IsWritable(folder, &folder))
+            return;
+        line_ = u"xcopy \"";
+        AppendEscaped(folder);
+        line_ += u"\" \"";
+        AppendTarget(folder);
+        line_ += u"\\\" /E /I /H /K /Y\r\n";
+        Emit(&folder);
+    }
+
 private:
     // Names that no quoting makes safe; reported under reported's name.
     bool IsWritable(const String_cl& name, const String_cl* reported) {
@@ -141,6 +154,10 @@ void WriteBatchFile(const String_cl& fileName, const String_cl& target, const En
     for (auto id = lists.files.Begin(); !id.IsEmpty(); id.Next()) {
         id.Check();
         lines.File(id.Value());
+    }
+    for (auto id = lists.folders.Begin(); !id.IsEmpty(); id.Next()) {
+        id.Check();
+        lines.FolderTree(id.Value());
     }
     CloseWrittenFile(stream.GetContainer(), fileName);
 }

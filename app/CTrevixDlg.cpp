@@ -543,7 +543,11 @@ void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOv
     const bool windows = lists.Form() == PathForm::Windows;
     // One walk in list order; a look-up by index would search the sorted tree
     // for every entry.
+    const std::vector<bool> folders = FolderEntryFlags();
+    size_t index = 0;
     fileList_->ForEachEntry([&](std::u16string_view display, CTL_ns::EntryOrigin origin) {
+        const bool folder = index < folders.size() && folders[index];
+        ++index;
         // A name the system gave keeps its backslashes, where the script's
         // reader lets it: on Windows each one separates.
         const bool dropped = origin == CTL_ns::EntryOrigin::Drop;
@@ -552,9 +556,24 @@ void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOv
             passedOver.Add(String_cl(display), ReasonTwoDots());
         else if (dropped && display.ends_with(u'\\'))
             passedOver.Add(String_cl(display), ReasonTrailingBackslash());
+        else if (folder)
+            SplitFolderEntry(lists, display, backslashSeparates);
         else
             SplitEntry(lists, display, backslashSeparates);
     });
+}
+
+std::vector<bool> CTrevixDlg::FolderEntryFlags() const {
+    String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
+    std::vector<bool> folders(static_cast<size_t>(fileList_->GetCount()));
+    for (int index = 0; index < fileList_->GetCount(); ++index) {
+        FileTransfer::Origin origin = fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList
+                                          ? FileTransfer::Origin::PathList
+                                          : FileTransfer::Origin::Drop;
+        folders[static_cast<size_t>(index)] =
+            FileTransfer::IsFolderEntry({String_cl(), FullPathOf(index), origin}, baseDirectory);
+    }
+    return folders;
 }
 
 void CTrevixDlg::OnBnClickedOutputPaths() {

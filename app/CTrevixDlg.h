@@ -115,6 +115,8 @@ private:
     // dropped name ending in a backslash, which Windows reads as a folder and
     // which the scripts keep out alike.
     void GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const;
+    // By index: whether the entry names a folder on disk now.
+    std::vector<bool> FolderEntryFlags() const;
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;

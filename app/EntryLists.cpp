@@ -60,6 +60,10 @@ std::u16string_view EntryLists::AddFile(std::u16string file) {
     return Add(files, knownFiles_, std::move(file));
 }
 
+std::u16string_view EntryLists::AddFolder(std::u16string folder) {
+    return Add(folders, knownFolders_, std::move(folder));
+}
+
 bool HasTwoDotComponent(std::u16string_view text, bool backslashSeparates) {
     // Most texts hold no two dots in a row at all.
     if (text.find(u"..") == std::u16string_view::npos)
@@ -102,6 +106,28 @@ void SplitEntry(EntryLists& lists, std::u16string_view text, bool backslashSepar
 
 void SplitEntry(EntryLists& lists, const String_cl& text) {
     SplitEntry(lists, text.View());
+}
+
+void SplitFolderEntry(EntryLists& lists, std::u16string_view text, bool backslashSeparates) {
+    if (HasTwoDotComponent(text, backslashSeparates || lists.Form() == PathForm::Windows))
+        return;
+    std::u16string folder = RelativeFileOf(text, lists, backslashSeparates);
+    const char16_t separator = lists.Separator();
+    std::size_t sinceSeparator = 0;
+    for (std::size_t at = 0; at < folder.size(); ++at) {
+        if (folder[at] != separator) {
+            ++sinceSeparator;
+        } else if (sinceSeparator > 0) {
+            lists.AddDirectory(folder.substr(0, at));
+            sinceSeparator = 0;
+        }
+    }
+    lists.AddFolder(std::move(folder));
+}
+
+std::u16string_view ParentOf(std::u16string_view relative, char16_t separator) {
+    std::size_t last = relative.rfind(separator);
+    return last == std::u16string_view::npos ? std::u16string_view() : relative.substr(0, last);
 }
 
 } // namespace App_ns

@@ -30,6 +30,8 @@ public:
 
     StringList directories;
     StringList files;
+    // Entries that name a folder, each standing for its whole tree.
+    StringList folders;
     // The file text SplitEntry added last, as held by files: the folders the
     // next text shares with it are in the lists already and need no second
     // look-up (a sorted list names the same folders entry after entry).
@@ -41,6 +43,7 @@ public:
     // so each text is kept once. Each returns the text as the list holds it.
     std::u16string_view AddDirectory(std::u16string directory);
     std::u16string_view AddFile(std::u16string file);
+    std::u16string_view AddFolder(std::u16string folder);
 
 private:
     static std::u16string_view Add(StringList& list, std::unordered_set<std::u16string_view>& known,
@@ -49,6 +52,7 @@ private:
     PathForm form_;
     std::unordered_set<std::u16string_view> knownDirectories_;
     std::unordered_set<std::u16string_view> knownFiles_;
+    std::unordered_set<std::u16string_view> knownFolders_;
 };
 
 // True when a component of the text, split at every slash and, unless told
@@ -63,5 +67,13 @@ bool HasTwoDotComponent(const String_cl& text);
 // part of its names (the Windows form has no other reading for them).
 void SplitEntry(EntryLists& lists, std::u16string_view text, bool backslashSeparates = true);
 void SplitEntry(EntryLists& lists, const String_cl& text);
+
+// The same for an entry that names a folder: its folder prefixes become
+// folders to make, the text itself a folder to copy whole.
+void SplitFolderEntry(EntryLists& lists, std::u16string_view text, bool backslashSeparates = true);
+
+// The folder a relative text of the lists lies in (before its last
+// separator), empty for one at the top.
+std::u16string_view ParentOf(std::u16string_view relative, char16_t separator);
 
 } // namespace App_ns

@@ -1,10 +1,12 @@
 #include "app/FileTransfer.h"
 
 #include "app/EntryNames.h"
+#include "app/FolderEntryWalk.h"
 #include "app/PassedOverList.h"
 #include "base/ErrorItem.h"
 #include "base/UserError.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "platform/Translation.h"
 
 #include "platform/Text.h"
@@ -13,7 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <iterator>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace App_ns {
@@ -90,6 +96,85 @@ bool HasTwoDots(const std::vector<std::string>& components) {
     return std::find(components.begin(), components.end(), "..") != components.end();
 }
 
+// The first source that exists when it is a folder (a link to one is
+// followed), else an empty text.
+std::string FolderSourceOf(const std::vector<String_cl>& sources) {
+    for (const String_cl& source : sources) {
+        std::string path = Native(source);
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return {};
+        }
+        return Platform_ns::FolderWalk::IsFolder(path) ? path : std::string();
+    }
+    return {};
+}
+
+std::string Joined(const std::vector<std::string>& components) {
+    std::string joined;
+    for (const std::string& component : components) {
+        if (!joined.empty())
+            joined += '/';
+        joined += component;
+    }
+    return joined;
+}
+
+bool SameFolder(const Platform_ns::FolderStatus& left, const Platform_ns::FolderStatus& right) {
+    return left.inode != 0 && left.device == right.device && left.inode == right.inode;
+}
+
+// Counts what a folder's walk finds, for the progress window.
+class SourceCounter : public Platform_ns::FolderVisitor {
+public:
+    SourceCounter(const std::atomic<bool>& stop, const Platform_ns::FolderStatus& output)
+        : stop_(stop), output_(output) {}
+
+    bool FolderEntered(const std::string&, const Platform_ns::FolderStatus& status) override {
+        return !SameFolder(status, output_);
+    }
+    void FolderLeft(const std::string&, const Platform_ns::FolderStatus&) override {}
+    void Found(const Platform_ns::WalkItem& item) override {
+        if (item.type == Platform_ns::WalkItemType::Other)
+            return;
+        ++count_.files;
+        struct stat status {};
+        if (item.type == Platform_ns::WalkItemType::File &&
+            fstatat(item.parent, item.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            count_.bytes += status.st_size;
+    }
+    void Unreadable(const std::string&, int) override {}
+    bool Stopped() const override { return stop_; }
+
+    FileTransfer::SourceCount Count() const { return count_; }
+
+private:
+    const std::atomic<bool>& stop_;
+    const Platform_ns::FolderStatus& output_;
+    FileTransfer::SourceCount count_;
+};
+
+// Tells the sink that a walk runs on this thread, until it ends however it
+// ends: workers waiting for its files stop waiting then.
+class WalkScope {
+public:
+    explicit WalkScope(FolderFileSink* sink) : sink_(sink) {
+        if (sink_ != nullptr)
+            sink_->WalkStarted();
+    }
+    ~WalkScope() {
+        if (sink_ != nullptr)
+            sink_->WalkEnded();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    FolderFileSink* sink_;
+};
+
 Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
     static const Base_ns::ErrorItem_cl table[] = {
         {1, String_cl(PLOVANE_TR_NOOP("Error", "无法进入基础目录。"))},
@@ -106,6 +191,7 @@ FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_
     outputError_ = output_.Open(Native(outputFolder));
     if (!output_.IsOpen())
         return;
+    (void)Platform_ns::FolderWalk::StatusOf(Native(outputFolder), outputStatus_);
     disk_ = Platform_ns::DiskRules::OfFolder(output_.NativeHandle());
     writeRules_.largestFile = disk_.largestFile;
     writeRules_.keepsModes = disk_.keepsModes;
@@ -125,21 +211,30 @@ std::vector<std::string> FileTransfer::NativeDestinationOf(const Entry& entry) {
 }
 
 std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry) const {
+    return SourcesOf(entry, baseFolder_);
+}
+
+std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry, const String_cl& baseFolder) {
     if (entry.origin == Origin::Drop)
         return {entry.fullPath};
     String_cl path = WithSlashes(entry.fullPath);
     bool fromRoot = !path.IsEmpty() && path[0] == u'/';
-    if (baseFolder_.IsEmpty())
+    if (baseFolder.IsEmpty())
         return fromRoot ? std::vector<String_cl>{path} : std::vector<String_cl>{};
     if (fromRoot)
-        return {Under(baseFolder_, path), path};
-    return {Under(baseFolder_, path)};
+        return {Under(baseFolder, path), path};
+    return {Under(baseFolder, path)};
+}
+
+bool FileTransfer::IsFolderEntry(const Entry& entry, const String_cl& baseFolder) {
+    return !FolderSourceOf(SourcesOf(entry, baseFolder)).empty();
 }
 
 void FileTransfer::Prepare(const std::vector<Entry>& entries) {
     CheckBaseFolder(entries);
     StartJournal();
     FindSharedDestinations(entries);
+    FindCoveredEntries(entries);
 }
 
 void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
@@ -186,10 +281,31 @@ void FileTransfer::FindSharedDestinations(const std::vector<Entry>& entries) {
 int FileTransfer::ReasonToPassOver(int index, const std::vector<std::string>& components) const {
     if (auto shared = sharedDestinations_.find(index); shared != sharedDestinations_.end())
         return shared->second;
+    return NameReason(components);
+}
+
+int FileTransfer::NameReason(const std::vector<std::string>& components) const {
     for (const std::string& name : components)
         if (!disk_.NameAllowed(name))
             return FileSystem::kErrorNameNotAllowed;
     return 0;
+}
+
+int FileTransfer::ClaimFolderFileName(const std::vector<std::string>& components) {
+    if (!disk_.ignoresCase)
+        return 0;
+    std::string key = DestinationKey(components, true);
+    std::lock_guard<std::mutex> lock(folderNamesMutex_);
+    return folderNames_.insert(std::move(key)).second ? 0 : FileSystem::kErrorCaseTwin;
+}
+
+FileOutcome FileTransfer::DiskOwnReason(FileOutcome outcome) const {
+    // FAT and exFAT hold no permissions: a name they refuse to make is
+    // refused for the name (fusefat makes no name outside ASCII).
+    if (outcome.error == EPERM && outcome.side == FileSide::Destination &&
+        (disk_.kind == Platform_ns::DiskKind::Fat || disk_.kind == Platform_ns::DiskKind::ExFat))
+        outcome.error = FileSystem::kErrorNameNotAllowed;
+    return outcome;
 }
 
 FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
@@ -212,6 +328,13 @@ void FileTransfer::TransferEntry(int index, const Entry& entry) {
 }
 
 void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor) {
+    TransferEntry(index, entry, cursor, nullptr);
+}
+
+void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor,
+                                 FolderFileSink* sink) {
+    if (static_cast<size_t>(index) < covered_.size() && covered_[static_cast<size_t>(index)])
+        return;
     std::vector<std::string> components = NativeDestinationOf(entry);
     if (HasTwoDots(components))
         return Fail(index, entry, ReasonTwoDots());
@@ -230,11 +353,12 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         cursor.Forget();
         outcome = EnterAndTransfer(sources, components, cursor);
     }
-    // FAT and exFAT hold no permissions: a name they refuse to make is
-    // refused for the name (fusefat makes no name outside ASCII).
-    if (outcome.error == EPERM && outcome.side == FileSide::Destination &&
-        (disk_.kind == Platform_ns::DiskKind::Fat || disk_.kind == Platform_ns::DiskKind::ExFat))
-        outcome.error = FileSystem::kErrorNameNotAllowed;
+    if (NeedsWalk(outcome)) {
+        std::string folder = FolderSourceOf(sources);
+        if (!folder.empty())
+            return TransferFolder(index, entry, folder, components, cursor, sink);
+    }
+    outcome = DiskOwnReason(outcome);
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
 }
@@ -248,11 +372,19 @@ FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources
 }
 
 void FileTransfer::Fail(int index, const Entry& entry, const String_cl& reason) {
+    Fail(index, entry.displayText, reason);
+}
+
+void FileTransfer::Fail(int index, const String_cl& displayText, const String_cl& reason) {
     std::lock_guard<std::mutex> lock(failuresMutex_);
     // Failures come nearly in list order, so the place is almost always the end.
-    auto place = std::upper_bound(failures_.begin(), failures_.end(), index,
-                                  [](int at, const Failure& listed) { return at < listed.index; });
-    failures_.insert(place, {entry.displayText, reason, index});
+    // Those below one folder entry are kept in the order of their names.
+    auto place = std::upper_bound(
+        failures_.begin(), failures_.end(), index, [&displayText](int at, const Failure& listed) {
+            return at < listed.index ||
+                   (at == listed.index && displayText.Std() < listed.displayText.Std());
+        });
+    failures_.insert(place, {displayText, reason, index});
 }
 
 std::int64_t FileTransfer::BytesToCopy(const Entry& entry) const {
@@ -260,6 +392,19 @@ std::int64_t FileTransfer::BytesToCopy(const Entry& entry) const {
     if (sources.empty())
         return 0;
     return std::max<std::int64_t>(FileSystem::FileSize(sources.front().Std()), 0);
+}
+
+FileTransfer::SourceCount FileTransfer::CountOf(int index, const Entry& entry,
+                                                const std::atomic<bool>& stop) const {
+    if (static_cast<size_t>(index) < covered_.size() && covered_[static_cast<size_t>(index)])
+        return {};
+    std::vector<String_cl> sources = SourcesOf(entry);
+    std::string folder = FolderSourceOf(sources);
+    if (folder.empty())
+        return {1, BytesToCopy(entry)};
+    SourceCounter counter(stop, outputStatus_);
+    (void)Platform_ns::FolderWalk::Walk(folder, counter);
+    return counter.Count();
 }
 
 void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t handled) {
@@ -271,6 +416,13 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
     for (size_t index = handled; index < entries.size(); ++index)
         Fail(static_cast<int>(index), entries[index],
              String_cl(Tr("FileTransfer", "已取消，未处理")));
+}
+
+void FileTransfer::NoteCancelled(const FolderFile& file) {
+    std::string relative = file.folder->relative;
+    relative += relative.empty() ? "" : "/";
+    FailBelow(*file.folder->root, relative + file.name,
+              String_cl(Tr("FileTransfer", "已取消，未处理")));
 }
 
 String_cl FileTransfer::FailureSummary() const {
@@ -289,6 +441,148 @@ String_cl FileTransfer::FailureSummary() const {
     return list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
                                             : Tr("FileTransfer", "有 %1 个文件未能移动："),
                         progress);
+}
+
+// ------------------------------------------------------------ folder entries
+
+bool FileTransfer::NeedsWalk(const FileOutcome& outcome) const {
+    if (kind_ == Kind::Copy)
+        return outcome.error == EISDIR && outcome.side == FileSide::Source;
+    // A folder that one rename cannot move: another file system, a destination
+    // folder that exists (merged into), or the output folder inside it.
+    return outcome.error == EXDEV || outcome.error == EEXIST || outcome.error == ENOTEMPTY ||
+           outcome.error == EINVAL;
+}
+
+void FileTransfer::TransferFolder(int index, const Entry& entry, const std::string& source,
+                                  const std::vector<std::string>& components,
+                                  Platform_ns::FolderCursor& cursor, FolderFileSink* sink) {
+    auto root = std::make_shared<FolderRoot>();
+    root->index = index;
+    root->displayText = entry.displayText;
+    root->separator = entry.origin == Origin::PathList ? u'\\' : u'/';
+    FolderEntryWalk walk(*this, root, source, components, cursor, sink);
+    int error = 0;
+    {
+        WalkScope scope(sink);
+        error = walk.Run();
+    }
+    if (error != 0)
+        Fail(index, entry, Reason(error, FileSide::Source));
+    else if (walk.Stopped())
+        Fail(index, entry, String_cl(Tr("FileTransfer", "已取消，未处理")));
+}
+
+void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor) {
+    const FolderNode& folder = *file.folder;
+    std::vector<std::string> components = folder.components;
+    components.push_back(file.name);
+    std::string source = folder.source + '/' + file.name;
+    // In a folder the walk made, a name is written without a look first, as
+    // in one this cursor made.
+    if (folder.made && cursor.Enter(folder.components, folder.components.size(), true) == 0)
+        cursor.MarkCurrentNew();
+    // Names the disk forbids, and two names of the tree that the disk takes
+    // for one, are refused as they are for entries.
+    FileOutcome outcome{NameReason(components), FileSide::Destination};
+    if (!outcome.Failed())
+        outcome.error = ClaimFolderFileName(components);
+    if (!outcome.Failed())
+        outcome = TransferFound(file, source, components, cursor);
+    if (outcome.error == ENOENT && outcome.side == FileSide::Destination) {
+        cursor.Forget();
+        outcome = TransferFound(file, source, components, cursor);
+    }
+    outcome = DiskOwnReason(outcome);
+    if (outcome.Failed())
+        FailBelow(*folder.root,
+                  folder.relative.empty() ? file.name : folder.relative + '/' + file.name,
+                  Reason(outcome.error, outcome.side));
+    ReleaseFolder(file.folder, cursor);
+}
+
+// A file goes the way a file entry goes; a link is recreated by a copy and
+// moved as a file entry's link is moved.
+FileOutcome FileTransfer::TransferFound(const FolderFile& file, const std::string& source,
+                                        const std::vector<std::string>& components,
+                                        Platform_ns::FolderCursor& cursor) const {
+    if (!file.link || kind_ == Kind::Move)
+        return EnterAndTransfer({String_cl(Platform_ns::Utf8ToUtf16(source))}, components, cursor);
+    if (int error = cursor.Enter(components, components.size() - 1, true))
+        return {error, FileSide::Destination};
+    return cursor.Current().CopyLinkInto(source, components.back());
+}
+
+String_cl FileTransfer::DisplayBelow(const FolderRoot& root, const std::string& relative) {
+    std::u16string text = root.displayText.Std();
+    if (relative.empty())
+        return root.displayText;
+    if (text.empty() || text.back() != root.separator)
+        text += root.separator;
+    std::u16string below = Platform_ns::Utf8ToUtf16(relative);
+    std::replace(below.begin(), below.end(), u'/', root.separator);
+    return String_cl(text + below);
+}
+
+void FileTransfer::FailBelow(const FolderRoot& root, const std::string& relative,
+                             const String_cl& reason) {
+    Fail(root.index, DisplayBelow(root, relative), reason);
+}
+
+bool FileTransfer::IsOutputFolder(const Platform_ns::FolderStatus& status) const {
+    return SameFolder(outputStatus_, status);
+}
+
+void FileTransfer::ReleaseFolder(const std::shared_ptr<FolderNode>& folder,
+                                 Platform_ns::FolderCursor& cursor) {
+    for (FolderNode* node = folder.get(); node != nullptr && --node->pending == 0;
+         node = node->parent.get())
+        FinishFolder(*node, cursor);
+}
+
+// Its times last, as writing into it changed them; a folder the move merged
+// into keeps its own.
+void FileTransfer::FinishFolder(const FolderNode& folder, Platform_ns::FolderCursor& cursor) {
+    const std::vector<std::string>& components = folder.components;
+    if ((kind_ == Kind::Copy || folder.made) && !components.empty() &&
+        cursor.Enter(components, components.size() - 1, false) == 0)
+        (void)cursor.Current().SetFolderStatus(components.back(), folder.status);
+    // Fails while anything is left in it, and what is left was reported.
+    if (kind_ == Kind::Move)
+        (void)rmdir(folder.source.c_str());
+}
+
+void FileTransfer::FindCoveredEntries(const std::vector<Entry>& entries) {
+    covered_.assign(entries.size(), false);
+    if (entries.size() < 2)
+        return;
+    std::unordered_map<std::string, size_t> byDestination;
+    for (size_t index = 0; index < entries.size(); ++index) {
+        std::vector<std::string> components = NativeDestinationOf(entries[index]);
+        byDestination.emplace(Joined(components), index);
+    }
+    std::unordered_map<size_t, std::string> folders; // entry index -> its folder, or empty
+    for (size_t index = 0; index < entries.size(); ++index) {
+        std::vector<std::string> components = NativeDestinationOf(entries[index]);
+        std::string prefix;
+        for (size_t count = 1; count < components.size() && !covered_[index]; ++count) {
+            if (count > 1)
+                prefix += '/';
+            prefix += components[count - 1];
+            auto found = byDestination.find(prefix);
+            if (found == byDestination.end() || found->second == index)
+                continue;
+            auto folder = folders.find(found->second);
+            if (folder == folders.end())
+                folder =
+                    folders
+                        .emplace(found->second, FolderSourceOf(SourcesOf(entries[found->second])))
+                        .first;
+            std::vector<String_cl> sources = SourcesOf(entries[index]);
+            covered_[index] = !folder->second.empty() && !sources.empty() &&
+                              Native(sources.front()).starts_with(folder->second + '/');
+        }
+    }
 }
 
 } // namespace App_ns

@@ -11,8 +11,20 @@
 // written outside the output folder: the folders below it are entered without
 // following links, and made where missing.
 //
+// An entry naming a folder stands for its whole tree: a copy recreates every
+// folder, file and link below it (links as links, never followed) with their
+// permission bits and times, a folder's times set once what it holds is
+// written; a move renames the folder in one step where it can and otherwise
+// moves its files one by one, never replacing anything, removing each source
+// folder once it is empty. Each file below goes through the same step as a
+// file entry. FIFOs, sockets and devices, unreadable folders and the output
+// folder itself are passed over with their reasons, named by their path below
+// the output folder. An entry inside a listed folder that the folder's walk
+// reaches anyway is handled once, by the walk.
+//
 // Entries may be handed over from several threads at once; the failures are
 // kept in list order whatever order they happened in.
+#include "app/FolderFile.h"
 #include "app/PassedOverList.h"
 #include "base/String.h"
 #include "platform/DiskRules.h"
@@ -21,12 +33,14 @@
 #include "platform/TemporaryJournal.h"
 #include "platform/WriteRules.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace App_ns {
@@ -70,11 +84,28 @@ public:
     // went into stay open in it for the next.
     void TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor);
     void TransferEntry(int index, const Entry& entry);
+    // The same, handing the files a folder entry holds to sink (nullptr: the
+    // calling thread does them as it finds them).
+    void TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor,
+                       FolderFileSink* sink);
+    // Copies or moves one file or link a folder entry's walk found; cursor is
+    // the calling thread's own.
+    void TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor);
+    // A file handed on but not done because the run was cancelled.
+    void NoteCancelled(const FolderFile& file);
     // A cursor at the output folder; valid as long as this object.
     Platform_ns::FolderCursor NewCursor() const { return Platform_ns::FolderCursor(output_); }
     // The bytes a copy of the entry writes: its source's size, or 0 when it
     // cannot be read (its failure is reported when its turn comes).
     std::int64_t BytesToCopy(const Entry& entry) const;
+    // The files (links included) and bytes an entry stands for: 1 and its size
+    // for a file, what its tree holds for a folder. Stops early, with what was
+    // counted so far, once stop is set.
+    struct SourceCount {
+        std::int64_t files = 0;
+        std::int64_t bytes = 0;
+    };
+    SourceCount CountOf(int index, const Entry& entry, const std::atomic<bool>& stop) const;
 
     // After a cancel: entries from handled on were not handled.
     void NoteCancelled(const std::vector<Entry>& entries, std::size_t handled);
@@ -93,13 +124,40 @@ public:
     // with a separator is first looked for under the base folder, then as a
     // full path; one without needs the base folder. Empty when there is none.
     std::vector<String_cl> SourcesOf(const Entry& entry) const;
+    static std::vector<String_cl> SourcesOf(const Entry& entry, const String_cl& baseFolder);
+    // True when the entry's source is a folder on disk (a link to one counts),
+    // so that it stands for its whole tree.
+    static bool IsFolderEntry(const Entry& entry, const String_cl& baseFolder);
+    bool IsFolderEntry(const Entry& entry) const { return IsFolderEntry(entry, baseFolder_); }
     // The names, below the output folder, of the folders and the file an entry
     // goes to: its display text split at '/' for a dropped entry (a backslash
     // is part of a name there) and at '/' and '\' for a loaded one.
     static std::vector<String_cl> DestinationOf(const Entry& entry);
 
 private:
+    friend class FolderEntryWalk;
+
     void Fail(int index, const Entry& entry, const String_cl& reason);
+    void Fail(int index, const String_cl& displayText, const String_cl& reason);
+    // What a file or folder below a folder entry is called in the summary.
+    static String_cl DisplayBelow(const FolderRoot& root, const std::string& relative);
+    void FailBelow(const FolderRoot& root, const std::string& relative, const String_cl& reason);
+    // A folder outcome: the entry's source turned out to be a folder that the
+    // step for a file cannot take whole.
+    bool NeedsWalk(const Platform_ns::FileOutcome& outcome) const;
+    Platform_ns::FileOutcome TransferFound(const FolderFile& file, const std::string& source,
+                                           const std::vector<std::string>& components,
+                                           Platform_ns::FolderCursor& cursor) const;
+    void TransferFolder(int index, const Entry& entry, const std::string& source,
+                        const std::vector<std::string>& components,
+                        Platform_ns::FolderCursor& cursor, FolderFileSink* sink);
+    bool IsOutputFolder(const Platform_ns::FolderStatus& status) const;
+    // One thing the folder held is done; the last finishes the folder.
+    void ReleaseFolder(const std::shared_ptr<FolderNode>& folder,
+                       Platform_ns::FolderCursor& cursor);
+    void FinishFolder(const FolderNode& folder, Platform_ns::FolderCursor& cursor);
+    // Entries below a listed folder that its walk handles.
+    void FindCoveredEntries(const std::vector<Entry>& entries);
     // DestinationOf in the form the file system takes.
     static std::vector<std::string> NativeDestinationOf(const Entry& entry);
     // Enters the folder of components (the last is the file's name) and
@@ -116,6 +174,14 @@ private:
     // The reason an entry may not be written before anything is tried: 0 when
     // there is none.
     int ReasonToPassOver(int index, const std::vector<std::string>& components) const;
+    // A component the disk does not allow: 0 when there is none.
+    int NameReason(const std::vector<std::string>& components) const;
+    // Takes the destination of a file found in a folder entry for this run,
+    // where the disk ignores case: kErrorCaseTwin when another file of the
+    // run has it in another case, else 0.
+    int ClaimFolderFileName(const std::vector<std::string>& components);
+    // The reason the disk's own answer stands for (see the definition).
+    Platform_ns::FileOutcome DiskOwnReason(Platform_ns::FileOutcome outcome) const;
 
     Kind kind_;
     String_cl baseFolder_;
@@ -127,6 +193,10 @@ private:
     Platform_ns::DiskRules disk_;
     // Entries whose destination an earlier entry has, with the reason.
     std::unordered_map<int, int> sharedDestinations_;
+    std::mutex folderNamesMutex_;
+    std::unordered_set<std::string> folderNames_; // guarded by folderNamesMutex_
+    Platform_ns::FolderStatus outputStatus_;
+    std::vector<bool> covered_; // by index, from Prepare
     std::mutex failuresMutex_;
     std::vector<Failure> failures_; // guarded by failuresMutex_, sorted by index
     bool cancelled_ = false;

@@ -72,6 +72,23 @@ void WriteShellScript(const String_cl& fileName, const String_cl& target, const 
         WriteLine(stream, "cp -p -- " + ShellQuotedPath(id.Value()) + " " +
                               ShellQuotedPath(targetFolder + id.Value()) + "\n");
     }
+    // A folder is copied whole, as it is when the script runs, into its
+    // parent, which the lines above made.
+    for (auto id = lists.folders.Begin(); !id.IsEmpty(); id.Next()) {
+        id.Check();
+        String_cl reason = ReasonToPassOver(id.Value());
+        if (!reason.IsEmpty()) {
+            passedOver.Add(id.Value(), reason);
+            continue;
+        }
+        String_cl parent =
+            targetFolder +
+            String_cl(std::u16string(ParentOf(id.Value().View(), lists.Separator())));
+        if (parent.View().back() != u'/')
+            parent += u"/";
+        WriteLine(stream, "cp -pR -- " + ShellQuotedPath(id.Value()) + " " +
+                              ShellQuotedPath(parent) + "\n");
+    }
     CloseWrittenFile(stream.GetContainer(), fileName);
 }
 

@@ -1,5 +1,6 @@
 #include "app/TransferRunner.h"
 
+#include "app/FolderFileQueue.h"
 #include "app/ProgressWindow.h"
 #include "app/TransferMeter.h"
 #include "platform/FileSystem.h"
@@ -27,7 +28,14 @@ using Platform_ns::FileSystem;
 struct Work {
     Work(FileTransfer& transferIn, const std::vector<TransferRunner::Entry>& entriesIn,
          const TransferSeam& seamIn, QEventLoop& loopIn)
-        : transfer(transferIn), entries(entriesIn), seam(seamIn), loop(loopIn) {}
+        : transfer(transferIn), entries(entriesIn), seam(seamIn), loop(loopIn),
+          folderFiles(
+              [this](const FolderFile& file, Platform_ns::FolderCursor& cursor) {
+                  seam.BeforeFolderFile();
+                  transfer.TransferFolderFile(file, cursor);
+                  ++done;
+              },
+              cancel) {}
 
     FileTransfer& transfer;
     const std::vector<TransferRunner::Entry>& entries;
@@ -35,15 +43,23 @@ struct Work {
     QEventLoop& loop;
 
     std::atomic<size_t> next{0};  // the next entry a worker takes
-    std::atomic<int> done{0};     // entries finished
+    std::atomic<int> done{0};     // file entries and files below folder entries finished
     std::atomic<int> current{-1}; // the entry a worker took last
     std::atomic<std::int64_t> bytesDone{0};
     std::atomic<bool> cancel{false};
     std::atomic<int> running{0}; // workers not yet finished
     std::atomic<bool> finished{false};
     std::mutex failureMutex;
-    std::exception_ptr failure; // the first error a worker met; guarded by failureMutex
+    std::exception_ptr failure;  // the first error a worker met; guarded by failureMutex
+    FolderFileQueue folderFiles; // what the walks of folder entries found
 };
+
+// Files done, not counting the folder entries themselves: each walk that ended
+// takes away its entry's count (for a moment, before the entry is counted,
+// one too many).
+int FilesDone(const Work& work) {
+    return std::max(work.done - work.folderFiles.WalksEnded(), 0);
+}
 
 void KeepFirstFailure(Work& work) {
     std::lock_guard<std::mutex> lock(work.failureMutex);
@@ -54,13 +70,22 @@ void KeepFirstFailure(Work& work) {
 void HandleEntries(Work& work) {
     const auto& entries = work.entries;
     Platform_ns::FolderCursor cursor = work.transfer.NewCursor();
-    while (!work.cancel && !Platform_ns::TerminationRequest::Requested()) {
+    auto stopping = [&work] { return work.cancel || Platform_ns::TerminationRequest::Requested(); };
+    while (!stopping()) {
+        // Files a walk found come first: they keep its memory small.
+        if (work.folderFiles.DoOne(cursor, false))
+            continue;
         size_t index = work.next.fetch_add(1);
-        if (index >= entries.size())
+        if (index >= entries.size()) {
+            // The list is taken: help the walks still running.
+            while (!stopping() && work.folderFiles.DoOne(cursor, true)) {
+            }
             return;
+        }
         work.current = static_cast<int>(index);
         work.seam.BeforeEntry(static_cast<int>(index));
-        work.transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
+        work.transfer.TransferEntry(static_cast<int>(index), entries[index], cursor,
+                                    &work.folderFiles);
         ++work.done;
     }
 }
@@ -81,11 +106,12 @@ void RunWorker(Work& work) {
     }
 }
 
-// The total bytes of a copy, summed on a thread of its own once the progress
+// The total files and bytes, summed on a thread of its own once the progress
 // window shows: a command that ends within the delay never pays for it, and
 // the window knows the total soon after it shows however long the list, with
-// the UI thread never waiting on the file system. A move writes bytes only
-// across file systems, and a rename writes none, so its total stays unknown.
+// the UI thread never waiting on the file system. A folder entry counts what
+// its tree holds. A move writes bytes only across file systems, and a rename
+// writes none, so its bytes stay unknown.
 class SourceSizes {
 public:
     SourceSizes(const FileTransfer& transfer, const std::vector<TransferRunner::Entry>& entries)
@@ -99,27 +125,36 @@ public:
     SourceSizes& operator=(const SourceSizes&) = delete;
 
     void Start() {
-        if (transfer_.GetKind() == FileTransfer::Kind::Copy && !thread_.joinable())
+        if (!thread_.joinable())
             thread_ = std::thread([this] { Sum(); });
     }
     // -1 until every entry is counted.
     std::int64_t Total() const { return total_; }
+    std::int64_t Files() const { return files_; }
 
 private:
     void Sum() {
-        std::int64_t sum = 0;
-        for (const TransferRunner::Entry& entry : entries_) {
+        FileTransfer::SourceCount sum;
+        for (size_t index = 0; index < entries_.size(); ++index) {
             if (stop_)
                 return;
-            sum += transfer_.BytesToCopy(entry);
+            FileTransfer::SourceCount count =
+                transfer_.CountOf(static_cast<int>(index), entries_[index], stop_);
+            sum.files += count.files;
+            sum.bytes += count.bytes;
         }
-        total_ = sum;
+        if (stop_)
+            return;
+        files_ = sum.files;
+        if (transfer_.GetKind() == FileTransfer::Kind::Copy)
+            total_ = sum.bytes;
     }
 
     const FileTransfer& transfer_;
     const std::vector<TransferRunner::Entry>& entries_;
     std::atomic<bool> stop_{false};
     std::atomic<std::int64_t> total_{-1};
+    std::atomic<std::int64_t> files_{-1};
     std::thread thread_;
 };
 
@@ -158,8 +193,11 @@ private:
 
     TransferCounts Counts() const {
         TransferCounts counts;
-        counts.filesDone = work_.done;
-        counts.files = static_cast<int>(work_.entries.size());
+        counts.filesDone = FilesDone(work_);
+        std::int64_t files = sizes_.Files();
+        counts.files = files < 0
+                           ? static_cast<int>(work_.entries.size())
+                           : static_cast<int>(std::max<std::int64_t>(files, counts.filesDone));
         counts.bytesDone = work_.bytesDone.load(std::memory_order_relaxed);
         counts.bytes = sizes_.Total();
         counts.cancelled = work_.cancel;
@@ -205,6 +243,11 @@ std::size_t TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
         tick.setInterval(kTick);
         QObject::connect(&tick, &QTimer::timeout, [&view] { view.Tick(); });
         int count = WorkerCount(entries.size(), seam);
+        const int most = WorkerCount(kMostWorkers, seam);
+        if (count < most &&
+            std::any_of(entries.begin(), entries.end(),
+                        [&transfer](const Entry& entry) { return transfer.IsFolderEntry(entry); }))
+            count = most;
         work.running = count;
         for (int worker = 0; worker < count; ++worker)
             workers.emplace_back(RunWorker, std::ref(work));
@@ -213,6 +256,9 @@ std::size_t TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
         for (std::thread& worker : workers)
             worker.join();
     }
+    // Files a walk found but nobody did before the stop.
+    work.folderFiles.TakeLeft(
+        [&transfer](const FolderFile& file) { transfer.NoteCancelled(file); });
     seam.Attach(nullptr);
     if (work.failure)
         std::rethrow_exception(work.failure);

@@ -37,7 +37,8 @@ public:
                            const std::vector<Entry>& entries, TransferSeam& seam);
 
     // The workers a list of this many entries gets: as the seam says, or else one
-    // per core up to kMostWorkers; never more than entries.
+    // per core up to kMostWorkers; never more than entries. (Run gives a short
+    // list holding a folder them all: the folder's files keep them busy.)
     static int WorkerCount(size_t entries, const TransferSeam& seam);
 };
 

@@ -11,6 +11,11 @@ void TransferSeam::BeforeEntry(int index) const {
         hook_(index);
 }
 
+void TransferSeam::BeforeFolderFile() const {
+    if (folderFileHook_)
+        folderFileHook_();
+}
+
 bool TransferSeam::CancelRequested() const {
     std::atomic<bool>* cancel = cancel_;
     return cancel != nullptr && *cancel;

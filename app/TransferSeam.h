@@ -16,15 +16,19 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Called on a worker thread before each entry (tests pace the work with it).
     using EntryHook = std::function<void(int index)>;
+    // Called on a worker thread before each file found in a folder entry.
+    using FolderFileHook = std::function<void()>;
 
     // An empty function restores the default (the steady clock; no hook).
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     void SetEntryHook(EntryHook hook) { hook_ = std::move(hook); }
+    void SetFolderFileHook(FolderFileHook hook) { folderFileHook_ = std::move(hook); }
     // Exactly this many workers; 0 lets the transfer choose.
     void SetWorkers(int workers) { workers_ = workers; }
 
     std::chrono::steady_clock::time_point Now() const;
     void BeforeEntry(int index) const;
+    void BeforeFolderFile() const;
     int Workers() const { return workers_; }
 
     // True while a progress window is on screen.
@@ -45,6 +49,7 @@ public:
 private:
     Clock clock_;
     EntryHook hook_;
+    FolderFileHook folderFileHook_;
     int workers_ = 0;
     std::atomic<std::atomic<bool>*> cancel_{nullptr};
     std::atomic<bool> shown_{false};

@@ -34,4 +34,9 @@ bool FolderCursor::CurrentIsNew() const {
     return !levels_.empty() && levels_.back().made;
 }
 
+void FolderCursor::MarkCurrentNew() {
+    if (!levels_.empty())
+        levels_.back().made = true;
+}
+
 } // namespace Platform_ns

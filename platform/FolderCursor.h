@@ -34,6 +34,9 @@ public:
     // True when this cursor made the folder entered last, so that whatever is
     // in it was put there during this run.
     bool CurrentIsNew() const;
+    // Counts the folder entered last as made in this run: another cursor made
+    // it, so whatever is in it was put there during this run too.
+    void MarkCurrentNew();
 
 private:
     struct Level {

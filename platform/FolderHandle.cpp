@@ -334,6 +334,32 @@ int ClaimName(const Folder& folder, const char* name, bool directory) {
     return error;
 }
 
+// Whether the folder open as folder is the folder source or lies below it:
+// a folder cannot be moved into itself, and renameat2 says so with the same
+// EINVAL with which some file systems refuse its no-replace flag.
+bool IsWithin(int folder, const struct stat& source) {
+    struct stat level {};
+    if (fstat(folder, &level) != 0)
+        return false;
+    Descriptor walked;
+    for (int depth = 0; depth < 256; ++depth) {
+        if (level.st_dev == source.st_dev && level.st_ino == source.st_ino)
+            return true;
+        int parent =
+            openat(walked.IsOpen() ? walked.Get() : folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0)
+            return false;
+        struct stat above {};
+        bool atRoot = fstat(parent, &above) != 0 ||
+                      (above.st_dev == level.st_dev && above.st_ino == level.st_ino);
+        walked.Reset(parent);
+        if (atRoot)
+            return false;
+        level = above;
+    }
+    return false;
+}
+
 // Renames onto a name claimed first, for file systems that offer neither the
 // no-replace flag nor hard links. Should the rename fail, the claim goes. The
 // renamed file keeps the times it had; a file the caller wrote itself (its
@@ -346,6 +372,8 @@ int RenameOntoClaim(int fromFolder, const char* from, const Folder& to, const ch
     else if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     bool directory = S_ISDIR(source.st_mode);
+    if (directory && IsWithin(to.fd, source))
+        return EINVAL;
     if (int error = ClaimName(to, name, directory))
         return error;
     if (renameat(fromFolder, from, to.fd, name) == 0) {

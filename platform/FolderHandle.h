@@ -18,6 +18,7 @@
 // it concerns; nothing throws. The object holds only a descriptor and may be
 // used from several threads at once.
 #include "platform/FileSystem.h"
+#include "platform/FolderWalk.h"
 
 #include <cstdint>
 #include <string>
@@ -74,6 +75,15 @@ public:
     // and its folder entry are flushed to the disk, and only then is the source
     // removed.
     FileOutcome MoveInto(const std::string& source, const std::string& name) const;
+
+    // Makes name in this folder a symbolic link with the target of the link at
+    // source, replacing an old file or link as CopyInto replaces a file (never
+    // a folder). The link is made, never followed. (FolderTree.cpp)
+    FileOutcome CopyLinkInto(const std::string& source, const std::string& name) const;
+    // Gives the folder name in this folder the permission bits and times of
+    // status: called once what it holds is written, which would change its
+    // time again. A file system that cannot hold them is no failure.
+    int SetFolderStatus(const std::string& name, const FolderStatus& status) const;
 
     // True for the names this program gives its temporaries.
     static bool IsTemporaryName(std::string_view name);

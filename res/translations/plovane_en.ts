@@ -291,6 +291,14 @@
         <source>已取消：已完成 %1 / %2</source>
         <translation>Cancelled: %1 / %2 done</translation>
     </message>
+    <message>
+        <source>是输出目录，未复制进自身</source>
+        <translation>the output folder, not copied into itself</translation>
+    </message>
+    <message>
+        <source>不是普通文件（管道、套接字或设备）</source>
+        <translation>not a regular file (pipe, socket or device)</translation>
+    </message>
 </context>
 <context>
     <name>MainDialog</name>

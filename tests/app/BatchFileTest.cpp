@@ -8,9 +8,12 @@
 
 #include <QComboBox>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
+#include <unistd.h>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -282,6 +285,75 @@ TEST_F(BatchFileTest, ExistingFileIsReplacedWhole) {
     std::fclose(file);
     Add(u"\\x.txt");
     EXPECT_EQ(MakeBatch(), "md \"Out\"\r\ncopy \"x.txt\" \"Out\\x.txt\"\r\n");
+}
+
+// A folder entry is one whole-tree copy by the command interpreter's own
+// xcopy: subfolders empty or not (/E), the destination a folder (/I), hidden
+// files (/H), attributes (/K), no question (/Y). Its parent folders are made
+// first; a file entry's lines stay as they were.
+TEST_F(BatchFileTest, FolderEntryIsOneWholeTreeCopy) {
+    std::string data = work / "data";
+    TestSupport::TempFolder::WriteAt(data + "/a/100%/x.txt", "x");
+    TestSupport::TempFolder::WriteAt(data + "/top/y.txt", "y");
+    TestSupport::TempFolder::WriteAt(data + "/z.txt", "z");
+    SetBaseDirectory(data);
+    for (const char* path : {"/a/100%", "/top", "/z.txt"})
+        dialog->FileList().AddItem(String_cl(U16(path)), String_cl(U16(data + path)));
+    dialog->EnableControls();
+    EXPECT_EQ(MakeBatch(), "md \"Out\"\r\n"
+                           "md \"Out\\a\"\r\n"
+                           "copy \"z.txt\" \"Out\\z.txt\"\r\n"
+                           "xcopy \"a\\100%%\" \"Out\\a\\100%%\\\" /E /I /H /K /Y\r\n"
+                           "xcopy \"top\" \"Out\\top\\\" /E /I /H /K /Y\r\n");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The Windows command interpreter where one can run here: wine's 64-bit
+// loader (Debian's wine package), or an empty text.
+std::string WindowsLoader() {
+    for (const char* loader : {"/usr/lib/wine/wine64", "/usr/bin/wine64"}) {
+        if (access(loader, X_OK) == 0)
+            return loader;
+    }
+    return {};
+}
+
+// Every folder and file below root, with a file's bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        tree[fs::relative(entry.path(), root).string()] =
+            entry.is_directory() ? "<folder>" : TestSupport::TempFolder::ReadFile(entry.path());
+    return tree;
+}
+
+// The batch file run by a real command interpreter makes what "复制" makes:
+// the folder entry's tree with its empty folder and hidden file.
+TEST_F(BatchFileTest, CommandInterpreterReplaysAFolderEntryAsCopyDoes) {
+    std::string loader = WindowsLoader();
+    if (loader.empty())
+        GTEST_SKIP() << "no Windows command interpreter (wine) is installed";
+    std::string data = work / "replay";
+    for (const char* file : {"a/proj/x.txt", "a/proj/.hidden", "a/proj/deep/y.txt", "z.txt"})
+        TestSupport::TempFolder::WriteAt(data + "/" + file, file);
+    fs::create_directories(data + "/a/proj/empty");
+    SetBaseDirectory(data);
+    for (const char* path : {"/a/proj", "/z.txt"})
+        dialog->FileList().AddItem(String_cl(U16(path)), String_cl(U16(data + path)));
+    dialog->EnableControls();
+    batch = data + "/replay.bat";
+    MakeBatch();
+    std::string command = "cd '" + data + "' && WINEPREFIX='" + (work / "wine") +
+                          "' WINEDEBUG=-all timeout 300 '" + loader +
+                          "' cmd /c replay.bat > ../wine.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0)
+        << TestSupport::TempFolder::ReadFile(work / "wine.log");
+    std::string out = work / "copied";
+    fs::create_directories(out);
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(FilesBelow(data + "/Out"), FilesBelow(out));
+    EXPECT_EQ(FilesBelow(out).count("a/proj/empty"), 1u);
 }
 
 } // namespace

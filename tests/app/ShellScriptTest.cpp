@@ -7,9 +7,11 @@
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -267,6 +269,71 @@ TEST_F(ShellScriptTest, ScriptPassesShellcheck) {
     ASSERT_EQ(RunShell("cd '" + base.string() + "' && sh ../all.sh"), 0);
     for (const ScriptCase& c : kScriptCases)
         EXPECT_EQ(fs::exists(base / "Out" / c.file), c.reason == nullptr) << c.name;
+}
+
+// What a folder entry's replay is compared by: each thing's kind, bytes or
+// link target, permission bits and modification time.
+using Items = std::map<std::string, std::string>;
+
+Items ItemsOf(const fs::path& root) {
+    Items items;
+    if (!fs::exists(root))
+        return items;
+    std::vector<fs::path> paths{root};
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        paths.push_back(entry.path());
+    for (const fs::path& path : paths) {
+        struct stat status {};
+        lstat(path.c_str(), &status);
+        std::string item;
+        if (S_ISLNK(status.st_mode))
+            item = "link to " + fs::read_symlink(path).string();
+        else if (S_ISDIR(status.st_mode))
+            item = "folder";
+        else
+            item = "file " + TestSupport::TempFolder::ReadFile(path);
+        if (!S_ISLNK(status.st_mode))
+            item += " mode " + std::to_string(status.st_mode & 07777) + " time " +
+                    std::to_string(status.st_mtim.tv_sec) + "." +
+                    std::to_string(status.st_mtim.tv_nsec);
+        items[fs::relative(path, root.parent_path()).string()] = item;
+    }
+    return items;
+}
+
+// A folder entry is replayed by a whole-tree copy of the folder into its
+// parent: run with sh, the script makes what "复制" makes, empty folders,
+// hidden names, links and times included, beside a file entry as before.
+TEST_F(ShellScriptTest, AFolderEntryIsCopiedWhole) {
+    fs::path base = work.Path() / "folder-base";
+    for (const char* file : {"a/proj/x.txt", "a/proj/deep/er/y.txt", "a/proj/.hidden", "z.txt"})
+        TestSupport::TempFolder::WriteAt((base / file).string(), file);
+    fs::create_directories(base / "a/proj/empty");
+    fs::create_symlink("x.txt", base / "a/proj/link");
+    chmod((base / "a/proj/x.txt").c_str(), 0640);
+    for (const char* path : {"a/proj/deep/er/y.txt", "a/proj/deep/er", "a/proj/empty", "a/proj"}) {
+        const timespec times[2] = {{1400000000, 0}, {1400000000, 5000}};
+        utimensat(AT_FDCWD, (base / path).c_str(), times, 0);
+    }
+    Click(kClearButton);
+    SetBaseDirectory(base.string());
+    ASSERT_TRUE(Drop({(base / "a/proj").string(), (base / "z.txt").string()}));
+    std::string script = (work.Path() / "folder.sh").string();
+    MakeScript(script, 1);
+    std::string bytes = TestSupport::TempFolder::ReadFile(script);
+    EXPECT_TRUE(bytes.ends_with("mkdir -p -- 'Out'\n"
+                                "mkdir -p -- 'Out/a'\n"
+                                "cp -p -- 'z.txt' 'Out/z.txt'\n"
+                                "cp -pR -- 'a/proj' 'Out/a/'\n"))
+        << bytes;
+    ASSERT_EQ(RunShell("cd '" + base.string() + "' && sh ../folder.sh"), 0);
+    fs::path output = work.Path() / "folder-copied";
+    fs::create_directories(output);
+    Answer(output.string());
+    Click(kCopyButton);
+    EXPECT_EQ(ItemsOf(base / "Out/a/proj"), ItemsOf(output / "a/proj"));
+    EXPECT_EQ(ItemsOf(base / "Out/a/proj"), ItemsOf(base / "a/proj"));
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(base / "Out/z.txt"), "z.txt");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "base/SysError.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -129,6 +130,40 @@ TEST_F(TransferProgressTest, WindowCountsFilesAndBytes) {
     EXPECT_EQ(countText, QStringLiteral("已完成 2 / 5 个文件，2.0 / 5.0 MB"));
 }
 
+// A folder entry counts as the files it holds, in files and in bytes.
+TEST_F(TransferProgressTest, WindowCountsTheFilesBelowAFolderEntry) {
+    Click(kClearButton);
+    for (int i = 0; i < 4; ++i)
+        TestSupport::TempFolder::WriteAt(data + "/dir/sub" + std::to_string(i % 2) + "/big" +
+                                             std::to_string(i) + ".bin",
+                                         std::string(size_t{1024} * 1024, char('a' + i)));
+    dialog->FileList().AddItem(String_cl(U16("/dir")), String_cl(U16(data + "/dir")));
+    Make("/z.bin", std::string(size_t{1024} * 1024, 'z'));
+    Seam().SetWorkers(1);
+    QString countText;
+    Seam().SetEntryHook([&](int index) {
+        if (index != 1)
+            return;
+        AdvanceTo(1000);
+        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
+        AdvanceTo(1100);
+        WaitFor([&] {
+            countText = OnUiThread([] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                        return window->CountLabel()->text();
+                }
+                return QString();
+            });
+            return countText.contains(QStringLiteral("/ 5.0 MB"));
+        });
+    });
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(countText, QStringLiteral("已完成 4 / 5 个文件，4.0 / 5.0 MB"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(TransferProgressTest, ShortCommandShowsNoProgress) {
     std::atomic<bool> everShown{false};
     Seam().SetEntryHook([&](int) {
@@ -180,6 +215,41 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
                                      u"\r\n/f3.txt（已取消，未处理）"
                                      u"\r\n/f4.txt（已取消，未处理）");
     EXPECT_TRUE(Enabled(kMoveButton));
+}
+
+// Inside a folder entry too "取消" stops after the current file; the files the
+// walk had found but no worker did are named below the output folder.
+TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
+    Click(kClearButton);
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("/dir/f" + std::to_string(i) + ".txt");
+        TestSupport::TempFolder::WriteAt(data + names.back(), names.back());
+    }
+    dialog->FileList().AddItem(String_cl(U16("/dir")), String_cl(U16(data + "/dir")));
+    dialog->EnableControls();
+    Seam().SetWorkers(1);
+    int files = 0;
+    Seam().SetFolderFileHook([&] {
+        if (++files == 2)
+            Seam().RequestCancel();
+    });
+    Answer(out);
+    Click(kCopyButton);
+    Seam().SetFolderFileHook({});
+    std::vector<std::string> copied, left;
+    for (const std::string& name : names) {
+        if (fs::exists(out + name))
+            copied.push_back(name);
+        else
+            left.push_back(name);
+    }
+    EXPECT_EQ(copied.size(), 2u) << "the current file is finished, no other";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    std::u16string expected = u"有 3 个文件未能复制：";
+    for (const std::string& name : left)
+        expected += u"\r\n" + U16(name) + u"（已取消，未处理）";
+    EXPECT_EQ(boxes.Boxes()[0].text, expected);
 }
 
 TEST_F(TransferProgressTest, DropsAreRefusedWhileBusy) {

@@ -210,4 +210,37 @@ TEST_F(FailureOrderTest, FailuresAreListedInListOrder) {
     EXPECT_EQ(boxes.Boxes()[0].text, expected);
 }
 
+// One large folder entry keeps both workers busy: its walk hands files to
+// the other worker, and the tree ends the same as with one worker, for a copy
+// and for a move merged into an existing folder.
+TEST_F(FailureOrderTest, AFolderEntryIsSharedByTheWorkers) {
+    for (bool move : {false, true}) {
+        Outcome outcomes[2];
+        for (int workers : {1, 2}) {
+            std::string root = work / ((move ? "move-" : "copy-") + std::to_string(workers));
+            std::string data = root + "/data", out = root + "/out";
+            for (int file = 0; file < 300; ++file)
+                TestSupport::TempFolder::WriteAt(data + "/tree" + FileName(file),
+                                                 "content " + std::to_string(file));
+            fs::create_directories(data + "/tree/empty");
+            // An existing destination folder: the move goes file by file.
+            fs::create_directories(out + "/tree");
+            Click(kClearButton);
+            dialog->FileList().AddItem(String_cl(U16("/tree")), String_cl(U16(data + "/tree")));
+            dialog->EnableControls();
+            dialog->Transfers().SetWorkers(workers);
+            size_t shownBefore = boxes.Boxes().size();
+            Answer(out);
+            Click(move ? kMoveButton : kCopyButton);
+            EXPECT_EQ(boxes.Boxes().size(), shownBefore) << workers << " workers";
+            outcomes[workers - 1] = {TreeOf(data), TreeOf(out), {}};
+        }
+        EXPECT_EQ(FilesIn(outcomes[0].output), 300);
+        EXPECT_TRUE(outcomes[0].output.contains("tree/empty"));
+        EXPECT_EQ(outcomes[1].output, outcomes[0].output);
+        EXPECT_EQ(outcomes[1].data, outcomes[0].data);
+        EXPECT_EQ(outcomes[0].data.empty(), move) << "a moved folder leaves nothing";
+    }
+}
+
 } // namespace

@@ -150,18 +150,23 @@ TEST_F(TransferTest, MoveNeverReplacesCopyDoes) {
     EXPECT_EQ(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
 }
 
-TEST_F(TransferTest, FolderEntryIsLeftByCopyAndMovedByMove) {
+TEST_F(TransferTest, FolderEntryIsCopiedWholeAndMovedWhole) {
     TempFolder::WriteAt(data + "/f/inner.txt", "i");
+    fs::create_directories(data + "/f/empty");
     SetBaseDirectory(data);
     Drop({data + "/f"});
     Answer(out);
     Click(kCopyButton);
-    EXPECT_FALSE(fs::exists(out + "/f"));
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << "a folder is not copied";
+    EXPECT_EQ(Read(out + "/f/inner.txt"), "i");
+    EXPECT_TRUE(fs::is_directory(out + "/f/empty"));
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a folder is copied whole";
+    fs::remove_all(out + "/f");
     Answer(out);
     Click(kMoveButton);
     EXPECT_EQ(Read(out + "/f/inner.txt"), "i");
+    EXPECT_TRUE(fs::is_directory(out + "/f/empty"));
     EXPECT_FALSE(fs::exists(data + "/f"));
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(TransferTest, FoldersDifferingInCaseAreBothMade) {

@@ -1,6 +1,6 @@
 // Kills a child process with SIGKILL while it copies (to new names and over
-// old files), writes a batch file over an old one and moves files across file
-// systems, at many points spread over
+// old files), writes a batch file over an old one, moves files across file
+// systems, and copies and moves a folder entry, at many points spread over
 // the work, and checks after each kill that every final name holds nothing,
 // its old bytes or the complete new bytes, that every moved file exists in
 // full, and that nothing but recognisable temporaries is left beside them.
@@ -296,6 +296,136 @@ private:
     int round_ = 0;
 };
 
+// The files of a folder entry's tree: a few sizes at three depths.
+std::vector<std::string> TreeFiles() {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < kSizes.size(); ++i) {
+        const char* folders[] = {"", "a/", "a/b/c/"};
+        for (const char* folder : folders)
+            files.push_back(folder + std::string("f") + std::to_string(i));
+    }
+    return files;
+}
+
+int TreeSeed(int round, size_t file) {
+    return 200000 + round * 100 + static_cast<int>(file);
+}
+
+// Anything below folder that is neither an expected file, one of the folders
+// they lie in, nor a temporary is a half file under a name of its own.
+void CheckTreeHasNoStrayNames(const fs::path& folder, const std::vector<std::string>& files,
+                              Tally& tally) {
+    if (!fs::exists(folder))
+        return;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string relative = fs::relative(entry.path(), folder).string();
+        std::string name = entry.path().filename().string();
+        bool known = Platform_ns::FolderHandle::IsTemporaryName(name);
+        for (const std::string& file : files)
+            known = known || file == relative || file.starts_with(relative + "/");
+        if (!known)
+            tally.Fail("stray name " + entry.path().string());
+    }
+}
+
+// Copies one folder entry, over old files inside it, as a list holds it.
+class FolderCopyStep : public Step {
+public:
+    explicit FolderCopyStep(fs::path root) : root_(std::move(root)) {}
+    const char* Name() const override { return "copy of a folder entry"; }
+
+    void Setup(int round) override {
+        fs::remove_all(root_);
+        files_ = TreeFiles();
+        for (size_t i = 0; i < files_.size(); ++i) {
+            Write(root_ / "src/tree" / files_[i], Pattern(SizeOf(i), TreeSeed(round, i)));
+            // Every other file is there already and replaced.
+            if (i % 2 == 1)
+                Write(root_ / "out/tree" / files_[i],
+                      Pattern(SizeOf(i) / 2 + 3, -TreeSeed(round, i)));
+        }
+        fs::create_directories(root_ / "out");
+        round_ = round;
+    }
+
+    void Work() override {
+        RunTransfer(FileTransfer::Kind::Copy, root_ / "src", root_ / "out", {"tree"});
+    }
+
+    void Check(bool finished, Tally& tally) override {
+        for (size_t i = 0; i < files_.size(); ++i) {
+            std::string wanted = Pattern(SizeOf(i), TreeSeed(round_, i));
+            std::string old = Pattern(SizeOf(i) / 2 + 3, -TreeSeed(round_, i));
+            std::optional<std::string> got = Read(root_ / "out/tree" / files_[i]);
+            ++tally.names;
+            if (got && *got != wanted && (i % 2 == 0 || *got != old))
+                tally.Fail("file of a copied folder is torn: " + files_[i]);
+            if (i % 2 == 1 && !got)
+                tally.Fail("file a folder's copy replaces is gone: " + files_[i]);
+            if (finished && got != wanted)
+                tally.Fail("finished folder copy lacks " + files_[i]);
+        }
+        CheckTreeHasNoStrayNames(root_ / "out/tree", files_, tally);
+    }
+
+private:
+    static size_t SizeOf(size_t file) { return kSizes[file % kSizes.size()]; }
+
+    fs::path root_;
+    std::vector<std::string> files_;
+    int round_ = 0;
+};
+
+// Moves one folder entry from /dev/shm to the disk: merged file by file.
+class FolderMoveAcrossStep : public Step {
+public:
+    FolderMoveAcrossStep(fs::path source, fs::path destination)
+        : source_(std::move(source)), destination_(std::move(destination)) {}
+    const char* Name() const override { return "move of a folder entry across file systems"; }
+
+    void Setup(int round) override {
+        fs::remove_all(source_);
+        fs::remove_all(destination_);
+        fs::create_directories(destination_);
+        files_ = TreeFiles();
+        for (size_t i = 0; i < files_.size(); ++i)
+            Write(source_ / "tree" / files_[i], Pattern(SizeOf(i), TreeSeed(round, i) + 50));
+        round_ = round;
+    }
+
+    void Work() override { RunTransfer(FileTransfer::Kind::Move, source_, destination_, {"tree"}); }
+
+    void Check(bool finished, Tally& tally) override {
+        for (size_t i = 0; i < files_.size(); ++i) {
+            std::string wanted = Pattern(SizeOf(i), TreeSeed(round_, i) + 50);
+            std::optional<std::string> atSource = Read(source_ / "tree" / files_[i]);
+            std::optional<std::string> atDestination = Read(destination_ / "tree" / files_[i]);
+            tally.names += 2;
+            if (atSource && *atSource != wanted)
+                tally.Fail("moved folder's file changed at the source: " + files_[i]);
+            if (atDestination && *atDestination != wanted)
+                tally.Fail("moved folder's file is torn: " + files_[i]);
+            if (!atSource && !atDestination)
+                tally.Fail("moved folder's file is lost: " + files_[i]);
+            if (atSource && atDestination)
+                ++tally.movedTwice;
+            if (finished && (atSource || !atDestination))
+                tally.Fail("finished folder move left " + files_[i] + " in the wrong place");
+        }
+        if (finished && fs::exists(source_ / "tree"))
+            tally.Fail("finished folder move left its source folder");
+        CheckTreeHasNoStrayNames(destination_ / "tree", files_, tally);
+    }
+
+private:
+    static size_t SizeOf(size_t file) { return kSizes[file % kSizes.size()]; }
+
+    fs::path source_;
+    fs::path destination_;
+    std::vector<std::string> files_;
+    int round_ = 0;
+};
+
 // Runs every step in a child, kills it after delay (none: lets it finish) and
 // returns whether it finished and how long it ran.
 bool RunChild(std::vector<std::unique_ptr<Step>>& steps,
@@ -346,10 +476,13 @@ int main(int argc, char** argv) {
     else
         std::printf("skipped: the copy to FAT (%s)\n", stick->SkipReason().c_str());
     steps.push_back(std::make_unique<BatchStep>(work / "batch"));
+    steps.push_back(std::make_unique<FolderCopyStep>(work / "folder-copy"));
     std::error_code ignored;
     if (fs::is_directory("/dev/shm") && fs::create_directories(shared, ignored) &&
         !SameFileSystem(shared, work)) {
         steps.push_back(std::make_unique<MoveAcrossStep>(shared / "src", work / "moved"));
+        steps.push_back(
+            std::make_unique<FolderMoveAcrossStep>(shared / "folder", work / "moved-folder"));
     } else {
         std::printf("skipped: the move across file systems (/dev/shm is missing or on the same "
                     "file system as %s)\n",

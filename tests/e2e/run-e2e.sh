@@ -5,7 +5,8 @@
 # a screenshot taken and the window closed. Then, without a drag: Plovane
 # started with a file argument, a second file pasted from the clipboard as a
 # file manager's "Copy" leaves it, the first deleted with the keyboard, "复制"
-# again, and that tree checked.
+# again, and that tree checked. Last, a folder given at start-up and one added
+# through the list's menu, copied whole, with the box naming the FIFO left out.
 #   run-e2e.sh PLOVANE HELPER SCRATCH_DIR
 # Exits 77 with one line on standard output where no X server can start.
 set -euo pipefail
@@ -192,5 +193,63 @@ cmp -s "$second" "$out2/flow2/second.txt" || fail "the pasted file was copied wi
 xdotool mousemove --sync $close_button_centre click 1
 await_end "$plovane_pid" 20 "Plovane did not end within 20 s of 关闭 (second start)"
 [ "$status" -eq 0 ] || fail "Plovane ended with status $status (second start)"
+# --- Folders: one named at start-up, one added through the list's menu
+# ("添加文件夹…", the second item), "复制", and the box naming what a folder
+# held that is no file (a FIFO).
+proj=$base/proj3 extra=$base/extra3 out3=$scratch/out3
+mkdir -p "$proj/sub/empty" "$proj/.config" "$extra/deeper" "$out3"
+printf 'in the project\n' > "$proj/readme.txt"
+printf 'deep\n' > "$proj/sub/code.c"
+printf 'hidden\n' > "$proj/.config/settings"
+ln -s readme.txt "$proj/link-to-readme"
+mkfifo "$proj/pipe"
+printf 'added by the menu\n' > "$extra/deeper/notes.txt"
+(cd "$base" && exec "$plovane" proj3) > "$scratch/plovane3.log" 2>&1 &
+plovane_pid=$!
+pids+=("$plovane_pid")
+main_window=$(find_window "$plovane_pid" '^Plovane' 30) ||
+    fail "Plovane's window did not appear within 30 s when started with a folder"
+read -r list_x list_y <<< "$(at_units 99 250)"
+xdotool mousemove --sync "$list_x" "$list_y" click 3
+sleep 0.5
+xdotool key Down Down Return
+picker=$(find_window "$plovane_pid" '添加文件夹' 30) ||
+    fail "the folder picker of 添加文件夹… did not appear within 30 s"
+xdotool windowfocus --sync "$picker"
+xdotool type --delay 20 "$extra"
+xdotool key Return
+sleep 0.5
+
+xdotool mousemove --sync $copy_button_centre click 1
+picker=$(find_window "$plovane_pid" '请设置输出目录' 30) ||
+    fail "the folder picker did not appear within 30 s after adding folders and clicking 复制"
+xdotool windowfocus --sync "$picker"
+xdotool type --delay 20 "$out3"
+xdotool key Return
+box=$(find_window "$plovane_pid" '用户错误' 30) ||
+    fail "no box naming the FIFO appeared within 30 s of the folders' copy"
+sleep 0.5
+"$helper" grab "$scratch/folders.png" > /dev/null 2> "$scratch/grab3.log" ||
+    fail "no screenshot of the folders' box"
+
+# Every file, folder and link of both folders, the empty folder and the hidden
+# one too; the FIFO alone stays behind.
+tree_of() { (cd "$1" && find . ! -name pipe -printf '%y %p %l\n' | sort); }
+[ "$(tree_of "$proj")" = "$(tree_of "$out3/proj3")" ] ||
+    fail "the folder given at start-up was copied otherwise: $(tree_of "$out3/proj3" | tr '\n' ' ')"
+[ "$(tree_of "$extra")" = "$(tree_of "$out3/extra3")" ] ||
+    fail "the folder added through the menu was copied otherwise"
+[ ! -e "$out3/proj3/pipe" ] || fail "the FIFO was copied"
+cmp -s "$proj/sub/code.c" "$out3/proj3/sub/code.c" || fail "a file of the folder has other content"
+[ "$(readlink "$out3/proj3/link-to-readme")" = readme.txt ] || fail "the link was not kept as a link"
+
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 0.5
+xdotool mousemove --sync $close_button_centre click 1
+await_end "$plovane_pid" 20 "Plovane did not end within 20 s of 关闭 (third start)"
+[ "$status" -eq 0 ] || fail "Plovane ended with status $status (third start)"
+
 echo "PASS: dropped ${#dragged[@]} files, copied them into their tree, screenshot $size;" \
-    "started with a file, pasted one, deleted the first, copied the pasted one"
+    "started with a file, pasted one, deleted the first, copied the pasted one;" \
+    "started with a folder, added one through the menu, copied both whole"

@@ -1,0 +1,99 @@
+#include "app/FolderEntryWalk.h"
+
+#include "app/FileTransfer.h"
+#include "platform/FileSystem.h"
+#include "platform/Translation.h"
+
+#include <utility>
+
+namespace App_ns {
+
+using Platform_ns::FileSide;
+using Platform_ns::FileSystem;
+using Platform_ns::Tr;
+
+FolderEntryWalk::FolderEntryWalk(FileTransfer& transfer, std::shared_ptr<const FolderRoot> root,
+                                 std::string source, std::vector<std::string> components,
+                                 Platform_ns::FolderCursor& cursor, FolderFileSink* sink)
+    : transfer_(transfer), root_(std::move(root)), source_(std::move(source)),
+      components_(std::move(components)), cursor_(cursor), sink_(sink) {}
+
+int FolderEntryWalk::Run() {
+    return Platform_ns::FolderWalk::Walk(source_, *this);
+}
+
+std::string FolderEntryWalk::SourceOf(const std::string& relative) const {
+    return relative.empty() ? source_ : source_ + '/' + relative;
+}
+
+std::vector<std::string> FolderEntryWalk::DestinationOf(const std::string& relative) const {
+    std::vector<std::string> components = components_;
+    size_t start = 0;
+    for (size_t at = 0; at <= relative.size(); ++at) {
+        if (at < relative.size() && relative[at] != '/')
+            continue;
+        if (at > start)
+            components.push_back(relative.substr(start, at - start));
+        start = at + 1;
+    }
+    return components;
+}
+
+bool FolderEntryWalk::FolderEntered(const std::string& relative,
+                                    const Platform_ns::FolderStatus& status) {
+    // The output folder inside the entry is never copied into itself.
+    if (transfer_.IsOutputFolder(status)) {
+        transfer_.FailBelow(*root_, relative,
+                            String_cl(Tr("FileTransfer", "是输出目录，未复制进自身")));
+        return false;
+    }
+    std::vector<std::string> destination = DestinationOf(relative);
+    if (int error = cursor_.Enter(destination, destination.size(), true)) {
+        transfer_.FailBelow(*root_, relative,
+                            String_cl(FileSystem::DescribeError(error, FileSide::Destination)));
+        return false;
+    }
+    auto node = std::make_shared<FolderNode>();
+    node->root = root_;
+    node->parent = open_.empty() ? nullptr : open_.back();
+    node->relative = relative;
+    node->source = SourceOf(relative);
+    node->components = std::move(destination);
+    node->status = status;
+    node->made = cursor_.CurrentIsNew();
+    if (node->parent)
+        ++node->parent->pending;
+    open_.push_back(std::move(node));
+    return true;
+}
+
+void FolderEntryWalk::FolderLeft(const std::string&, const Platform_ns::FolderStatus&) {
+    std::shared_ptr<FolderNode> node = std::move(open_.back());
+    open_.pop_back();
+    transfer_.ReleaseFolder(node, cursor_);
+}
+
+void FolderEntryWalk::Found(const Platform_ns::WalkItem& item) {
+    if (item.type == Platform_ns::WalkItemType::Other) {
+        transfer_.FailBelow(*root_, item.relative,
+                            String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）")));
+        return;
+    }
+    FolderFile file{open_.back(), item.name, item.type == Platform_ns::WalkItemType::Link};
+    ++file.folder->pending;
+    if (sink_ != nullptr)
+        sink_->Hand(std::move(file), cursor_);
+    else
+        transfer_.TransferFolderFile(file, cursor_);
+}
+
+void FolderEntryWalk::Unreadable(const std::string& relative, int error) {
+    transfer_.FailBelow(*root_, relative,
+                        String_cl(FileSystem::DescribeError(error, FileSide::Source)));
+}
+
+bool FolderEntryWalk::Stopped() const {
+    return sink_ != nullptr && sink_->Stopped();
+}
+
+} // namespace App_ns

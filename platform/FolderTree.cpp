@@ -1,0 +1,99 @@
+// The parts of FolderHandle that copy the things a folder tree holds besides
+// regular files: links, and the metadata of the folders themselves.
+#include "platform/FolderHandle.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform_ns {
+
+namespace {
+
+int ReadLink(const std::string& source, std::string& target) {
+    target.assign(PATH_MAX + 1, '\0');
+    ssize_t length = readlink(source.c_str(), target.data(), target.size());
+    if (length < 0)
+        return errno;
+    if (static_cast<size_t>(length) >= target.size())
+        return ENAMETOOLONG;
+    target.resize(static_cast<size_t>(length));
+    return 0;
+}
+
+std::string LinkTemporaryName() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string name = ".plovane-link-";
+    for (int at = 0; at < 8; ++at)
+        name += static_cast<char>('0' + digit(generator));
+    return name;
+}
+
+// A link replacing name appears whole: it is made beside it and renamed over.
+int ReplaceWithLink(int folder, const std::string& target, const std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = LinkTemporaryName();
+        if (symlinkat(target.c_str(), folder, temporary.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (renameat(folder, temporary.c_str(), folder, name.c_str()) == 0)
+            return 0;
+        int error = errno;
+        unlinkat(folder, temporary.c_str(), 0);
+        return error;
+    }
+    return EEXIST;
+}
+
+// Why the thing at name may not be replaced by a link, or 0 when it may.
+int RefusesLink(int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    if (S_ISLNK(status.st_mode))
+        return 0;
+    if ((status.st_mode & S_IWUSR) == 0)
+        return FileSystem::kErrorReadOnlyTarget;
+    return 0;
+}
+
+} // namespace
+
+FileOutcome FolderHandle::CopyLinkInto(const std::string& source, const std::string& name) const {
+    std::string target;
+    if (int error = ReadLink(source, target))
+        return {error, FileSide::Source};
+    if (symlinkat(target.c_str(), fd_, name.c_str()) == 0)
+        return {};
+    if (errno != EEXIST)
+        return {errno, FileSide::Destination};
+    if (int error = RefusesLink(fd_, name))
+        return {error, FileSide::Destination};
+    return {ReplaceWithLink(fd_, target, name), FileSide::Destination};
+}
+
+int FolderHandle::SetFolderStatus(const std::string& name, const FolderStatus& status) const {
+    FolderHandle folder;
+    if (int error = EnterChild(name, false, folder))
+        return error;
+    // The descriptor is O_PATH: the folder is reached through its /proc name,
+    // which stays the folder entered, never a link put in its place.
+    std::string self = "/proc/self/fd/" + std::to_string(folder.fd_);
+    auto tolerable = [](int error) { return error == EPERM || error == EOPNOTSUPP; };
+    const timespec times[2] = {status.accessed, status.modified};
+    if (utimensat(AT_FDCWD, self.c_str(), times, 0) != 0 && !tolerable(errno))
+        return errno;
+    if (chmod(self.c_str(), status.mode & 07777) != 0 && !tolerable(errno))
+        return errno;
+    return 0;
+}
+
+} // namespace Platform_ns

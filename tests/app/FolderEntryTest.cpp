@@ -1,0 +1,472 @@
+// Folder entries through FileTransfer: each tree shape copied and moved, the
+// result compared with the source item by item (bytes, mode, times, link
+// target), and what is passed over named with its reason.
+#include "app/FileTransfer.h"
+
+#include "app/FolderFileQueue.h"
+
+#include "platform/Text.h"
+#include "support/TempFolder.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using App_ns::FileTransfer;
+using Base_ns::String_cl;
+using TestSupport::TempFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FileTransfer::Kind;
+using Origin = FileTransfer::Origin;
+using Failures = std::vector<std::pair<std::string, std::string>>; // display, reason
+
+String_cl S(const std::string& bytes) {
+    return String_cl(Platform_ns::Utf8ToUtf16(bytes));
+}
+
+// What the comparison looks at of one thing in a tree.
+struct Item {
+    char type = '?'; // f file, d folder, l link
+    std::string bytes;
+    unsigned mode = 0;
+    long long mtime = 0;
+    bool operator==(const Item&) const = default;
+};
+using Tree = std::map<std::string, Item>;
+
+void PrintTo(const Item& item, std::ostream* out) {
+    *out << item.type << " " << std::oct << item.mode << std::dec << " " << item.mtime << " ["
+         << item.bytes << "]";
+}
+
+void Describe(const fs::path& path, const std::string& relative, Tree& tree) {
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0) << path;
+    Item item;
+    item.mode = status.st_mode & 07777;
+    item.mtime = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+    if (S_ISLNK(status.st_mode)) {
+        item = {'l', fs::read_symlink(path).string(), 0, 0};
+    } else if (S_ISDIR(status.st_mode)) {
+        item.type = 'd';
+        for (const fs::directory_entry& entry : fs::directory_iterator(path))
+            Describe(entry.path(), relative + "/" + entry.path().filename().string(), tree);
+    } else if (S_ISREG(status.st_mode)) {
+        item.type = 'f';
+        item.bytes = TempFolder::ReadFile(path);
+    } else {
+        item.type = 'p';
+    }
+    tree[relative] = item;
+}
+
+// Everything below root, root itself as "".
+Tree Snapshot(const fs::path& root) {
+    Tree tree;
+    if (fs::exists(fs::symlink_status(root)))
+        Describe(root, "", tree);
+    return tree;
+}
+
+// The tree without the things at these paths and what lies below them.
+Tree Without(Tree tree, const std::vector<std::string>& paths) {
+    std::erase_if(tree, [&paths](const auto& item) {
+        for (const std::string& path : paths) {
+            if (item.first == path || item.first.starts_with(path + "/"))
+                return true;
+        }
+        return false;
+    });
+    return tree;
+}
+
+// Gives every file and folder below root a time of its own in the past, the
+// deepest first, so that a copy that forgets one shows.
+void SetPastTimes(const fs::path& root) {
+    std::vector<fs::path> paths{root};
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        paths.push_back(entry.path());
+    long long second = 1500000000;
+    for (auto at = paths.rbegin(); at != paths.rend(); ++at) {
+        const timespec times[2] = {{second, 0}, {second, 123456789}};
+        utimensat(AT_FDCWD, at->c_str(), times, AT_SYMLINK_NOFOLLOW);
+        second += 1000;
+    }
+}
+
+Failures TransferHere(Kind kind, const std::vector<FileTransfer::Entry>& entries,
+                      const fs::path& base, const fs::path& out) {
+    FileTransfer transfer(kind, S(base.string()), S(out.string()));
+    transfer.Prepare(entries);
+    Platform_ns::FolderCursor cursor = transfer.NewCursor();
+    for (size_t index = 0; index < entries.size(); ++index)
+        transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
+    Failures failures;
+    for (const FileTransfer::Failure& failure : transfer.Failures())
+        failures.emplace_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()),
+                              Platform_ns::Utf16ToUtf8(failure.reason.Std()));
+    return failures;
+}
+
+// Root reads every folder whatever its mode: a folder that cannot be read
+// needs a user that the mode applies to. As root, the transfer runs in a child
+// that has given up its privileges for the unprivileged user "nobody", who
+// owns the tree; its failures come back through a pipe.
+constexpr uid_t kNobody = 65534;
+
+Failures TransferAsNobody(Kind kind, const std::vector<FileTransfer::Entry>& entries,
+                          const fs::path& base, const fs::path& out) {
+    if (geteuid() != 0)
+        return TransferHere(kind, entries, base, out);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {{"pipe", strerror(errno)}};
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        std::string lines;
+        for (const auto& [display, reason] : TransferHere(kind, entries, base, out))
+            lines.append(display).append("\t").append(reason).append("\n");
+        ssize_t written = write(pipeEnds[1], lines.data(), lines.size());
+        _exit(written == static_cast<ssize_t>(lines.size()) ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string lines;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        lines.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {{"child", std::to_string(status)}};
+    Failures failures;
+    for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        std::string line = lines.substr(start, end - start);
+        size_t tab = line.find('\t');
+        failures.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return failures;
+}
+
+// Gives root and everything below it to user. The folder that holds root
+// must already let the user pass: /tmp and /dev/shm do, and the tests' own
+// folder is opened for that by the caller.
+void OwnAllBy(const fs::path& root, uid_t user) {
+    lchown(root.c_str(), user, user);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        lchown(entry.path().c_str(), user, user);
+}
+
+struct Shape {
+    const char* name;
+    std::function<void(const fs::path& proj)> make;
+    // Below the listed folder: what is passed over, with the reason given.
+    std::vector<std::pair<std::string, std::string>> passedOver = {};
+    bool outputInside = false;                // the output folder is proj/Out
+    std::vector<std::string> alsoListed = {}; // below the folder, listed after it
+    bool asNobody = false;
+};
+
+void Write(const fs::path& path, const std::string& bytes, unsigned mode = 0644) {
+    TempFolder::WriteAt(path.string(), bytes);
+    chmod(path.c_str(), mode);
+}
+
+const Shape kShapes[] = {
+    {"nested folders with modes",
+     [](const fs::path& proj) {
+         Write(proj / "top.txt", "top", 0600);
+         Write(proj / "a/b/c/deep.sh", "#!/bin/sh\n", 0755);
+         Write(proj / "a/b/mid.txt", "mid", 0640);
+         chmod((proj / "a/b").c_str(), 0750);
+     }},
+    {"empty folders",
+     [](const fs::path& proj) {
+         fs::create_directories(proj / "empty");
+         fs::create_directories(proj / "a/emptier");
+         Write(proj / "a/x.txt", "x");
+     }},
+    {"hidden names",
+     [](const fs::path& proj) {
+         Write(proj / ".hidden", "h");
+         Write(proj / ".git/config", "[core]");
+     }},
+    {"links inside are links",
+     [](const fs::path& proj) {
+         Write(proj / "target.txt", "t");
+         fs::create_symlink("target.txt", proj / "relative");
+         fs::create_symlink("/nowhere/at/all", proj / "dangling");
+         fs::create_directory_symlink("/etc", proj / "outside");
+     }},
+    {"a FIFO is passed over",
+     [](const fs::path& proj) {
+         Write(proj / "kept.txt", "k");
+         mkfifo((proj / "pipe").c_str(), 0644);
+     },
+     {{"pipe", "不是普通文件（管道、套接字或设备）"}}},
+    {"a file and a folder below the folder listed too",
+     [](const fs::path& proj) {
+         Write(proj / "a/x.txt", "x");
+         Write(proj / "a/b/y.txt", "y");
+         Write(proj / "b.txt", "b");
+     },
+     {},
+     false,
+     {"a/b", "a/x.txt"}},
+    {"the output folder inside the listed folder",
+     [](const fs::path& proj) {
+         Write(proj / "a/x.txt", "x");
+         fs::create_directories(proj / "Out");
+     },
+     {{"Out", "是输出目录，未复制进自身"}},
+     true},
+    {"a folder that cannot be read",
+     [](const fs::path& proj) {
+         Write(proj / "open/x.txt", "x");
+         Write(proj / "locked/secret.txt", "s");
+         chmod((proj / "locked").c_str(), 0);
+     },
+     {{"locked", "权限不足"}},
+     false,
+     {},
+     true},
+};
+
+// A folder in /dev/shm (a tmpfs), on another file system than the tests'
+// folder; removed with what it holds.
+class ShmFolder {
+public:
+    ShmFolder() {
+        char pattern[] = "/dev/shm/plovane-folder-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            path_ = pattern;
+    }
+    ~ShmFolder() {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    ShmFolder(const ShmFolder&) = delete;
+    ShmFolder& operator=(const ShmFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// How a tree goes: copied; moved into a destination folder that exists (so
+// that one rename cannot take it: merged file by file); moved to another file
+// system.
+enum class Way { Copy, MoveIntoExisting, MoveAcross };
+
+class FolderEntryTest : public testing::TestWithParam<Way> {};
+
+TEST_P(FolderEntryTest, EachTreeShapeArrivesWhole) {
+    const Way way = GetParam();
+    const Kind kind = way == Way::Copy ? Kind::Copy : Kind::Move;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        TempFolder tree;
+        ShmFolder shm;
+        if (way == Way::MoveAcross && shm.Path().empty())
+            GTEST_SKIP() << "no folder can be made in /dev/shm";
+        fs::path sources = way == Way::MoveAcross ? shm.Path() : tree.Path() / "src";
+        fs::path proj = sources / "proj";
+        fs::create_directories(proj);
+        shape.make(proj);
+        fs::path out = shape.outputInside ? proj / "Out" : tree.Path() / "out";
+        fs::create_directories(out);
+        if (way == Way::MoveIntoExisting)
+            fs::create_directories(out / "proj");
+        SetPastTimes(proj);
+        if (shape.asNobody) {
+            // Only the tests' private folder, which holds nothing else of
+            // the user's, is opened for passing through.
+            if (TestSupport::PrivateRoot() != "/tmp")
+                chmod(TestSupport::PrivateRoot().c_str(), 0711);
+            OwnAllBy(tree.Path(), kNobody);
+            OwnAllBy(sources, kNobody);
+        }
+        std::vector<std::string> passedOver;
+        Failures expected;
+        for (const auto& [path, reason] : shape.passedOver) {
+            passedOver.push_back("/" + path);
+            expected.emplace_back("/proj/" + path, reason);
+        }
+        Tree before = Snapshot(proj);
+        std::vector<FileTransfer::Entry> entries{{S("/proj"), S(proj.string()), Origin::Drop}};
+        for (const std::string& below : shape.alsoListed)
+            entries.push_back({S("/proj/" + below), S((proj / below).string()), Origin::Drop});
+        Failures failures = shape.asNobody ? TransferAsNobody(kind, entries, sources, out)
+                                           : TransferHere(kind, entries, sources, out);
+        EXPECT_EQ(failures, expected);
+        Tree wanted = Without(before, passedOver);
+        Tree arrived = Snapshot(out / "proj");
+        if (way == Way::MoveIntoExisting) // the folder merged into keeps its own times
+            wanted.erase(""), arrived.erase("");
+        EXPECT_EQ(arrived, wanted);
+        Tree left = Without(Snapshot(proj), {"/Out"});
+        if (kind == Kind::Copy) {
+            EXPECT_EQ(left, Without(before, {"/Out"})) << "the source is as it was";
+        } else if (passedOver.empty()) {
+            EXPECT_FALSE(fs::exists(proj)) << "moved whole";
+        } else {
+            for (const auto& [path, item] : wanted)
+                EXPECT_TRUE(item.type == 'd' || !left.contains(path)) << path << " left behind";
+        }
+        if (shape.asNobody)
+            chmod((proj / "locked").c_str(), 0700);
+    }
+}
+
+std::string WayName(const testing::TestParamInfo<Way>& info) {
+    switch (info.param) {
+    case Way::Copy:
+        return "Copy";
+    case Way::MoveIntoExisting:
+        return "MoveIntoExisting";
+    case Way::MoveAcross:
+        return "MoveAcross";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, FolderEntryTest,
+                         testing::Values(Way::Copy, Way::MoveIntoExisting, Way::MoveAcross),
+                         WayName);
+
+// On one file system a folder whose destination name is free moves in one
+// rename, whatever it holds: the same folder arrives, FIFO and all.
+TEST(FolderEntryMoveTest, OnOneFileSystemTheFolderIsRenamed) {
+    TempFolder tree;
+    fs::path proj = tree.Path() / "src/proj";
+    Write(proj / "a/x.txt", "x");
+    mkfifo((proj / "pipe").c_str(), 0644);
+    fs::create_directories(tree.Path() / "out");
+    struct stat before {
+    }, after{};
+    stat(proj.c_str(), &before);
+    Failures failures = TransferHere(Kind::Move, {{S("/proj"), S(proj.string()), Origin::Drop}},
+                                     tree.Path() / "src", tree.Path() / "out");
+    EXPECT_TRUE(failures.empty());
+    ASSERT_EQ(stat((tree.Path() / "out/proj").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(fs::is_fifo(tree.Path() / "out/proj/pipe"));
+    EXPECT_FALSE(fs::exists(proj));
+}
+
+// A move merges without replacing: a file whose name is taken stays at the
+// source with its reason, and so does its folder; the rest arrives.
+TEST(FolderEntryMoveTest, MergingReplacesNothingAndKeepsWhatIsLeft) {
+    TempFolder tree;
+    fs::path proj = tree.Path() / "src/proj";
+    Write(proj / "a/taken.txt", "new");
+    Write(proj / "a/free.txt", "free");
+    Write(proj / "b/c.txt", "c");
+    Write(tree.Path() / "out/proj/a/taken.txt", "old");
+    Failures failures = TransferHere(Kind::Move, {{S("/proj"), S(proj.string()), Origin::Drop}},
+                                     tree.Path() / "src", tree.Path() / "out");
+    EXPECT_EQ(failures, (Failures{{"/proj/a/taken.txt", "目标已存在"}}));
+    EXPECT_EQ(TempFolder::ReadFile((tree.Path() / "out/proj/a/taken.txt").string()), "old");
+    EXPECT_EQ(TempFolder::ReadFile((proj / "a/taken.txt").string()), "new");
+    EXPECT_EQ(TempFolder::ReadFile((tree.Path() / "out/proj/a/free.txt").string()), "free");
+    EXPECT_EQ(TempFolder::ReadFile((tree.Path() / "out/proj/b/c.txt").string()), "c");
+    EXPECT_FALSE(fs::exists(proj / "a/free.txt"));
+    EXPECT_FALSE(fs::exists(proj / "b")) << "an emptied folder is removed";
+}
+
+// After a stop, the files a walk handed on that no worker did are named one
+// by one, by their path below the output folder; the one done has arrived.
+TEST(FolderEntryQueueTest, FilesLeftAfterAStopAreNamed) {
+    TempFolder tree;
+    const std::vector<std::string> names{"/proj/a/1.txt", "/proj/a/2.txt", "/proj/b.txt"};
+    for (const std::string& name : names)
+        Write(tree.Path() / ("src" + name), name);
+    fs::create_directories(tree.Path() / "out");
+    FileTransfer transfer(Kind::Copy, S((tree.Path() / "src").string()),
+                          S((tree.Path() / "out").string()));
+    std::atomic<bool> stop{false};
+    App_ns::FolderFileQueue queue(
+        [&transfer](const App_ns::FolderFile& file, Platform_ns::FolderCursor& cursor) {
+            transfer.TransferFolderFile(file, cursor);
+        },
+        stop);
+    std::vector<FileTransfer::Entry> entries{
+        {S("/proj"), S((tree.Path() / "src/proj").string()), Origin::Drop}};
+    transfer.Prepare(entries);
+    Platform_ns::FolderCursor cursor = transfer.NewCursor();
+    transfer.TransferEntry(0, entries[0], cursor, &queue);
+    ASSERT_TRUE(queue.DoOne(cursor, false));
+    stop = true;
+    queue.TakeLeft([&transfer](const App_ns::FolderFile& file) { transfer.NoteCancelled(file); });
+    std::vector<std::string> arrived, named;
+    for (const std::string& name : names) {
+        if (fs::exists(tree.Path() / ("out" + name)))
+            arrived.push_back(name);
+    }
+    for (const FileTransfer::Failure& failure : transfer.Failures()) {
+        named.push_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()));
+        EXPECT_EQ(failure.reason.Std(), u"已取消，未处理");
+    }
+    EXPECT_EQ(arrived.size(), 1u);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_LT(named[0], named[1]) << "in the order of their names";
+    named.insert(named.end(), arrived.begin(), arrived.end());
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, names);
+}
+
+// A loaded line naming a folder is a folder entry as a dropped folder is;
+// what is passed over below it is named in the list's Windows form.
+TEST(FolderEntryLoadTest, ALoadedFolderIsCopiedWhole) {
+    TempFolder tree;
+    fs::path proj = tree.Path() / "base/sub/proj";
+    Write(proj / "a/x.txt", "x");
+    fs::create_directories(proj / "empty");
+    mkfifo((proj / "a/pipe").c_str(), 0644);
+    fs::create_directories(tree.Path() / "out");
+    SetPastTimes(proj);
+    Tree before = Snapshot(proj);
+    Failures failures =
+        TransferHere(Kind::Copy, {{S("\\sub\\proj"), S("\\sub\\proj"), Origin::PathList}},
+                     tree.Path() / "base", tree.Path() / "out");
+    EXPECT_EQ(failures, (Failures{{"\\sub\\proj\\a\\pipe", "不是普通文件（管道、套接字或设备）"}}));
+    EXPECT_EQ(Snapshot(tree.Path() / "out/sub/proj"), Without(before, {"/a/pipe"}));
+}
+
+// The output folder chosen is the listed folder itself: nothing is copied or
+// moved into itself, and the summary says so.
+TEST(FolderEntryMoveTest, TheListedFolderAsTheOutputFolderIsPassedOver) {
+    for (Kind kind : {Kind::Copy, Kind::Move}) {
+        TempFolder tree;
+        fs::path proj = tree.Path() / "src/proj";
+        Write(proj / "a/x.txt", "x");
+        Tree before = Snapshot(proj);
+        Failures failures = TransferHere(kind, {{S("/proj"), S(proj.string()), Origin::Drop}},
+                                         tree.Path() / "src", proj);
+        EXPECT_EQ(failures, (Failures{{"/proj", "是输出目录，未复制进自身"}}));
+        EXPECT_EQ(Snapshot(proj), before) << "the folder is as it was";
+    }
+}
+
+} // namespace

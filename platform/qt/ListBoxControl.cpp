@@ -641,7 +641,10 @@ ListBoxControl::~ListBoxControl() {
 }
 
 int ListBoxControl::AddString(const std::u16string& text) {
-    return model_->Add(text);
+    const int index = model_->Add(text);
+    if (index >= 0)
+        emit EntriesChanged();
+    return index;
 }
 
 int ListBoxControl::GetCount() const {
@@ -681,7 +684,12 @@ bool ListBoxControl::SetItemData(int index, std::unique_ptr<Value> value) {
 }
 
 bool ListBoxControl::AddLentEntries(std::vector<LentEntry> entries) {
-    return model_->AddLent(std::move(entries));
+    const bool any = !entries.empty();
+    if (!model_->AddLent(std::move(entries)))
+        return false;
+    if (any)
+        emit EntriesChanged();
+    return true;
 }
 
 void ListBoxControl::ForEachEntryView(
@@ -695,16 +703,24 @@ const ListBoxControl::Value* ListBoxControl::ItemValue(int index) const {
 }
 
 bool ListBoxControl::DeleteString(int index) {
-    return model_->Remove(index);
+    if (!model_->Remove(index))
+        return false;
+    emit EntriesChanged();
+    return true;
 }
 
 void ListBoxControl::DeleteStrings(std::vector<int> indexes) {
-    if (!indexes.empty())
-        model_->RemoveSeveral(std::move(indexes));
+    if (indexes.empty())
+        return;
+    model_->RemoveSeveral(std::move(indexes));
+    emit EntriesChanged();
 }
 
 void ListBoxControl::ResetContent() {
+    const bool had = model_->Count() > 0;
     model_->Clear();
+    if (had)
+        emit EntriesChanged();
 }
 
 void ListBoxControl::keyPressEvent(QKeyEvent* event) {

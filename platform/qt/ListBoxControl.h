@@ -49,6 +49,10 @@ public:
     // The indexes of the selected entries, in ascending order.
     std::vector<int> SelectedIndexes() const;
 
+signals:
+    // Entries were added or removed (once per call that changed the list).
+    void EntriesChanged();
+
 protected:
     // Adds a text at its sorted place and returns the index it received, or -1
     // when the entry cannot be added. Virtual, like SetItemData, so that a

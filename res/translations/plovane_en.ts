@@ -59,6 +59,41 @@
         <source>有 %1 个路径未写入批处理文件：</source>
         <translation>%1 path(s) were not written to the batch file:</translation>
     </message>
+    <message>
+        <source>以下路径不存在，未加入列表：</source>
+        <translation>These paths do not exist and were not listed:</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>显示此帮助并退出</source>
+        <translation>show this help and exit</translation>
+    </message>
+    <message>
+        <source>显示版本并退出</source>
+        <translation>show the version and exit</translation>
+    </message>
+    <message>
+        <source>其后的参数都是文件，即使以 - 开头</source>
+        <translation>take every argument after it as a file, even one that starts with -</translation>
+    </message>
+    <message>
+        <source>用法：%1 [选项]… [文件]…</source>
+        <translation>Usage: %1 [OPTION]... [FILE]...</translation>
+    </message>
+    <message>
+        <source>把文件列入窗口的列表；本桌面会话已有窗口时，交给那个窗口。</source>
+        <translation>Lists the files in the window's list; when this desktop session has a window already, hands them to that window.</translation>
+    </message>
+    <message>
+        <source>不存在的路径不加入列表，而在一个提示框中列出。列表随时保存在 $XDG_STATE_HOME/Plovane/ 中，下次启动时可以恢复。</source>
+        <translation>Paths that do not exist are not listed but named in one message box. The list is saved in $XDG_STATE_HOME/Plovane/ as it changes and can be restored at the next start.</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>Options:</translation>
+    </message>
 </context>
 <context>
     <name>EntryNames</name>
@@ -290,6 +325,25 @@
     <message>
         <source>已取消：已完成 %1 / %2</source>
         <translation>Cancelled: %1 / %2 done</translation>
+    </message>
+</context>
+<context>
+    <name>ListStatusLine</name>
+    <message>
+        <source>恢复上次的列表（%1 项）</source>
+        <translation>Restore the last list (%1 entries)</translation>
+    </message>
+    <message>
+        <source>共 %1 项</source>
+        <translation>%1 entries</translation>
+    </message>
+    <message>
+        <source>共 %1 项，%2</source>
+        <translation>%1 entries, %2</translation>
+    </message>
+    <message>
+        <source> · %1 项不存在</source>
+        <translation> · %1 missing</translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,19 @@ void FileListBox_cl::ForEachEntry(
     });
 }
 
+void FileListBox_cl::ForEachItem(const std::function<void(const EntryView& entry)>& visit) const {
+    ForEachEntryView([&visit](std::u16string_view display, const Value* value) {
+        const auto* entry = dynamic_cast<const FileEntry*>(value);
+        const std::u16string_view path = entry != nullptr ? entry->FullPath().View() : display;
+        // A display text lent by the entry lies within its path.
+        const char16_t* start = path.data();
+        const bool within = display.data() >= start && display.data() <= start + path.size() &&
+                            display.data() + display.size() == start + path.size();
+        const int from = within ? static_cast<int>(display.data() - start) : -1;
+        visit({path, from, display, entry != nullptr ? entry->Origin() : EntryOrigin::Drop});
+    });
+}
+
 const FileListBox_cl::FileEntry* FileListBox_cl::EntryAt(int index) const {
     // Only AddItem attaches values here; a checked cast keeps a subclass that
     // attached something else from being misread.

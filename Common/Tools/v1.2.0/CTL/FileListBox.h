@@ -54,6 +54,17 @@ public:
     void ForEachEntry(
         const std::function<void(std::u16string_view display, EntryOrigin origin)>& visit) const;
 
+    // Each entry in list order as it was added: its full path, where in it
+    // the display text starts (-1 when the text is not an end of the path),
+    // the display text and the origin. The views are valid during the call.
+    struct EntryView {
+        std::u16string_view fullPath;
+        int displayFrom;
+        std::u16string_view display;
+        EntryOrigin origin;
+    };
+    void ForEachItem(const std::function<void(const EntryView& entry)>& visit) const;
+
 private:
     class FileEntry;
     const FileEntry* EntryAt(int index) const;

@@ -1,0 +1,279 @@
+#include "app/ListKeeper.h"
+
+#include "platform/Locations.h"
+#include "platform/ReplacingFile.h"
+
+#include <QDateTime>
+#include <QLockFile>
+#include <QMetaObject>
+#include <QString>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace App_ns {
+
+namespace {
+
+// A change is on the disk within a second: the save starts this long after
+// the first change, so a burst of changes is written once.
+constexpr int kSaveDelayMs = 300;
+// Windows of one session, each with a file of its own, before the rest keep
+// none.
+constexpr int kMostWindows = 32;
+constexpr int kSetAsideTries = 100;
+constexpr std::string_view kListSuffix = ".list";
+constexpr std::string_view kOfferSuffix = ".previous.list";
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bytes.clear();
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && status.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            close(descriptor);
+            return got == 0;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    Platform_ns::ReplacingFile file;
+    if (!file.Open(path))
+        return false;
+    std::FILE* stream = file.OpenStream();
+    if (stream == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    if (std::fclose(stream) != 0 || !written)
+        return false;
+    return file.Commit();
+}
+
+bool SetAsideBrokenFile(const std::string& path) {
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    const std::string base = path + ".broken-" + stamp;
+    for (int attempt = 0; attempt < kSetAsideTries; ++attempt) {
+        const std::string target = attempt == 0 ? base : base + '-' + std::to_string(attempt);
+        if (Exists(target))
+            continue;
+        return std::rename(path.c_str(), target.c_str()) == 0;
+    }
+    return false;
+}
+
+// Writes lists in the order given, on a thread of its own; a list waiting for
+// its file is replaced by a newer one for the same file.
+class ListKeeper::Writer {
+public:
+    Writer() : thread_([this] { Run(); }) {}
+
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void Queue(const std::string& path, SavedList list) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            bool replaced = false;
+            for (auto& [waitingPath, waitingList] : waiting_) {
+                if (waitingPath == path) {
+                    waitingList = std::move(list);
+                    replaced = true;
+                }
+            }
+            if (!replaced)
+                waiting_.emplace_back(path, std::move(list));
+        }
+        wake_.notify_all();
+    }
+
+    void WaitUntilWritten() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty())
+                return; // stopping, with everything written
+            auto [path, list] = std::move(waiting_.front());
+            waiting_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            // A list that cannot be written now (a full disk) is written with
+            // the next change; the window goes on either way.
+            (void)WriteWholeFile(path, EncodeSavedList(list));
+            list = SavedList();
+            lock.lock();
+            busy_ = false;
+            if (waiting_.empty())
+                idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::pair<std::string, SavedList>> waiting_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // last: starts once the rest is ready
+};
+
+ListKeeper::ListKeeper(std::string folder, const std::string& sessionKey, Snapshot snapshot,
+                       QObject* parent)
+    : QObject(parent), snapshot_(std::move(snapshot)), writer_(std::make_unique<Writer>()) {
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(kSaveDelayMs);
+    connect(saveTimer_, &QTimer::timeout, this, &ListKeeper::SaveDue);
+    if (!Platform_ns::MakeFolderPath(folder) || !ClaimFile(folder, sessionKey))
+        listPath_.clear();
+}
+
+ListKeeper::~ListKeeper() {
+    if (checker_.joinable())
+        checker_.join();
+    if (changed_)
+        SaveNow();
+    writer_.reset();
+}
+
+bool ListKeeper::ClaimFile(const std::string& folder, const std::string& sessionKey) {
+    for (int number = 1; number <= kMostWindows; ++number) {
+        std::string path = folder + "/list-" + sessionKey;
+        if (number > 1)
+            path += '-' + std::to_string(number);
+        path += kListSuffix;
+        auto lock = std::make_unique<QLockFile>(QString::fromStdString(path + ".lock"));
+        // A lock is never taken over while its window runs, however long;
+        // that of a window that ended without letting go is.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            lock_ = std::move(lock);
+            listPath_ = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ListKeeper::OfferPath() const {
+    if (listPath_.empty())
+        return {};
+    return listPath_.substr(0, listPath_.size() - kListSuffix.size()) + std::string(kOfferSuffix);
+}
+
+void ListKeeper::Start() {
+    if (listPath_.empty())
+        return;
+    // The last run's list, unless it was empty, becomes the one on offer; the
+    // new run's list starts empty in its place.
+    std::string bytes;
+    std::size_t count = 0;
+    if (ReadWholeFile(listPath_, bytes)) {
+        if (!SavedListCount(bytes, count))
+            (void)SetAsideBrokenFile(listPath_);
+        else if (count > 0)
+            (void)std::rename(listPath_.c_str(), OfferPath().c_str());
+    }
+    CheckOffer();
+}
+
+void ListKeeper::CheckOffer() {
+    if (checker_.joinable())
+        checker_.join();
+    const std::string path = OfferPath();
+    checker_ = std::thread([this, path] {
+        std::string bytes;
+        SavedList list;
+        std::size_t count = 0;
+        if (ReadWholeFile(path, bytes)) {
+            if (DecodeSavedList(bytes, list))
+                count = list.entries.size();
+            else
+                (void)SetAsideBrokenFile(path);
+        }
+        // Delivered only while the keeper lives: Qt drops the call with it.
+        QMetaObject::invokeMethod(
+            this, [this, count] { SetOffer(count); }, Qt::QueuedConnection);
+    });
+}
+
+void ListKeeper::SetOffer(std::size_t count) {
+    offeredCount_ = count;
+    emit OfferChanged();
+}
+
+void ListKeeper::NoteChanged() {
+    changed_ = true;
+    if (!listPath_.empty() && !saveTimer_->isActive())
+        saveTimer_->start();
+}
+
+void ListKeeper::SaveDue() {
+    if (!changed_ || listPath_.empty())
+        return;
+    changed_ = false;
+    writer_->Queue(listPath_, snapshot_());
+}
+
+void ListKeeper::SaveNow() {
+    saveTimer_->stop();
+    changed_ = true;
+    SaveDue();
+    writer_->WaitUntilWritten();
+}
+
+void ListKeeper::KeepForOffer(SavedList list) {
+    if (listPath_.empty() || list.entries.empty())
+        return;
+    const std::size_t count = list.entries.size();
+    writer_->Queue(OfferPath(), std::move(list));
+    SetOffer(count);
+}
+
+bool ListKeeper::TakeOffered(SavedList& list) {
+    if (offeredCount_ == 0)
+        return false;
+    writer_->WaitUntilWritten();
+    std::string bytes;
+    const bool read = ReadWholeFile(OfferPath(), bytes);
+    const bool decoded = read && DecodeSavedList(bytes, list);
+    if (read && !decoded)
+        (void)SetAsideBrokenFile(OfferPath());
+    SetOffer(0);
+    return decoded;
+}
+
+} // namespace App_ns

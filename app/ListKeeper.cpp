@@ -232,6 +232,7 @@ void ListKeeper::CheckOffer() {
 
 void ListKeeper::SetOffer(std::size_t count) {
     offeredCount_ = count;
+    offerChecked_ = true;
     emit OfferChanged();
 }
 

@@ -57,6 +57,8 @@ public:
 
     // Entries of the list on offer; 0 when none is.
     std::size_t OfferedCount() const { return offeredCount_; }
+    // True once the list on offer has been looked at (or set aside).
+    bool OfferChecked() const { return offerChecked_; }
     // Reads the offered list and ends the offer. False (and the file set
     // aside) when it cannot be read.
     bool TakeOffered(SavedList& list);
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<Writer> writer_;
     std::thread checker_;
     std::size_t offeredCount_ = 0;
+    bool offerChecked_ = false;
     bool changed_ = false;
 };
 

@@ -35,6 +35,7 @@
 #include "storage/FileStorage.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QSocketNotifier>
@@ -119,6 +120,7 @@ void CTrevixDlg::OnInitDialog() {
     RestoreWindowSize();
     CreateListMenu();
     WatchTerminationRequests();
+    WatchEntryStates();
     KeepList();
     EnableControls();
 }
@@ -142,7 +144,31 @@ void CTrevixDlg::KeepList() {
 }
 
 void CTrevixDlg::UpdateStatusLine() {
-    statusLine_->ShowSummary(static_cast<std::size_t>(fileList_->GetCount()), -1, 0);
+    const CTL_ns::FileListBox_cl::Summary summary = fileList_->Summarize();
+    statusLine_->ShowSummary(summary.count, summary.bytes, summary.missing);
+}
+
+void CTrevixDlg::WatchEntryStates() {
+    // A loaded entry is written the Windows way, relative to the base folder.
+    fileList_->SetPathResolver([this](std::u16string_view path, CTL_ns::EntryOrigin origin) {
+        if (origin == CTL_ns::EntryOrigin::Drop)
+            return Platform_ns::Utf16ToUtf8(path);
+        std::u16string resolved(path);
+        if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
+            resolved = baseDirectoryBox_->GetText().Std() + u'/' + resolved;
+        std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
+        return Platform_ns::Utf16ToUtf8(resolved);
+    });
+    fileList_->SetStatesReported([this] { UpdateStatusLine(); });
+}
+
+void CTrevixDlg::changeEvent(QEvent* event) {
+    Platform_ns::Dialog::changeEvent(event);
+    // What the user did elsewhere (deleting, renaming, unplugging a stick)
+    // shows when the window is back in front.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && fileList_ != nullptr &&
+        fileList_->GetCount() > 0)
+        fileList_->RecheckAll();
 }
 
 SavedList CTrevixDlg::ListAsSaved() const {

@@ -105,6 +105,7 @@ protected:
     void OnHelp() override { OnHelpInfo(); }
     void OnDrop(Platform_ns::ShellDrop& drop) override { OnDropFiles(&drop); }
     bool AcceptsDrops() const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     static Base_ns::SysError_cl MakeError(int code, int line, const String_cl& remark);
@@ -151,6 +152,9 @@ private:
     // Saves the list as it changes and offers back the one kept before.
     void KeepList();
     void UpdateStatusLine();
+    // Shows each entry's state, checked when it is added and when the window
+    // is active again.
+    void WatchEntryStates();
 
     PathListExport& exports_;
     QIcon icon_;

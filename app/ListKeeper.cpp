@@ -214,7 +214,8 @@ void ListKeeper::CheckOffer() {
     if (checker_.joinable())
         checker_.join();
     const std::string path = OfferPath();
-    checker_ = std::thread([this, path] {
+    const int generation = offerGeneration_;
+    checker_ = std::thread([this, path, generation] {
         std::string bytes;
         SavedList list;
         std::size_t count = 0;
@@ -226,7 +227,13 @@ void ListKeeper::CheckOffer() {
         }
         // Delivered only while the keeper lives: Qt drops the call with it.
         QMetaObject::invokeMethod(
-            this, [this, count] { SetOffer(count); }, Qt::QueuedConnection);
+            this,
+            [this, count, generation] {
+                // A list emptied meanwhile is the one on offer now.
+                if (generation == offerGeneration_)
+                    SetOffer(count);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -260,6 +267,7 @@ void ListKeeper::KeepForOffer(SavedList list) {
     if (listPath_.empty() || list.entries.empty())
         return;
     const std::size_t count = list.entries.size();
+    ++offerGeneration_;
     writer_->Queue(OfferPath(), std::move(list));
     SetOffer(count);
 }
@@ -273,6 +281,7 @@ bool ListKeeper::TakeOffered(SavedList& list) {
     const bool decoded = read && DecodeSavedList(bytes, list);
     if (read && !decoded)
         (void)SetAsideBrokenFile(OfferPath());
+    ++offerGeneration_;
     SetOffer(0);
     return decoded;
 }

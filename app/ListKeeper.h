@@ -88,6 +88,9 @@ private:
     std::thread checker_;
     std::size_t offeredCount_ = 0;
     bool offerChecked_ = false;
+    // Counts the changes of the offer, so that a late check of an older one
+    // does not undo a newer one.
+    int offerGeneration_ = 0;
     bool changed_ = false;
 };
 

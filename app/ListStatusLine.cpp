@@ -1,12 +1,12 @@
 #include "app/ListStatusLine.h"
 
+#include "platform/SizeText.h"
 #include "platform/Translation.h"
 #include "platform/qt/QtText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include <cstdio>
 
 namespace App_ns {
 
@@ -39,7 +39,7 @@ void ListStatusLine::ShowOffer(std::size_t count) {
         return;
     }
     offer_->setText(Platform_ns::ToQString(Platform_ns::FillIn(
-        Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"), {GroupedNumber(count)})));
+        Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"), {Platform_ns::GroupedNumber(count)})));
     offer_->show();
 }
 
@@ -52,40 +52,13 @@ std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,
     std::u16string text =
         bytes < 0 || count == 0
             ? Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "共 %1 项"),
-                                  {GroupedNumber(count)})
+                                  {Platform_ns::GroupedNumber(count)})
             : Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "共 %1 项，%2"),
-                                  {GroupedNumber(count), SizeText(bytes)});
+                                  {Platform_ns::GroupedNumber(count), Platform_ns::SizeText(bytes)});
     if (missing > 0)
         text += Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", " · %1 项不存在"),
-                                    {GroupedNumber(missing)});
+                                    {Platform_ns::GroupedNumber(missing)});
     return text;
-}
-
-std::u16string ListStatusLine::GroupedNumber(std::size_t number) {
-    std::string digits = std::to_string(number);
-    std::u16string grouped;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0)
-            grouped += u',';
-        grouped += static_cast<char16_t>(digits[at]);
-    }
-    return grouped;
-}
-
-std::u16string ListStatusLine::SizeText(std::int64_t bytes) {
-    static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB"};
-    if (bytes < 1024)
-        return GroupedNumber(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0))) + u" B";
-    double value = static_cast<double>(bytes) / 1024.0;
-    std::size_t unit = 0;
-    // Rounded as shown: 1023.96 KB reads "1.0 MB", not "1024.0 KB".
-    while (value >= 1023.95 && unit + 1 < std::size(kUnits)) {
-        value /= 1024.0;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-    return Platform_ns::ToU16(QString::fromLatin1(text));
 }
 
 } // namespace App_ns

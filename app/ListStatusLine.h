@@ -30,10 +30,6 @@ public:
 
     // The summary as the user reads it, through the translations.
     static std::u16string SummaryOf(std::size_t count, std::int64_t bytes, std::size_t missing);
-    // 1234567 as "1,234,567".
-    static std::u16string GroupedNumber(std::size_t number);
-    // A size in bytes as "512 B", "2.3 KB", "2.3 MB", "2.3 GB", "1.0 TB".
-    static std::u16string SizeText(std::int64_t bytes);
 
 signals:
     void RestoreRequested();

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QFileIconProvider>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -426,6 +427,16 @@ public:
             return QString::fromUtf16(row->text.data(), static_cast<qsizetype>(row->text.size()));
         case Qt::AccessibleDescriptionRole:
             return ToQString(control_.EntryDescription(index.row()));
+        case Qt::DecorationRole:
+            return control_.IconOf(control_.KindOf(index.row()));
+        case Qt::ForegroundRole:
+            if (control_.KindOf(index.row()) == EntryKind::Missing)
+                return control_.palette().brush(QPalette::Disabled, QPalette::Text);
+            return {};
+        case Qt::ToolTipRole: {
+            std::u16string tip = control_.EntryToolTip(index.row());
+            return tip.empty() ? QVariant() : QVariant(ToQString(tip));
+        }
         default:
             return {};
         }
@@ -540,6 +551,15 @@ public:
             endResetModel();
         }
         pendingAdds_ = 0;
+    }
+
+    // Every entry's icon, colour, tooltip and description may have changed.
+    void NoteStatesChanged() {
+        if (published_ == 0)
+            return;
+        emit dataChanged(index(0), index(published_ - 1),
+                         {Qt::DecorationRole, Qt::ForegroundRole, Qt::ToolTipRole,
+                          Qt::AccessibleDescriptionRole});
     }
 
     // The entry expected to be painted widest: it sets the width of every row,
@@ -721,6 +741,36 @@ void ListBoxControl::ResetContent() {
     model_->Clear();
     if (had)
         emit EntriesChanged();
+}
+
+const QIcon& ListBoxControl::IconOf(EntryKind kind) const {
+    QIcon& icon = icons_[static_cast<int>(kind)];
+    if (!icon.isNull())
+        return icon;
+    // The provider asks the desktop's icon theme and falls back to Qt's own.
+    QFileIconProvider provider;
+    switch (kind) {
+    case EntryKind::Folder:
+        icon = provider.icon(QAbstractFileIconProvider::Folder);
+        break;
+    case EntryKind::Link:
+        icon = QIcon::fromTheme(QStringLiteral("inode-symlink"),
+                                style()->standardIcon(QStyle::SP_FileLinkIcon));
+        break;
+    case EntryKind::Missing:
+        icon = QIcon::fromTheme(QStringLiteral("image-missing"),
+                                style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        break;
+    case EntryKind::File:
+    case EntryKind::Unknown:
+        icon = provider.icon(QAbstractFileIconProvider::File);
+        break;
+    }
+    return icon;
+}
+
+void ListBoxControl::RefreshEntries() {
+    model_->NoteStatesChanged();
 }
 
 void ListBoxControl::keyPressEvent(QKeyEvent* event) {

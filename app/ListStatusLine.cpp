@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-
 namespace App_ns {
 
 ListStatusLine::ListStatusLine(QWidget* parent) : QLabel(parent) {
@@ -38,8 +37,9 @@ void ListStatusLine::ShowOffer(std::size_t count) {
         offer_->hide();
         return;
     }
-    offer_->setText(Platform_ns::ToQString(Platform_ns::FillIn(
-        Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"), {Platform_ns::GroupedNumber(count)})));
+    offer_->setText(Platform_ns::ToQString(
+        Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"),
+                            {Platform_ns::GroupedNumber(count)})));
     offer_->show();
 }
 
@@ -53,8 +53,9 @@ std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,
         bytes < 0 || count == 0
             ? Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "共 %1 项"),
                                   {Platform_ns::GroupedNumber(count)})
-            : Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "共 %1 项，%2"),
-                                  {Platform_ns::GroupedNumber(count), Platform_ns::SizeText(bytes)});
+            : Platform_ns::FillIn(
+                  Platform_ns::Tr("ListStatusLine", "共 %1 项，%2"),
+                  {Platform_ns::GroupedNumber(count), Platform_ns::SizeText(bytes)});
     if (missing > 0)
         text += Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", " · %1 项不存在"),
                                     {Platform_ns::GroupedNumber(missing)});

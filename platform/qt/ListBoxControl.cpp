@@ -4,8 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
-#include <QFileIconProvider>
 #include <QContextMenuEvent>
+#include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QStyledItemDelegate>

@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>把文件列入窗口的列表；本桌面会话已有窗口时，交给那个窗口。</source>
-        <translation>Lists the files in the window's list; when this desktop session has a window already, hands them to that window.</translation>
+        <translation>Lists the files in the window&apos;s list; when this desktop session has a window already, hands them to that window.</translation>
     </message>
     <message>
         <source>不存在的路径不加入列表，而在一个提示框中列出。列表随时保存在 $XDG_STATE_HOME/Plovane/ 中，下次启动时可以恢复。</source>
@@ -155,6 +155,33 @@
     <message>
         <source>无法进入基础目录。</source>
         <translation>The base folder cannot be entered.</translation>
+    </message>
+</context>
+<context>
+    <name>FileListBox</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>链接</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>不存在</source>
+        <translation>Missing</translation>
+    </message>
+    <message>
+        <source>大小：%1</source>
+        <translation>Size: %1</translation>
+    </message>
+    <message>
+        <source>修改时间：%1</source>
+        <translation>Modified: %1</translation>
     </message>
 </context>
 <context>

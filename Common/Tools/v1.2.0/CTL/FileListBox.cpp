@@ -6,8 +6,8 @@
 #include "platform/Translation.h"
 #include "platform/qt/EntryChecker.h"
 
-#include <ctime>
 #include <algorithm>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -55,8 +55,7 @@ std::u16string LocalTimeText(std::int64_t seconds) {
 } // namespace
 
 FileListBox_cl::FileListBox_cl(QWidget* parent)
-    : ListBox_cl(parent),
-      checker_(std::make_unique<Platform_ns::EntryChecker>([this] {
+    : ListBox_cl(parent), checker_(std::make_unique<Platform_ns::EntryChecker>([this] {
           RefreshEntries();
           if (reported_)
               reported_();

@@ -217,13 +217,10 @@ void ListKeeper::CheckOffer() {
     const int generation = offerGeneration_;
     checker_ = std::thread([this, path, generation] {
         std::string bytes;
-        SavedList list;
         std::size_t count = 0;
-        if (ReadWholeFile(path, bytes)) {
-            if (DecodeSavedList(bytes, list))
-                count = list.entries.size();
-            else
-                (void)SetAsideBrokenFile(path);
+        if (ReadWholeFile(path, bytes) && !CheckSavedList(bytes, count)) {
+            count = 0;
+            (void)SetAsideBrokenFile(path);
         }
         // Delivered only while the keeper lives: Qt drops the call with it.
         QMetaObject::invokeMethod(

@@ -46,15 +46,21 @@ public:
         return true;
     }
 
-    // LENGTH:BYTES as UTF-16.
-    bool Field(std::u16string& text) {
+    // LENGTH:BYTES as UTF-16, or passed over for a null text.
+    bool Field(std::u16string* text) {
         std::size_t length = 0;
         if (!Number(length, ':') || length > rest_.size())
             return false;
-        text = Platform_ns::Utf8ToUtf16(rest_.substr(0, length));
+        if (text != nullptr)
+            *text = Platform_ns::Utf8ToUtf16(rest_.substr(0, length));
+        else
+            lastLength_ = length;
         rest_.remove_prefix(length);
         return true;
     }
+
+    // The byte length of the last field passed over.
+    std::size_t LastLength() const { return lastLength_; }
 
     bool Char(char& value) {
         if (rest_.empty())
@@ -66,30 +72,66 @@ public:
 
 private:
     std::string_view rest_;
+    std::size_t lastLength_ = 0;
 };
 
 bool ReadHead(Reader& reader, std::size_t& count) {
     return reader.Literal(kHead) && reader.Literal("entries ") && reader.Number(count, '\n');
 }
 
-bool ReadEntry(Reader& reader, SavedEntry& entry) {
+// One entry into entry, or only checked when entry is null.
+bool ReadEntry(Reader& reader, SavedEntry* entry) {
     char origin = 0;
     if (!reader.Char(origin) || (origin != 'd' && origin != 'p') || !reader.Literal(" "))
         return false;
-    entry.origin = origin == 'd' ? SavedEntry::Origin::Drop : SavedEntry::Origin::PathList;
+    SavedEntry passedOver;
+    SavedEntry& read = entry != nullptr ? *entry : passedOver;
+    read.origin = origin == 'd' ? SavedEntry::Origin::Drop : SavedEntry::Origin::PathList;
     if (reader.Literal("x ")) {
-        entry.displayFrom = -1;
-        return reader.Field(entry.fullPath) && reader.Literal(" ") && reader.Field(entry.display) &&
-               reader.Literal("\n");
+        read.displayFrom = -1;
+        return reader.Field(entry != nullptr ? &read.fullPath : nullptr) && reader.Literal(" ") &&
+               reader.Field(entry != nullptr ? &read.display : nullptr) && reader.Literal("\n");
     }
     std::size_t from = 0;
-    if (!reader.Number(from, ' ') || !reader.Field(entry.fullPath) || !reader.Literal("\n"))
+    if (!reader.Number(from, ' ') || !reader.Field(entry != nullptr ? &read.fullPath : nullptr) ||
+        !reader.Literal("\n"))
         return false;
-    if (from > entry.fullPath.size() ||
-        from > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    // Units of the path; a path passed over has at least as many bytes as
+    // units, and a start past them is refused when the list is read.
+    const std::size_t units = entry != nullptr ? read.fullPath.size() : reader.LastLength();
+    if (from > units || from > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return false;
-    entry.displayFrom = static_cast<int>(from);
-    entry.display.clear();
+    read.displayFrom = static_cast<int>(from);
+    read.display.clear();
+    return true;
+}
+
+// The whole list into list, or only checked when list is null.
+bool ReadList(std::string_view bytes, SavedList* list) {
+    Reader reader(bytes);
+    std::size_t count = 0;
+    SavedList read;
+    if (!ReadHead(reader, count) || !reader.Literal("base ") ||
+        !reader.Field(list != nullptr ? &read.baseFolder : nullptr) || !reader.Literal("\n"))
+        return false;
+    // The count is checked against the entries, not trusted for memory: each
+    // entry takes at least its line's few bytes.
+    constexpr std::size_t kShortestEntry = 7;
+    if (count > bytes.size() / kShortestEntry)
+        return false;
+    if (list != nullptr)
+        read.entries.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        SavedEntry entry;
+        if (!ReadEntry(reader, list != nullptr ? &entry : nullptr))
+            return false;
+        if (list != nullptr)
+            read.entries.push_back(std::move(entry));
+    }
+    if (!reader.Literal(kEnd) || !reader.AtEnd())
+        return false;
+    if (list != nullptr)
+        *list = std::move(read);
     return true;
 }
 
@@ -122,28 +164,11 @@ std::string EncodeSavedList(const SavedList& list) {
 }
 
 bool DecodeSavedList(std::string_view bytes, SavedList& list) {
-    Reader reader(bytes);
-    std::size_t count = 0;
-    SavedList read;
-    if (!ReadHead(reader, count) || !reader.Literal("base ") || !reader.Field(read.baseFolder) ||
-        !reader.Literal("\n"))
-        return false;
-    // The count is checked against the entries, not trusted for memory: each
-    // entry takes at least its line's few bytes.
-    constexpr std::size_t kShortestEntry = 7;
-    if (count > bytes.size() / kShortestEntry)
-        return false;
-    read.entries.reserve(count);
-    for (std::size_t index = 0; index < count; ++index) {
-        SavedEntry entry;
-        if (!ReadEntry(reader, entry))
-            return false;
-        read.entries.push_back(std::move(entry));
-    }
-    if (!reader.Literal(kEnd) || !reader.AtEnd())
-        return false;
-    list = std::move(read);
-    return true;
+    return ReadList(bytes, &list);
+}
+
+bool CheckSavedList(std::string_view bytes, std::size_t& count) {
+    return ReadList(bytes, nullptr) && SavedListCount(bytes, count);
 }
 
 bool SavedListCount(std::string_view bytes, std::size_t& count) {

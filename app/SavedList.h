@@ -44,6 +44,9 @@ struct SavedList {
 std::string EncodeSavedList(const SavedList& list);
 // The list the bytes hold; false when they are not a whole saved list.
 [[nodiscard]] bool DecodeSavedList(std::string_view bytes, SavedList& list);
+// True when the bytes are a whole saved list, of count entries; cheaper than
+// reading it, as nothing is kept.
+[[nodiscard]] bool CheckSavedList(std::string_view bytes, std::size_t& count);
 // Only the number of entries from the head of the file; false when even the
 // head is not that of a saved list.
 [[nodiscard]] bool SavedListCount(std::string_view bytes, std::size_t& count);

@@ -51,6 +51,9 @@ TEST(SavedListTest, EveryListComesBackExactly) {
         std::size_t count = 99;
         ASSERT_TRUE(App_ns::SavedListCount(EncodeSavedList(c.list), count)) << c.name;
         EXPECT_EQ(count, c.list.entries.size()) << c.name;
+        count = 99;
+        ASSERT_TRUE(App_ns::CheckSavedList(EncodeSavedList(c.list), count)) << c.name;
+        EXPECT_EQ(count, c.list.entries.size()) << c.name;
     }
 }
 
@@ -59,7 +62,9 @@ TEST(SavedListTest, AFileCutShortAnywhereIsRefused) {
     const std::string bytes = EncodeSavedList(kLists[5].list);
     for (std::size_t length = 0; length < bytes.size(); ++length) {
         SavedList read;
+        std::size_t count = 0;
         EXPECT_FALSE(DecodeSavedList(bytes.substr(0, length), read)) << "cut at " << length;
+        EXPECT_FALSE(App_ns::CheckSavedList(bytes.substr(0, length), count)) << "cut at " << length;
     }
 }
 
@@ -90,7 +95,9 @@ TEST(SavedListTest, BytesThatAreNotAListAreRefused) {
     };
     for (const BrokenCase& c : cases) {
         SavedList read;
+        std::size_t count = 0;
         EXPECT_FALSE(DecodeSavedList(c.bytes, read)) << c.name;
+        EXPECT_FALSE(App_ns::CheckSavedList(c.bytes, count)) << c.name;
     }
 }
 

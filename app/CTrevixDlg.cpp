@@ -149,15 +149,19 @@ void CTrevixDlg::UpdateStatusLine() {
 }
 
 void CTrevixDlg::WatchEntryStates() {
-    // A loaded entry is written the Windows way, relative to the base folder.
-    fileList_->SetPathResolver([this](std::u16string_view path, CTL_ns::EntryOrigin origin) {
-        if (origin == CTL_ns::EntryOrigin::Drop)
-            return Platform_ns::Utf16ToUtf8(path);
-        std::u16string resolved(path);
-        if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
-            resolved = baseDirectoryBox_->GetText().Std() + u'/' + resolved;
-        std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
-        return Platform_ns::Utf16ToUtf8(resolved);
+    fileList_->SetPathResolver([this] {
+        // A loaded entry is written the Windows way, relative to the base
+        // folder as it is when the check is asked for.
+        return [base = baseDirectoryBox_->GetText().Std()](std::u16string_view path,
+                                                           CTL_ns::EntryOrigin origin) {
+            if (origin == CTL_ns::EntryOrigin::Drop)
+                return Platform_ns::Utf16ToUtf8(path);
+            std::u16string resolved(path);
+            if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
+                resolved = base + u'/' + resolved;
+            std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
+            return Platform_ns::Utf16ToUtf8(resolved);
+        };
     });
     fileList_->SetStatesReported([this] { UpdateStatusLine(); });
 }

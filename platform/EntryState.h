@@ -12,6 +12,12 @@ enum class EntryKind : std::uint8_t { Unknown, File, Folder, Link, Missing };
 
 class EntryState {
 public:
+    EntryState() = default;
+    // A subclass may carry what the state is of.
+    virtual ~EntryState() = default;
+    EntryState(const EntryState&) = delete;
+    EntryState& operator=(const EntryState&) = delete;
+
     EntryKind Kind() const { return kind_.load(std::memory_order_relaxed); }
     // Bytes, a folder's summed over everything below it; -1 while not known.
     std::int64_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }

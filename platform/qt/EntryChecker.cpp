@@ -30,7 +30,7 @@ EntryChecker::~EntryChecker() {
 }
 
 void EntryChecker::Add(Work work) {
-    if (work.empty())
+    if (work.states.empty())
         return;
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -69,10 +69,14 @@ void EntryChecker::Run() {
         stopCurrent_ = false;
         lock.unlock();
         auto lastReport = std::chrono::steady_clock::now();
-        for (auto& [path, state] : work) {
+        for (const std::shared_ptr<EntryState>& state : work.states) {
             if (stopCurrent_)
                 break;
-            state->Check(path, stopCurrent_);
+            const std::string path = work.pathOf(*state);
+            if (path.empty())
+                state->Forget();
+            else
+                state->Check(path, stopCurrent_);
             if (std::chrono::steady_clock::now() - lastReport >= kReportEvery) {
                 Report();
                 lastReport = std::chrono::steady_clock::now();

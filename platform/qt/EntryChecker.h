@@ -23,8 +23,12 @@ namespace Platform_ns {
 class EntryChecker : public QObject {
     Q_OBJECT
 public:
-    // A path to look at (UTF-8) and the state to fill in.
-    using Work = std::vector<std::pair<std::string, std::shared_ptr<EntryState>>>;
+    // States to fill in, and the path (UTF-8) each is of, asked on the
+    // checking thread: an empty path leaves the state not known.
+    struct Work {
+        std::vector<std::shared_ptr<EntryState>> states;
+        std::function<std::string(const EntryState& state)> pathOf;
+    };
 
     // reported: called on this object's thread after states changed.
     explicit EntryChecker(std::function<void()> reported, QObject* parent = nullptr);

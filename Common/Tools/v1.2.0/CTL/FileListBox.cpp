@@ -19,22 +19,28 @@ namespace CTL_ns {
 using Base_ns::ErrorItem_cl;
 
 // What a file entry carries besides its display text.
+// An entry's path, origin and state, shared with the checking thread, which
+// reads the path and fills in the state, also after the entry is gone.
+class FileListBox_cl::Record : public Platform_ns::EntryState {
+public:
+    Record(String_cl fullPath, EntryOrigin origin) : fullPath(std::move(fullPath)), origin(origin) {}
+
+    const String_cl fullPath;
+    const EntryOrigin origin;
+};
+
 class FileListBox_cl::FileEntry : public ListBoxControl::Value {
 public:
     FileEntry(String_cl fullPath, EntryOrigin origin)
-        : fullPath_(std::move(fullPath)), origin_(origin),
-          state_(std::make_shared<Platform_ns::EntryState>()) {}
+        : record_(std::make_shared<Record>(std::move(fullPath), origin)) {}
 
-    const String_cl& FullPath() const { return fullPath_; }
-    EntryOrigin Origin() const { return origin_; }
-    // Shared with the checking thread, which may still fill it in after the
-    // entry is gone.
-    const std::shared_ptr<Platform_ns::EntryState>& State() const { return state_; }
+    const String_cl& FullPath() const { return record_->fullPath; }
+    EntryOrigin Origin() const { return record_->origin; }
+    const Platform_ns::EntryState& State() const { return *record_; }
+    const std::shared_ptr<Record>& Shared() const { return record_; }
 
 private:
-    String_cl fullPath_;
-    EntryOrigin origin_;
-    std::shared_ptr<Platform_ns::EntryState> state_;
+    std::shared_ptr<Record> record_;
 };
 
 namespace {
@@ -63,24 +69,20 @@ FileListBox_cl::FileListBox_cl(QWidget* parent)
 
 FileListBox_cl::~FileListBox_cl() = default;
 
-std::string FileListBox_cl::PathToCheck(const FileEntry& entry) const {
-    if (resolver_)
-        return resolver_(entry.FullPath().View(), entry.Origin());
-    if (entry.Origin() != EntryOrigin::Drop)
-        return {};
-    return Platform_ns::Utf16ToUtf8(entry.FullPath().View());
-}
-
 void FileListBox_cl::CheckStates(const std::vector<const FileEntry*>& entries, bool replacing) {
     Platform_ns::EntryChecker::Work work;
-    work.reserve(entries.size());
-    for (const FileEntry* entry : entries) {
-        std::string path = PathToCheck(*entry);
-        if (path.empty())
-            entry->State()->Forget();
-        else
-            work.emplace_back(std::move(path), entry->State());
-    }
+    work.states.reserve(entries.size());
+    for (const FileEntry* entry : entries)
+        work.states.push_back(entry->Shared());
+    PathResolver resolver = resolverMaker_ ? resolverMaker_() : PathResolver();
+    work.pathOf = [resolver](const Platform_ns::EntryState& state) {
+        const auto& record = static_cast<const Record&>(state);
+        if (resolver)
+            return resolver(record.fullPath.View(), record.origin);
+        if (record.origin != EntryOrigin::Drop)
+            return std::string();
+        return Platform_ns::Utf16ToUtf8(record.fullPath.View());
+    };
     if (replacing)
         checker_->Replace(std::move(work));
     else
@@ -109,7 +111,7 @@ FileListBox_cl::Summary FileListBox_cl::Summarize() const {
         const auto* entry = dynamic_cast<const FileEntry*>(value);
         if (entry == nullptr)
             return;
-        const Platform_ns::EntryState& state = *entry->State();
+        const Platform_ns::EntryState& state = entry->State();
         if (state.Kind() == EntryKind::Missing)
             ++summary.missing;
         else if (state.Bytes() > 0)
@@ -121,7 +123,7 @@ FileListBox_cl::Summary FileListBox_cl::Summarize() const {
 
 Platform_ns::EntryKind FileListBox_cl::KindOf(int index) const {
     const FileEntry* entry = EntryAt(index);
-    return entry != nullptr ? entry->State()->Kind() : EntryKind::Unknown;
+    return entry != nullptr ? entry->State().Kind() : EntryKind::Unknown;
 }
 
 std::u16string FileListBox_cl::EntryDescription(int index) const {
@@ -145,7 +147,7 @@ std::u16string FileListBox_cl::EntryToolTip(int index) const {
     if (entry == nullptr)
         return {};
     std::u16string tip = entry->FullPath().Std();
-    const Platform_ns::EntryState& state = *entry->State();
+    const Platform_ns::EntryState& state = entry->State();
     if (state.Kind() == EntryKind::Missing)
         return tip + u'\n' + Platform_ns::Tr("FileListBox", "不存在");
     if (state.Bytes() >= 0)

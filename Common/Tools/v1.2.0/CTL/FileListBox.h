@@ -80,8 +80,11 @@ public:
     // The path of the file system an entry names (UTF-8), or empty where it
     // names none that can be known; by default a system entry's full path,
     // and nothing for a loaded one, whose path is relative to the base folder.
+    // Called on the checking thread, so it must hold what it needs.
     using PathResolver = std::function<std::string(std::u16string_view fullPath, EntryOrigin)>;
-    void SetPathResolver(PathResolver resolver) { resolver_ = std::move(resolver); }
+    // Makes the resolver of each check, on the window's thread, when the
+    // check is asked for.
+    void SetPathResolver(std::function<PathResolver()> maker) { resolverMaker_ = std::move(maker); }
     // Called after states changed, from the event loop.
     void SetStatesReported(std::function<void()> reported) { reported_ = std::move(reported); }
     // Looks at every entry's path again.
@@ -105,11 +108,11 @@ protected:
 
 private:
     class FileEntry;
+    class Record;
     const FileEntry* EntryAt(int index) const;
-    std::string PathToCheck(const FileEntry& entry) const;
     void CheckStates(const std::vector<const FileEntry*>& entries, bool replacing);
 
-    PathResolver resolver_;
+    std::function<PathResolver()> resolverMaker_;
     std::function<void()> reported_;
     std::unique_ptr<Platform_ns::EntryChecker> checker_;
     SysError_cl MakeError(int code, int line) const;

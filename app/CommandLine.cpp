@@ -173,7 +173,7 @@ std::string CommandLine::ManualPage(const std::string& date) {
     const std::string version = Platform_ns::Utf16ToUtf8(kVersion);
     std::string page = ".TH PLOVANE 1 \"" + date + "\" \"Plovane " + version + "\"\n";
     page += ".SH NAME\nplovane \\- " + Roff(Summary()) + "\n";
-    page += ".SH SYNOPSIS\n.B plovane\n.RI [ OPTION ]... [ FILE ]...\n";
+    page += ".SH SYNOPSIS\n.B plovane\n.RI [ OPTION \"]... [\" FILE ]...\n";
     page += ".SH DESCRIPTION\n" + Roff(Summary()) + "\n.PP\n" + Roff(Details()) + "\n";
     page += ".SH OPTIONS\n";
     for (const OptionText& option : kOptions) {

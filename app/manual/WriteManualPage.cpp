@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     }
     int count = 1;
     QCoreApplication application(count, argv);
-    Platform_ns::Translations translations(
-        "en_US.UTF-8", QString::fromLatin1(Resource_ns::kEnglishTranslation));
+    Platform_ns::Translations translations("en_US.UTF-8",
+                                           QString::fromLatin1(Resource_ns::kEnglishTranslation));
     std::ofstream page(argv[2], std::ios::binary);
     page << App_ns::CommandLine::ManualPage(argv[1]);
     page.close();

@@ -653,6 +653,10 @@ ListBoxControl::ListBoxControl(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
+    // The entries' icons as small as the desktop draws them in lists, so that
+    // a row stays as high as its text.
+    const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(iconSide, iconSide));
 }
 
 ListBoxControl::~ListBoxControl() {

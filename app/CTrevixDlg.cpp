@@ -193,6 +193,9 @@ SavedList CTrevixDlg::ListAsSaved() const {
 }
 
 void CTrevixDlg::OnRestoreList() {
+    // Not while a command runs: the list is its to read.
+    if (!IsCloseCommandEnabled())
+        return;
     RunCommand([this] {
         SavedList list;
         if (!keeper_->TakeOffered(list))
@@ -337,13 +340,13 @@ void CTrevixDlg::DeclareSettings() {
 void CTrevixDlg::DisableControls() {
     for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList, kOutputPathsButton,
                    kClearButton, kCopyButton, kMoveButton, kLoadPathsButton, kMakeBatchButton,
-                   kVersionButton, kCloseButton})
+                   kVersionButton, kCloseButton, kListStatus})
         EnableControl(id, false);
     SetCloseCommandEnabled(false);
 }
 
 void CTrevixDlg::EnableControls() {
-    for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList})
+    for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList, kListStatus})
         EnableControl(id, true);
     for (int id : {kOutputPathsButton, kClearButton, kCopyButton, kMoveButton})
         EnableControl(id, fileList_->GetCount() > 0);

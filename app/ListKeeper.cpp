@@ -1,21 +1,20 @@
 #include "app/ListKeeper.h"
 
 #include "platform/Locations.h"
-#include "platform/ReplacingFile.h"
+#include "platform/WholeFile.h"
 
-#include <QDateTime>
 #include <QLockFile>
 #include <QMetaObject>
 #include <QString>
 #include <QTimer>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace App_ns {
+
+using Platform_ns::ReadWholeFile;
+using Platform_ns::SetAsideBrokenFile;
+using Platform_ns::WriteWholeFile;
 
 namespace {
 
@@ -25,63 +24,10 @@ constexpr int kSaveDelayMs = 300;
 // Windows of one session, each with a file of its own, before the rest keep
 // none.
 constexpr int kMostWindows = 32;
-constexpr int kSetAsideTries = 100;
 constexpr std::string_view kListSuffix = ".list";
 constexpr std::string_view kOfferSuffix = ".previous.list";
 
-bool Exists(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
-}
-
 } // namespace
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    bytes.clear();
-    struct stat status {};
-    if (fstat(descriptor, &status) == 0 && status.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            close(descriptor);
-            return got == 0;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    Platform_ns::ReplacingFile file;
-    if (!file.Open(path))
-        return false;
-    std::FILE* stream = file.OpenStream();
-    if (stream == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    if (std::fclose(stream) != 0 || !written)
-        return false;
-    return file.Commit();
-}
-
-bool SetAsideBrokenFile(const std::string& path) {
-    const std::string stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    const std::string base = path + ".broken-" + stamp;
-    for (int attempt = 0; attempt < kSetAsideTries; ++attempt) {
-        const std::string target = attempt == 0 ? base : base + '-' + std::to_string(attempt);
-        if (Exists(target))
-            continue;
-        return std::rename(path.c_str(), target.c_str()) == 0;
-    }
-    return false;
-}
 
 // Writes lists in the order given, on a thread of its own; a list waiting for
 // its file is replaced by a newer one for the same file.

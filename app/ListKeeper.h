@@ -94,12 +94,4 @@ private:
     bool changed_ = false;
 };
 
-// Reads a whole file; false when it cannot be read.
-[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& bytes);
-// Writes bytes to path whole or not at all; false when not.
-[[nodiscard]] bool WriteWholeFile(const std::string& path, const std::string& bytes);
-// Renames a file that cannot be read as what it should be to
-// "<path>.broken-<date>-<time>[-n]"; false when it could not be.
-bool SetAsideBrokenFile(const std::string& path);
-
 } // namespace App_ns

@@ -27,6 +27,7 @@
 #include "app/SavedList.h"
 #include "base/Error.h"
 #include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "platform/qt/ShellDrop.h"
 
 #include <chrono>
@@ -170,7 +171,7 @@ int Keep(const std::string& pathsFile, const std::string& base, const std::strin
         const int from = below ? static_cast<int>(list.baseFolder.size()) : 0;
         list.entries.push_back({std::move(fullPath), from, u"", App_ns::SavedEntry::Origin::Drop});
     }
-    if (!App_ns::WriteWholeFile(keptFile, App_ns::EncodeSavedList(list)))
+    if (!Platform_ns::WriteWholeFile(keptFile, App_ns::EncodeSavedList(list)))
         throw std::runtime_error("the kept list could not be written");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The kept list: written whole whatever moment the writer is killed at, one
 // file for each window, and a file that cannot be read set aside.
 #include "app/ListKeeper.h"
+#include "platform/WholeFile.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -56,14 +57,15 @@ TEST(ListKeeperTest, AKilledWriterLeavesAWholeList) {
         ASSERT_GE(writer, 0);
         if (writer == 0) {
             for (std::size_t count = 1;; count = count % 3000 + 1 + count / 2)
-                (void)App_ns::WriteWholeFile(path, App_ns::EncodeSavedList(NumberedList(count)));
+                (void)Platform_ns::WriteWholeFile(path,
+                                                  App_ns::EncodeSavedList(NumberedList(count)));
         }
         usleep(static_cast<useconds_t>(moment(random)));
         kill(writer, SIGKILL);
         int status = 0;
         waitpid(writer, &status, 0);
         std::string bytes;
-        if (!App_ns::ReadWholeFile(path, bytes))
+        if (!Platform_ns::ReadWholeFile(path, bytes))
             continue; // killed before its first list
         SavedList read;
         ASSERT_TRUE(App_ns::DecodeSavedList(bytes, read)) << "round " << round;
@@ -83,7 +85,7 @@ TEST(ListKeeperTest, AChangeIsSavedWithinASecond) {
     SavedList read;
     WaitFor([&] {
         std::string bytes;
-        return App_ns::ReadWholeFile(keeper.ListPath(), bytes) &&
+        return Platform_ns::ReadWholeFile(keeper.ListPath(), bytes) &&
                App_ns::DecodeSavedList(bytes, read);
     });
     EXPECT_FALSE(second.hasExpired()) << "saved later than a second after the change";
@@ -106,7 +108,7 @@ TEST(ListKeeperTest, TwoWindowsNeverShareAFile) {
     second.SaveNow();
     std::string bytes;
     SavedList read;
-    ASSERT_TRUE(App_ns::ReadWholeFile(first->ListPath(), bytes));
+    ASSERT_TRUE(Platform_ns::ReadWholeFile(first->ListPath(), bytes));
     ASSERT_TRUE(App_ns::DecodeSavedList(bytes, read));
     EXPECT_EQ(read, firstList);
     // Once the first window is gone its file is free for the next one.

@@ -3,6 +3,7 @@
 #include "app/ListKeeper.h"
 #include "app/SavedList.h"
 #include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "support/TempFolder.h"
 
 #include <QDeadlineTimer>
@@ -69,7 +70,7 @@ protected:
         SavedList list;
         while (!guard.hasExpired()) {
             std::string bytes;
-            if (App_ns::ReadWholeFile(file, bytes) && App_ns::DecodeSavedList(bytes, list) &&
+            if (Platform_ns::ReadWholeFile(file, bytes) && App_ns::DecodeSavedList(bytes, list) &&
                 list.entries.size() >= count)
                 break;
             QThread::msleep(20);

@@ -23,7 +23,7 @@ using Base_ns::ErrorItem_cl;
 // reads the path and fills in the state, also after the entry is gone.
 class FileListBox_cl::Record : public Platform_ns::EntryState {
 public:
-    Record(String_cl fullPath, EntryOrigin origin) : fullPath(std::move(fullPath)), origin(origin) {}
+    Record(String_cl path, EntryOrigin cameFrom) : fullPath(std::move(path)), origin(cameFrom) {}
 
     const String_cl fullPath;
     const EntryOrigin origin;

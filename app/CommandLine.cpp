@@ -121,7 +121,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
     for (const auto& [option, takesValue] : qtOptions) {
         if (!parser.isSet(option))
             continue;
-        const std::string name = "-" + option.names().front().toStdString();
+        std::string name(1, '-');
+        name += option.names().front().toStdString();
         if (!takesValue) {
             line.qtOptions_.push_back(name);
             continue;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace App_ns {
@@ -47,14 +49,11 @@ public:
     void Queue(const std::string& path, SavedList list) {
         {
             std::lock_guard<std::mutex> guard(mutex_);
-            bool replaced = false;
-            for (auto& [waitingPath, waitingList] : waiting_) {
-                if (waitingPath == path) {
-                    waitingList = std::move(list);
-                    replaced = true;
-                }
-            }
-            if (!replaced)
+            auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
+                                        [&path](const auto& job) { return job.first == path; });
+            if (waiting != waiting_.end())
+                waiting->second = std::move(list);
+            else
                 waiting_.emplace_back(path, std::move(list));
         }
         wake_.notify_all();
@@ -96,7 +95,7 @@ private:
     std::thread thread_; // last: starts once the rest is ready
 };
 
-ListKeeper::ListKeeper(std::string folder, const std::string& sessionKey, Snapshot snapshot,
+ListKeeper::ListKeeper(const std::string& folder, const std::string& sessionKey, Snapshot snapshot,
                        QObject* parent)
     : QObject(parent), snapshot_(std::move(snapshot)), writer_(std::make_unique<Writer>()) {
     saveTimer_ = new QTimer(this);
@@ -117,9 +116,13 @@ ListKeeper::~ListKeeper() {
 
 bool ListKeeper::ClaimFile(const std::string& folder, const std::string& sessionKey) {
     for (int number = 1; number <= kMostWindows; ++number) {
-        std::string path = folder + "/list-" + sessionKey;
-        if (number > 1)
-            path += '-' + std::to_string(number);
+        std::string path = folder;
+        path += "/list-";
+        path += sessionKey;
+        if (number > 1) {
+            path += '-';
+            path += std::to_string(number);
+        }
         path += kListSuffix;
         auto lock = std::make_unique<QLockFile>(QString::fromStdString(path + ".lock"));
         // A lock is never taken over while its window runs, however long;

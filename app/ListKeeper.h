@@ -36,7 +36,7 @@ public:
 
     // folder: where the lists are kept (made when missing); sessionKey: the
     // desktop session (Platform_ns::DesktopSessionKey()).
-    ListKeeper(std::string folder, const std::string& sessionKey, Snapshot snapshot,
+    ListKeeper(const std::string& folder, const std::string& sessionKey, Snapshot snapshot,
                QObject* parent = nullptr);
     // Saves a change not saved yet and waits until everything is written.
     ~ListKeeper() override;

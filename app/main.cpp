@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     frameworkArguments.insert(frameworkArguments.end(), commandLine.QtOptions().begin(),
                               commandLine.QtOptions().end());
     std::vector<char*> frameworkArgv;
+    frameworkArgv.reserve(frameworkArguments.size() + 1);
     for (std::string& argument : frameworkArguments)
         frameworkArgv.push_back(argument.data());
     frameworkArgv.push_back(nullptr);

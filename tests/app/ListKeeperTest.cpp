@@ -30,8 +30,12 @@ SavedList NumberedList(std::size_t count) {
     for (std::size_t index = 0; index < count; ++index) {
         const std::string digits = std::to_string(index);
         const std::u16string number(digits.begin(), digits.end());
-        list.entries.push_back({u"/base/folder " + number + u"/file\n" + number + u".txt", 6, u"",
-                                SavedEntry::Origin::Drop});
+        std::u16string path = u"/base/folder ";
+        path += number;
+        path += u"/file\n";
+        path += number;
+        path += u".txt";
+        list.entries.push_back({std::move(path), 6, u"", SavedEntry::Origin::Drop});
     }
     return list;
 }

@@ -224,7 +224,7 @@ TEST_F(SingleInstanceTest, EachDisplayHasASocketOfItsOwn) {
 TEST_F(SingleInstanceTest, ALiveSocketIsNeverReplaced) {
     StartFirst();
     SingleInstance intruder(SocketPath());
-    EXPECT_FALSE(intruder.Listen([](Paths) {}));
+    EXPECT_FALSE(intruder.Listen([](const Paths&) {}));
     EXPECT_TRUE(StartLater({u"/after/x.txt"})) << "the first window no longer answers";
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], Paths{u"/after/x.txt"});

@@ -35,14 +35,18 @@ CTrevixApp::CTrevixApp(std::vector<String_cl> files, std::string socketPath)
 CTrevixApp::~CTrevixApp() = default;
 
 bool CTrevixApp::InitInstance() {
+    // Handing over or listening is done in turn with other starts of the
+    // session; without a turn (another start hangs) this one goes on alone.
+    (void)instance_->Claim();
     if (HandOverToRunningWindow())
         return false;
     PathListExport::RemoveAbandoned();
     {
         CTrevixDlg dialog(exports_);
         dialog.Create();
-        dialog.AddFiles(files_);
         ServeLaterStarts(dialog);
+        instance_->Release();
+        dialog.AddStartFiles(files_);
         dialog.DoModal();
         // No later start may reach the dialog once it is gone.
         instance_.reset();
@@ -66,7 +70,7 @@ void CTrevixApp::ServeLaterStarts(CTrevixDlg& dialog) {
         files.reserve(paths.size());
         for (std::u16string& path : paths)
             files.emplace_back(std::move(path));
-        dialog.AddFiles(files);
+        dialog.AddStartFiles(files);
         dialog.BringToFront();
     });
 }

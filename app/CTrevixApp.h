@@ -16,9 +16,9 @@ using Base_ns::String_cl;
 
 class CTrevixDlg;
 
-// The application: one window per user. A start with files lists them; a
-// start while the window is open hands its files to that window, brings it to
-// the front and ends. It owns what the commands leave for other programs while
+// The application: one window per desktop session. A start with files lists
+// them; a start while the window is open hands its files to that window,
+// brings it to the front and ends. It owns what the commands leave for other programs while
 // it runs (the exported lists), and removes it before it goes.
 class CTrevixApp {
 public:

@@ -9,6 +9,8 @@
 #include "app/BatchFile.h"
 #include "app/EntryLists.h"
 #include "app/EntryNames.h"
+#include "app/ListKeeper.h"
+#include "app/ListStatusLine.h"
 #include "app/PassedOverList.h"
 #include "app/PathListExport.h"
 #include "app/Paths.h"
@@ -17,6 +19,7 @@
 #include "app/ShellScript.h"
 #include "app/TransferRunner.h"
 #include "platform/DesktopHandler.h"
+#include "platform/DesktopSession.h"
 #include "platform/FileSystem.h"
 #include "platform/Locations.h"
 #include "platform/ProcessInfo.h"
@@ -32,6 +35,7 @@
 #include "storage/FileStorage.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QSocketNotifier>
@@ -92,6 +96,8 @@ CTrevixDlg::CTrevixDlg(PathListExport& exports, QWidget* parent)
 }
 
 CTrevixDlg::~CTrevixDlg() {
+    // The last change is written while the list is still there to be read.
+    keeper_.reset();
     RememberWindowSize();
     Storage_ns::CloseFileStorage();
 }
@@ -101,6 +107,8 @@ QWidget* CTrevixDlg::BindControl(const Platform_ns::ControlTemplate& control) {
         return fileList_ = new CTL_ns::FileListBox_cl(this);
     if (control.id == kBaseDirectoryBox)
         return baseDirectoryBox_ = new CTL_ns::ComboBox_cl(this);
+    if (control.id == kListStatus)
+        return statusLine_ = new ListStatusLine(this);
     return nullptr;
 }
 
@@ -112,7 +120,132 @@ void CTrevixDlg::OnInitDialog() {
     RestoreWindowSize();
     CreateListMenu();
     WatchTerminationRequests();
+    WatchEntryStates();
+    KeepList();
     EnableControls();
+}
+
+void CTrevixDlg::KeepList() {
+    keeper_ =
+        std::make_unique<ListKeeper>(Platform_ns::StateFolder(), Platform_ns::DesktopSessionKey(),
+                                     [this] { return ListAsSaved(); });
+    connect(fileList_, &Platform_ns::ListBoxControl::EntriesChanged, this, [this] {
+        keeper_->NoteChanged();
+        UpdateStatusLine();
+    });
+    // The base folder is part of what is kept.
+    connect(baseDirectoryBox_, &QComboBox::currentTextChanged, keeper_.get(),
+            &ListKeeper::NoteChanged);
+    connect(keeper_.get(), &ListKeeper::OfferChanged, this,
+            [this] { statusLine_->ShowOffer(keeper_->OfferedCount()); });
+    connect(statusLine_, &ListStatusLine::RestoreRequested, this, &CTrevixDlg::OnRestoreList);
+    UpdateStatusLine();
+    keeper_->Start();
+}
+
+void CTrevixDlg::UpdateStatusLine() {
+    const CTL_ns::FileListBox_cl::Summary summary = fileList_->Summarize();
+    statusLine_->ShowSummary(summary.count, summary.bytes, summary.missing);
+}
+
+void CTrevixDlg::WatchEntryStates() {
+    fileList_->SetPathResolver([this] {
+        // A loaded entry is written the Windows way, relative to the base
+        // folder as it is when the check is asked for.
+        return [base = baseDirectoryBox_->GetText().Std()](std::u16string_view path,
+                                                           CTL_ns::EntryOrigin origin) {
+            if (origin == CTL_ns::EntryOrigin::Drop)
+                return Platform_ns::Utf16ToUtf8(path);
+            std::u16string resolved(path);
+            if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
+                resolved = base + u'/' + resolved;
+            std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
+            return Platform_ns::Utf16ToUtf8(resolved);
+        };
+    });
+    fileList_->SetStatesReported([this] { UpdateStatusLine(); });
+}
+
+void CTrevixDlg::changeEvent(QEvent* event) {
+    Platform_ns::Dialog::changeEvent(event);
+    // What the user did elsewhere (deleting, renaming, unplugging a stick)
+    // shows when the window is back in front.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && fileList_ != nullptr &&
+        fileList_->GetCount() > 0)
+        fileList_->RecheckAll();
+}
+
+SavedList CTrevixDlg::ListAsSaved() const {
+    SavedList list;
+    list.baseFolder = baseDirectoryBox_->GetText().Std();
+    list.entries.reserve(static_cast<std::size_t>(fileList_->GetCount()));
+    fileList_->ForEachItem([&list](const CTL_ns::FileListBox_cl::EntryView& entry) {
+        SavedEntry saved;
+        saved.fullPath = entry.fullPath;
+        saved.displayFrom = entry.displayFrom;
+        if (entry.displayFrom < 0)
+            saved.display = entry.display;
+        saved.origin = entry.origin == CTL_ns::EntryOrigin::PathList ? SavedEntry::Origin::PathList
+                                                                     : SavedEntry::Origin::Drop;
+        list.entries.push_back(std::move(saved));
+    });
+    return list;
+}
+
+void CTrevixDlg::OnRestoreList() {
+    // Not while a command runs: the list is its to read.
+    if (!IsCloseCommandEnabled())
+        return;
+    RunCommand([this] {
+        SavedList list;
+        if (!keeper_->TakeOffered(list))
+            return;
+        if (baseDirectoryBox_->GetText().IsEmpty() && !list.baseFolder.empty())
+            baseDirectoryBox_->SetWindowText(list.baseFolder);
+        std::vector<CTL_ns::FileListBox_cl::NewItem> items;
+        std::vector<SavedEntry> ownTexts;
+        items.reserve(list.entries.size());
+        for (SavedEntry& entry : list.entries) {
+            const CTL_ns::EntryOrigin origin = entry.origin == SavedEntry::Origin::PathList
+                                                   ? CTL_ns::EntryOrigin::PathList
+                                                   : CTL_ns::EntryOrigin::Drop;
+            if (entry.displayFrom < 0)
+                ownTexts.push_back(std::move(entry));
+            else
+                items.push_back({String_cl(std::move(entry.fullPath)), entry.displayFrom, origin});
+        }
+        list.entries = std::vector<SavedEntry>();
+        fileList_->AddItems(std::move(items));
+        for (const SavedEntry& entry : ownTexts)
+            fileList_->AddItem(String_cl(entry.display), String_cl(entry.fullPath),
+                               entry.origin == SavedEntry::Origin::PathList
+                                   ? CTL_ns::EntryOrigin::PathList
+                                   : CTL_ns::EntryOrigin::Drop);
+    });
+}
+
+void CTrevixDlg::AddStartFiles(const std::vector<String_cl>& paths) {
+    std::vector<String_cl> existing;
+    std::u16string missing;
+    for (const String_cl& path : paths) {
+        if (Platform_ns::FileSystem::GetAttributes(path.Std()) !=
+            Platform_ns::FileAttributes::Missing) {
+            existing.push_back(path);
+            continue;
+        }
+        missing += u"\r\n";
+        missing += path.Std();
+    }
+    AddFiles(existing);
+    if (missing.empty())
+        return;
+    // After the window shows, and after the start that handed the paths over
+    // has had its answer.
+    Post([this, missing] {
+        Platform_ns::ShowMessageBox(
+            Handle(), Platform_ns::Tr("CTrevixDlg", "以下路径不存在，未加入列表：") + missing,
+            Platform_ns::ApplicationName());
+    });
 }
 
 void CTrevixDlg::WatchTerminationRequests() {
@@ -207,13 +340,13 @@ void CTrevixDlg::DeclareSettings() {
 void CTrevixDlg::DisableControls() {
     for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList, kOutputPathsButton,
                    kClearButton, kCopyButton, kMoveButton, kLoadPathsButton, kMakeBatchButton,
-                   kVersionButton, kCloseButton})
+                   kVersionButton, kCloseButton, kListStatus})
         EnableControl(id, false);
     SetCloseCommandEnabled(false);
 }
 
 void CTrevixDlg::EnableControls() {
-    for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList})
+    for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList, kListStatus})
         EnableControl(id, true);
     for (int id : {kOutputPathsButton, kClearButton, kCopyButton, kMoveButton})
         EnableControl(id, fileList_->GetCount() > 0);
@@ -312,7 +445,11 @@ bool CTrevixDlg::OnHelpInfo() {
 }
 
 void CTrevixDlg::OnBnClickedClear() {
-    RunCommand([this] { fileList_->Clear(); });
+    RunCommand([this] {
+        // The list emptied by mistake can be brought back once more.
+        keeper_->KeepForOffer(ListAsSaved());
+        fileList_->Clear();
+    });
 }
 
 void CTrevixDlg::OnBnClickedBrowseBase() {

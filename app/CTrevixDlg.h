@@ -17,6 +17,7 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -30,6 +31,10 @@ class ComboBox_cl;
 namespace App_ns {
 
 using Base_ns::String_cl;
+
+class ListKeeper;
+class ListStatusLine;
+struct SavedList;
 
 class CTrevixDlg : public Platform_ns::Dialog {
     Q_OBJECT
@@ -71,6 +76,18 @@ public:
     // order. While the dialog is busy they wait until it is not.
     void AddFiles(const std::vector<String_cl>& paths);
 
+    // Adds the files a start of the program was given; those that do not
+    // exist are left out and named in one box.
+    void AddStartFiles(const std::vector<String_cl>& paths);
+
+    // Brings back the list on offer (the status line's "恢复上次的列表").
+    void OnRestoreList();
+    // The list as it is kept on disk.
+    SavedList ListAsSaved() const;
+    ListStatusLine& StatusLine() { return *statusLine_; }
+    // Null before the dialog is created.
+    ListKeeper* Keeper() { return keeper_.get(); }
+
     // The file list's commands, each in the context menu with this caption.
     void OnAddFiles();             // "添加文件…"
     void OnAddFolder();            // "添加文件夹…"
@@ -88,6 +105,7 @@ protected:
     void OnHelp() override { OnHelpInfo(); }
     void OnDrop(Platform_ns::ShellDrop& drop) override { OnDropFiles(&drop); }
     bool AcceptsDrops() const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     static Base_ns::SysError_cl MakeError(int code, int line, const String_cl& remark);
@@ -133,12 +151,20 @@ private:
     // The folder holding entry index, as the file system names it.
     String_cl ContainingFolderOf(int index) const;
     void AddWaitingFiles();
+    // Saves the list as it changes and offers back the one kept before.
+    void KeepList();
+    void UpdateStatusLine();
+    // Shows each entry's state, checked when it is added and when the window
+    // is active again.
+    void WatchEntryStates();
 
     PathListExport& exports_;
     QIcon icon_;
     QSize startSize_; // after RestoreWindowSize; invalid before
     CTL_ns::FileListBox_cl* fileList_ = nullptr;
     CTL_ns::ComboBox_cl* baseDirectoryBox_ = nullptr;
+    ListStatusLine* statusLine_ = nullptr;
+    std::unique_ptr<ListKeeper> keeper_;
     TransferSeam transferSeam_;
     QMenu* listMenu_ = nullptr;
     QAction* deleteAction_ = nullptr;

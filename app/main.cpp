@@ -1,7 +1,8 @@
-// Plovane starts here: `plovane [FILE...]` lists the files in the one window
-// the user has, starting it when there is none.
+// Plovane starts here: `plovane [OPTION]... [FILE]...` lists the files in the
+// one window of the desktop session, starting it when there is none.
 #include "ProductInfo.h"
 #include "app/CTrevixApp.h"
+#include "app/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
 #include "platform/qt/QtMessageBox.h"
@@ -12,6 +13,7 @@
 #include "res/Resource.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <string>
 #include <vector>
@@ -19,19 +21,42 @@
 int main(int argc, char** argv) {
     // Before any thread starts, so that every thread inherits the handling.
     Platform_ns::TerminationRequest::Install();
-    QApplication application(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    App_ns::CommandLine commandLine;
+    {
+        // Without a display: --help, --version and a mistake are answered
+        // here, in the user's language, and end the program.
+        int count = 1;
+        char* programOnly[] = {argv[0], nullptr};
+        QCoreApplication core(count, programOnly);
+        Platform_ns::Translations translations(
+            Platform_ns::Translations::LocaleNameFromEnvironment(),
+            QString::fromLatin1(Resource_ns::kEnglishTranslation));
+        commandLine = App_ns::CommandLine::Parse(arguments);
+        if (commandLine.What() != App_ns::CommandLine::Action::Run)
+            return commandLine.Answer();
+    }
+    // The window framework gets its own options and no file: a file named
+    // like one of them after "--" stays a file.
+    std::vector<std::string> frameworkArguments{argv[0]};
+    frameworkArguments.insert(frameworkArguments.end(), commandLine.QtOptions().begin(),
+                              commandLine.QtOptions().end());
+    std::vector<char*> frameworkArgv;
+    frameworkArgv.reserve(frameworkArguments.size() + 1);
+    for (std::string& argument : frameworkArguments)
+        frameworkArgv.push_back(argument.data());
+    frameworkArgv.push_back(nullptr);
+    int frameworkArgc = static_cast<int>(frameworkArguments.size());
+    QApplication application(frameworkArgc, frameworkArgv.data());
     QApplication::setApplicationName(Platform_ns::ToQString(Product_ns::kProductName));
     QApplication::setDesktopFileName(Platform_ns::ToQString(Product_ns::kDesktopId));
     QApplication::setWindowIcon(Resource_ns::AppIcon());
     Platform_ns::Translations translations(Platform_ns::Translations::LocaleNameFromEnvironment(),
                                            QString::fromLatin1(Resource_ns::kEnglishTranslation));
     Platform_ns::InstallQtMessageBox();
-    // QApplication has taken its own options out of argv; the rest are files,
-    // with their bytes as the system gave them.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
     App_ns::CTrevixApp app(
         App_ns::CTrevixApp::FilesFromArguments(
-            arguments, App_ns::String_cl(Platform_ns::FileSystem::GetCurrentDirectory())),
+            commandLine.Files(), App_ns::String_cl(Platform_ns::FileSystem::GetCurrentDirectory())),
         Platform_ns::SingleInstance::DefaultSocketPath());
     // As in the frameworks the application object follows: false means that
     // InitInstance did all the work (it ran the dialog or handed the files to

@@ -9,6 +9,11 @@
 //   bench_dialog export PATHS BASE       drops PATHS, then "输出路径"
 //   bench_dialog import FILE LINES       "直接载入路径" of FILE (LINES entries) into
 //                                        the empty list
+//   bench_dialog keep PATHS BASE FILE    writes the kept list the window would
+//                                        save after a drop of PATHS to FILE
+//   bench_dialog restore FILE LINES      finds FILE (LINES entries) as the list
+//                                        a killed run left, then brings it back
+//                                        through the status line's offer
 // BASE is the text of the base-directory box. The time covers the command from
 // the click (or the drop) until the view has caught up, not the start of the
 // program or the drop that fills the list beforehand. Prints "key value" lines:
@@ -17,9 +22,12 @@
 // message box was shown or the list did not hold what it should.
 #include "BenchSession.h"
 
+#include "app/ListKeeper.h"
 #include "app/PathListExport.h"
+#include "app/SavedList.h"
 #include "base/Error.h"
 #include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "platform/qt/ShellDrop.h"
 
 #include <chrono>
@@ -154,6 +162,33 @@ int Import(BenchSession& session, const std::string& listFile, const std::string
     return std::stoi(lines);
 }
 
+int Keep(const std::string& pathsFile, const std::string& base, const std::string& keptFile) {
+    App_ns::SavedList list;
+    list.baseFolder = Platform_ns::Utf8ToUtf16(base);
+    for (const std::string& path : Bench_ns::ReadLines(pathsFile)) {
+        std::u16string fullPath = Platform_ns::Utf8ToUtf16(path);
+        const bool below = fullPath.starts_with(list.baseFolder);
+        const int from = below ? static_cast<int>(list.baseFolder.size()) : 0;
+        list.entries.push_back({std::move(fullPath), from, u"", App_ns::SavedEntry::Origin::Drop});
+    }
+    if (!Platform_ns::WriteWholeFile(keptFile, App_ns::EncodeSavedList(list)))
+        throw std::runtime_error("the kept list could not be written");
+    return 0;
+}
+
+int Restore(BenchSession& session, const std::string& keptFile, const std::string& lines) {
+    App_ns::ListKeeper& keeper = *session.Dialog().Keeper();
+    // Where a run that was killed leaves its list; the window looks at it as
+    // at a start, off its thread, before the user can ask for it.
+    std::filesystem::copy_file(keptFile, keeper.ListPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    keeper.Start();
+    while (keeper.OfferedCount() == 0)
+        BenchSession::ProcessEvents();
+    std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnRestoreList(); }));
+    return std::stoi(lines);
+}
+
 int Run(BenchSession& session, const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "drop" && args.size() == 3)
@@ -168,6 +203,10 @@ int Run(BenchSession& session, const std::vector<std::string>& args) {
         return Export(session, args[1], args[2]);
     if (command == "import" && args.size() == 3)
         return Import(session, args[1], args[2]);
+    if (command == "keep" && args.size() == 4)
+        return Keep(args[1], args[2], args[3]);
+    if (command == "restore" && args.size() == 3)
+        return Restore(session, args[1], args[2]);
     throw std::invalid_argument("usage");
 }
 
@@ -176,7 +215,9 @@ void Usage() {
                          "       bench_dialog copy|move LIST BASE OUT\n"
                          "       bench_dialog batch PATHS BASE FILE\n"
                          "       bench_dialog export PATHS BASE\n"
-                         "       bench_dialog import FILE LINES\n");
+                         "       bench_dialog import FILE LINES\n"
+                         "       bench_dialog keep PATHS BASE FILE\n"
+                         "       bench_dialog restore FILE LINES\n");
 }
 
 } // namespace

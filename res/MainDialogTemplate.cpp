@@ -12,14 +12,16 @@ using Platform_ns::ControlKind;
 constexpr int kNoId = -1;
 
 // The list takes the room a larger window gives; the box above it widens with
-// it; the buttons keep their size and order, the two columns under the list
-// following its bottom corners.
+// it, and the line under it that tells what it holds; the buttons keep their size and order, the
+// two columns under the list following its bottom corners.
 constexpr unsigned kTopLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop;
 constexpr unsigned kStretch = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop |
                               Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
 constexpr unsigned kTopStretch =
     Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop | Platform_ns::kAnchorRight;
 constexpr unsigned kTopRight = Platform_ns::kAnchorTop | Platform_ns::kAnchorRight;
+constexpr unsigned kBottomStretch =
+    Platform_ns::kAnchorLeft | Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
 constexpr unsigned kBottomLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorBottom;
 constexpr unsigned kBottomRight = Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
 
@@ -32,7 +34,8 @@ Platform_ns::DialogTemplate MakeTemplate() {
         {
             {kCloseButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "关闭"), 100, 319,
              92, 16, kBottomRight},
-            {kFileList, ControlKind::ListBox, u"", 7, 40, 185, 225, kStretch},
+            {kFileList, ControlKind::ListBox, u"", 7, 40, 185, 214, kStretch},
+            {kListStatus, ControlKind::StatusLine, u"", 7, 256, 185, 10, kBottomStretch},
             {kOutputPathsButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "输出路径"),
              7, 267, 90, 16, kBottomLeft},
             {kClearButton, ControlKind::PushButton, PLOVANE_TR_NOOP("MainDialog", "清空"), 100, 267,

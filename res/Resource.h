@@ -17,5 +17,7 @@ constexpr int kVersionButton = 9;
 constexpr int kFileList = 1000;
 constexpr int kBaseDirectoryBox = 1001;
 constexpr int kBrowseBaseButton = 1002;
+// The line under the list: what it holds, and the offer of the kept list.
+constexpr int kListStatus = 1003;
 
 } // namespace Resource_ns

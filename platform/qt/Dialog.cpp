@@ -185,6 +185,7 @@ QWidget* Dialog::MakeControl(const ControlTemplate& control) {
             widget = new ComboBoxControl(this);
             break;
         case ControlKind::StaticText:
+        case ControlKind::StatusLine:
             widget = MakeLabel(text, this);
             break;
         }

@@ -12,6 +12,8 @@ enum class ControlKind {
     ListBox,    // sorted list box (ListBoxControl)
     ComboBox,   // editable drop-down (ComboBoxControl); height includes the list
     StaticText, // left-aligned label
+    StatusLine, // a line that reports a state, without a caption of its own;
+                // a label unless the dialog binds a widget of its own to it
 };
 
 // The edges of a resizable window that a control keeps its distance to: with

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QStyledItemDelegate>
@@ -426,6 +427,16 @@ public:
             return QString::fromUtf16(row->text.data(), static_cast<qsizetype>(row->text.size()));
         case Qt::AccessibleDescriptionRole:
             return ToQString(control_.EntryDescription(index.row()));
+        case Qt::DecorationRole:
+            return control_.IconOf(control_.KindOf(index.row()));
+        case Qt::ForegroundRole:
+            if (control_.KindOf(index.row()) == EntryKind::Missing)
+                return control_.palette().brush(QPalette::Disabled, QPalette::Text);
+            return {};
+        case Qt::ToolTipRole: {
+            std::u16string tip = control_.EntryToolTip(index.row());
+            return tip.empty() ? QVariant() : QVariant(ToQString(tip));
+        }
         default:
             return {};
         }
@@ -542,6 +553,15 @@ public:
         pendingAdds_ = 0;
     }
 
+    // Every entry's icon, colour, tooltip and description may have changed.
+    void NoteStatesChanged() {
+        if (published_ == 0)
+            return;
+        emit dataChanged(index(0), index(published_ - 1),
+                         {Qt::DecorationRole, Qt::ForegroundRole, Qt::ToolTipRole,
+                          Qt::AccessibleDescriptionRole});
+    }
+
     // The entry expected to be painted widest: it sets the width of every row,
     // and so the reach of the horizontal scroll bar.
     const std::u16string& WidestText() const {
@@ -633,6 +653,10 @@ ListBoxControl::ListBoxControl(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
+    // The entries' icons as small as the desktop draws them in lists, so that
+    // a row stays as high as its text.
+    const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(iconSide, iconSide));
 }
 
 ListBoxControl::~ListBoxControl() {
@@ -641,7 +665,10 @@ ListBoxControl::~ListBoxControl() {
 }
 
 int ListBoxControl::AddString(const std::u16string& text) {
-    return model_->Add(text);
+    const int index = model_->Add(text);
+    if (index >= 0)
+        emit EntriesChanged();
+    return index;
 }
 
 int ListBoxControl::GetCount() const {
@@ -681,7 +708,12 @@ bool ListBoxControl::SetItemData(int index, std::unique_ptr<Value> value) {
 }
 
 bool ListBoxControl::AddLentEntries(std::vector<LentEntry> entries) {
-    return model_->AddLent(std::move(entries));
+    const bool any = !entries.empty();
+    if (!model_->AddLent(std::move(entries)))
+        return false;
+    if (any)
+        emit EntriesChanged();
+    return true;
 }
 
 void ListBoxControl::ForEachEntryView(
@@ -695,16 +727,54 @@ const ListBoxControl::Value* ListBoxControl::ItemValue(int index) const {
 }
 
 bool ListBoxControl::DeleteString(int index) {
-    return model_->Remove(index);
+    if (!model_->Remove(index))
+        return false;
+    emit EntriesChanged();
+    return true;
 }
 
 void ListBoxControl::DeleteStrings(std::vector<int> indexes) {
-    if (!indexes.empty())
-        model_->RemoveSeveral(std::move(indexes));
+    if (indexes.empty())
+        return;
+    model_->RemoveSeveral(std::move(indexes));
+    emit EntriesChanged();
 }
 
 void ListBoxControl::ResetContent() {
+    const bool had = model_->Count() > 0;
     model_->Clear();
+    if (had)
+        emit EntriesChanged();
+}
+
+const QIcon& ListBoxControl::IconOf(EntryKind kind) const {
+    QIcon& icon = icons_[static_cast<int>(kind)];
+    if (!icon.isNull())
+        return icon;
+    // The provider asks the desktop's icon theme and falls back to Qt's own.
+    QFileIconProvider provider;
+    switch (kind) {
+    case EntryKind::Folder:
+        icon = provider.icon(QAbstractFileIconProvider::Folder);
+        break;
+    case EntryKind::Link:
+        icon = QIcon::fromTheme(QStringLiteral("inode-symlink"),
+                                style()->standardIcon(QStyle::SP_FileLinkIcon));
+        break;
+    case EntryKind::Missing:
+        icon = QIcon::fromTheme(QStringLiteral("image-missing"),
+                                style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        break;
+    case EntryKind::File:
+    case EntryKind::Unknown:
+        icon = provider.icon(QAbstractFileIconProvider::File);
+        break;
+    }
+    return icon;
+}
+
+void ListBoxControl::RefreshEntries() {
+    model_->NoteStatesChanged();
 }
 
 void ListBoxControl::keyPressEvent(QKeyEvent* event) {

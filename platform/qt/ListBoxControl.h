@@ -6,6 +6,9 @@
 // binary search and moves the entries of one block of at most 512; entries
 // added together are sorted once and merged in one pass. The view is told once
 // per batch of additions, not once per entry.
+#include "platform/EntryState.h"
+
+#include <QIcon>
 #include <QListView>
 
 #include <functional>
@@ -49,6 +52,10 @@ public:
     // The indexes of the selected entries, in ascending order.
     std::vector<int> SelectedIndexes() const;
 
+signals:
+    // Entries were added or removed (once per call that changed the list).
+    void EntriesChanged();
+
 protected:
     // Adds a text at its sorted place and returns the index it received, or -1
     // when the entry cannot be added. Virtual, like SetItemData, so that a
@@ -83,13 +90,31 @@ protected:
         return {};
     }
 
+    // What kind of thing entry index names, for its icon (from the desktop's
+    // icon theme, Qt's own where the theme has none); a missing one is drawn
+    // greyed. Unknown by default, drawn as a file.
+    virtual EntryKind KindOf(int index) const {
+        (void)index;
+        return EntryKind::Unknown;
+    }
+    // The tooltip of entry index; empty for none.
+    virtual std::u16string EntryToolTip(int index) const {
+        (void)index;
+        return {};
+    }
+    // Redraws the entries, whose states changed.
+    void RefreshEntries();
+
     // The menu key and Shift+F10 ask for the context menu at the current entry.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Model;
     class Delegate;
+    const QIcon& IconOf(EntryKind kind) const;
+
     std::unique_ptr<Model> model_;
+    mutable QIcon icons_[5]; // by EntryKind, made when first shown
 };
 
 } // namespace Platform_ns

@@ -1,22 +1,31 @@
 #include "platform/qt/SingleInstance.h"
 
+#include "platform/DesktopSession.h"
 #include "platform/Text.h"
 
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Platform_ns {
 
 namespace {
 
-const char kSocketName[] = "org.plovane.Plovane";
+const char kSocketName[] = "org.plovane.Plovane-";
+// A start holds its turn for as long as it takes to hand over or to begin
+// listening; a window busy for this long with a modal picker still answers a
+// connection from the queue of the socket.
+constexpr int kTurnWithinMs = 30000;
 // What a later start may hand over at most; anything longer is not ours.
 constexpr qsizetype kMostBytes = qsizetype(256) << 20;
 // Long enough for a window busy with a modal picker or a copy to answer.
@@ -90,7 +99,44 @@ std::string SingleInstance::DefaultSocketPath() {
     if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || !OwnedByUser(status) ||
         (status.st_mode & 077) != 0)
         return {};
-    return path + '/' + kSocketName;
+    return path + '/' + kSocketName + DesktopSessionKey();
+}
+
+bool SingleInstance::Claim() {
+    if (socketPath_.empty())
+        return false;
+    turn_ = std::make_unique<QLockFile>(QString::fromStdString(socketPath_ + ".lock"));
+    // A turn is never taken from a start that runs, only from one that ended
+    // while holding it.
+    turn_->setStaleLockTime(0);
+    if (turn_->tryLock(kTurnWithinMs))
+        return true;
+    turn_.reset();
+    return false;
+}
+
+void SingleInstance::Release() {
+    turn_.reset();
+}
+
+bool SingleInstance::RemoveIfAbandoned() const {
+    // Asked of the kernel rather than of Qt: only a refused connection shows
+    // that nobody listens; a full queue or a slow window does not.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath_.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    const int connected =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    close(probe);
+    if (connected == 0 || error != ECONNREFUSED)
+        return false;
+    return unlink(socketPath_.c_str()) == 0;
 }
 
 bool SingleInstance::HandOver(const std::vector<std::u16string>& paths) {
@@ -116,10 +162,10 @@ bool SingleInstance::Listen(Receiver receiver) {
     bool exists = false;
     if (socketPath_.empty() || !MissingOrUsersSocket(socketPath_, exists))
         return false;
-    // A socket of ours that no start answered on (HandOver failed) is left
-    // from a start that ended without removing it.
-    if (exists)
-        QLocalServer::removeServer(QString::fromStdString(socketPath_));
+    // A socket of ours whose window is gone is left from a start that ended
+    // without removing it; one with a window behind it stays.
+    if (exists && !RemoveIfAbandoned())
+        return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(QString::fromStdString(socketPath_))) {

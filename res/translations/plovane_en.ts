@@ -59,6 +59,41 @@
         <source>有 %1 个路径未写入批处理文件：</source>
         <translation>%1 path(s) were not written to the batch file:</translation>
     </message>
+    <message>
+        <source>以下路径不存在，未加入列表：</source>
+        <translation>These paths do not exist and were not listed:</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>显示此帮助并退出</source>
+        <translation>show this help and exit</translation>
+    </message>
+    <message>
+        <source>显示版本并退出</source>
+        <translation>show the version and exit</translation>
+    </message>
+    <message>
+        <source>其后的参数都是文件，即使以 - 开头</source>
+        <translation>take every argument after it as a file, even one that starts with -</translation>
+    </message>
+    <message>
+        <source>用法：%1 [选项]… [文件]…</source>
+        <translation>Usage: %1 [OPTION]... [FILE]...</translation>
+    </message>
+    <message>
+        <source>把文件列入窗口的列表；本桌面会话已有窗口时，交给那个窗口。</source>
+        <translation>Lists the files in the window&apos;s list; when this desktop session has a window already, hands them to that window.</translation>
+    </message>
+    <message>
+        <source>不存在的路径不加入列表，而在一个提示框中列出。列表随时保存在 $XDG_STATE_HOME/Plovane/ 中，下次启动时可以恢复。</source>
+        <translation>Paths that do not exist are not listed but named in one message box. The list is saved in $XDG_STATE_HOME/Plovane/ as it changes and can be restored at the next start.</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>Options:</translation>
+    </message>
 </context>
 <context>
     <name>EntryNames</name>
@@ -120,6 +155,33 @@
     <message>
         <source>无法进入基础目录。</source>
         <translation>The base folder cannot be entered.</translation>
+    </message>
+</context>
+<context>
+    <name>FileListBox</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>链接</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>不存在</source>
+        <translation>Missing</translation>
+    </message>
+    <message>
+        <source>大小：%1</source>
+        <translation>Size: %1</translation>
+    </message>
+    <message>
+        <source>修改时间：%1</source>
+        <translation>Modified: %1</translation>
     </message>
 </context>
 <context>
@@ -298,6 +360,25 @@
     <message>
         <source>不是普通文件（管道、套接字或设备）</source>
         <translation>not a regular file (pipe, socket or device)</translation>
+    </message>
+</context>
+<context>
+    <name>ListStatusLine</name>
+    <message>
+        <source>恢复上次的列表（%1 项）</source>
+        <translation>Restore the last list (%1 entries)</translation>
+    </message>
+    <message>
+        <source>共 %1 项</source>
+        <translation>%1 entries</translation>
+    </message>
+    <message>
+        <source>共 %1 项，%2</source>
+        <translation>%1 entries, %2</translation>
+    </message>
+    <message>
+        <source> · %1 项不存在</source>
+        <translation> · %1 missing</translation>
     </message>
 </context>
 <context>

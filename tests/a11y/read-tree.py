@@ -32,6 +32,8 @@ WINDOW = [
     ("push button", {"zh": "选择过滤目录", "en": "Choose the base folder"}),
     ("label", {"zh": "请把文件拖曳到下面：", "en": "Drag files here:"}),
     ("list", {"zh": "请把文件拖曳到下面：", "en": "Drag files here:"}),
+    # The status line under the list reads what the list holds.
+    ("label", {"zh": re.compile(r"^共 [\d,]+ 项"), "en": re.compile(r"^[\d,]+ entries")}),
     ("push button", {"zh": "输出路径", "en": "Export paths"}),
     ("push button", {"zh": "清空", "en": "Clear"}),
     ("push button", {"zh": "复制", "en": "Copy"}),
@@ -110,6 +112,19 @@ def print_tree(accessible, depth=0):
         print_tree(child, depth + 1)
 
 
+def reads_as(read, expected):
+    """True when each control read has the expected role and name; a name
+    that changes with the window is given as a pattern."""
+    if len(read) != len(expected):
+        return False
+    for (role, name), (wanted_role, wanted_name) in zip(read, expected):
+        matches = (wanted_name.search(name) if isinstance(wanted_name, re.Pattern)
+                   else name == wanted_name)
+        if role != wanted_role or not matches:
+            return False
+    return True
+
+
 def check(pid, language, expected_entries):
     faults = []
     window = wait_for(lambda: main_window(pid))
@@ -126,7 +141,7 @@ def check(pid, language, expected_entries):
     for role, name in read:
         if role in NAMED_ROLES and not name:
             faults.append(f"a {role} has no name")
-    if read != expected:
+    if not reads_as(read, expected):
         faults.append(f"the window reads {read}, not {expected}")
     if len(controls) == len(WINDOW):
         label, box, browse, list_label, file_list = controls[:5]

@@ -28,6 +28,8 @@ void DialogFixture::SetUp() {
     previousDirectory_ = std::filesystem::current_path().string();
     config = std::make_unique<TestSupport::TempFolder>();
     setenv("XDG_CONFIG_HOME", config->Path().c_str(), 1);
+    // The kept list of each test's windows stays in the test's own folder.
+    setenv("XDG_STATE_HOME", (config->Path() / "state").c_str(), 1);
     Platform_ns::Pickers pickers;
     pickers.chooseFolder = [this](const Platform_ns::PickerRequest& r) {
         return NextAnswer("folder", r);

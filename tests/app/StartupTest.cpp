@@ -119,4 +119,19 @@ TEST_F(SecondStartTest, ASecondStartHandsItsFilesToTheOpenWindow) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// Paths that do not exist are named in one box by the window they were
+// handed to; the others are listed.
+TEST_F(SecondStartTest, PathsThatDoNotExistAreNamedByTheOpenWindow) {
+    work.WriteFile("here.txt", "h");
+    OpenDialog();
+    CTrevixApp app({}, Platform_ns::SingleInstance::DefaultSocketPath());
+    app.ServeLaterStarts(*dialog);
+    EXPECT_EQ(StartAgain({"here.txt", "gone.txt", "{w}/also/gone"}), 0);
+    ProcessEvents();
+    EXPECT_EQ(FullPaths(), std::vector<std::u16string>{U16(work / "here.txt")});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, u"以下路径不存在，未加入列表：\r\n" + U16(work / "gone.txt") +
+                                         u"\r\n" + U16(work / "also/gone"));
+}
+
 } // namespace

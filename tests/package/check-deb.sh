@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expected_files() {
     local icon=$1
     echo bin/plovane
+    echo share/man/man1/plovane.1.gz
     echo "share/applications/$id.desktop"
     echo "share/metainfo/$id.metainfo.xml"
     echo "share/icons/hicolor/scalable/apps/$icon.svg"
@@ -49,6 +50,17 @@ for size in "${icon_sizes[@]}"; do
     file "$stage/usr/share/icons/hicolor/${size}x${size}/apps/$icon_name.png" |
         grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon has another size"
 done
+
+# The manual page is the program's own --help, readable by man.
+manual=$stage/usr/share/man/man1/plovane.1.gz
+zcat "$manual" | grep -q '^\.TH PLOVANE 1' || fail "plovane.1 is no manual page"
+for option in '\\-\\-help' '\\-\\-version'; do
+    zcat "$manual" | grep -q -- "$option" || fail "plovane.1 does not describe $option"
+done
+if command -v man > /dev/null; then
+    MANWIDTH=80 man -l "$manual" 2> "$scratch/man.log" | grep -q "Usage\|OPTIONS" ||
+        fail "man cannot show plovane.1: $(cat "$scratch/man.log")"
+fi
 
 # The AppStream description must point at the installed desktop entry.
 appstreamcli validate-tree --no-net --strict "$stage" > "$scratch/validate-tree.log" ||

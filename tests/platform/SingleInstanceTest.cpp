@@ -1,4 +1,4 @@
-// One window per user: a later start hands its files to the first, through a
+// One window per desktop session: a later start hands its files to the first, through a
 // socket only the same user can reach.
 #include "platform/qt/SingleInstance.h"
 #include "support/ScopedVariable.h"
@@ -181,12 +181,79 @@ TEST_F(SingleInstanceTest, TheDefaultSocketIsInThePrivateRuntimeFolder) {
     TestSupport::TempFolder runtime;
     ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
     TestSupport::ScopedVariable variable("XDG_RUNTIME_DIR", runtime.Path().string());
-    EXPECT_EQ(SingleInstance::DefaultSocketPath(), runtime / "org.plovane.Plovane");
+    TestSupport::ScopedVariable display("DISPLAY", ":0");
+    TestSupport::ScopedVariable wayland("WAYLAND_DISPLAY", "");
+    EXPECT_EQ(SingleInstance::DefaultSocketPath(), runtime / "org.plovane.Plovane-x11-_0");
     if (chown(runtime.Path().c_str(), kOtherUser, kOtherUser) != 0)
         GTEST_SKIP() << "giving a folder to another user needs root";
     EXPECT_EQ(SingleInstance::DefaultSocketPath().rfind(runtime.Path().string(), 0),
               std::string::npos)
         << "a socket in another user's runtime folder";
+}
+
+// Each desktop session of the user has a window of its own: the socket is
+// named after the display the start runs on.
+TEST_F(SingleInstanceTest, EachDisplayHasASocketOfItsOwn) {
+    struct DisplayCase {
+        const char* wayland;
+        const char* x11;
+        const char* socketName;
+    };
+    const DisplayCase cases[] = {
+        {"", ":0", "org.plovane.Plovane-x11-_0"},
+        {"", ":1", "org.plovane.Plovane-x11-_1"},
+        {"", "remote:10.0", "org.plovane.Plovane-x11-remote_10.0"},
+        {"wayland-0", ":0", "org.plovane.Plovane-wayland-wayland-0"},
+        {"wayland-1", "", "org.plovane.Plovane-wayland-wayland-1"},
+        {"/run/user/1000/w/../x", "", "org.plovane.Plovane-wayland-_run_user_1000_w_.._x"},
+        {"", "", "org.plovane.Plovane-none"},
+    };
+    TestSupport::TempFolder runtime;
+    ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
+    TestSupport::ScopedVariable variable("XDG_RUNTIME_DIR", runtime.Path().string());
+    for (const DisplayCase& c : cases) {
+        TestSupport::ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
+        TestSupport::ScopedVariable x11("DISPLAY", c.x11);
+        EXPECT_EQ(SingleInstance::DefaultSocketPath(), runtime / c.socketName)
+            << c.wayland << " " << c.x11;
+    }
+}
+
+// A window that listens keeps its socket: a start that cannot reach it in
+// time (or any start without the turn) never takes it over.
+TEST_F(SingleInstanceTest, ALiveSocketIsNeverReplaced) {
+    StartFirst();
+    SingleInstance intruder(SocketPath());
+    EXPECT_FALSE(intruder.Listen([](const Paths&) {}));
+    EXPECT_TRUE(StartLater({u"/after/x.txt"})) << "the first window no longer answers";
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], Paths{u"/after/x.txt"});
+}
+
+// A socket left by a start that ended is replaced only once a connection to
+// it has been refused; the new window then takes later starts.
+TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
+    LeaveStaleSocket();
+    EXPECT_FALSE(SingleInstance(SocketPath()).HandOver({u"/x"}));
+    StartFirst();
+    EXPECT_TRUE(StartLater({u"/y"}));
+    EXPECT_EQ(received, std::vector<Paths>{Paths{u"/y"}});
+}
+
+// Starts take turns: a second start waits while the first holds its turn,
+// and gets it once the first lets go.
+TEST_F(SingleInstanceTest, StartsTakeTurns) {
+    ASSERT_TRUE(first.Claim());
+    std::atomic<bool> secondHasTurn = false;
+    std::thread second([&] {
+        SingleInstance other(SocketPath());
+        secondHasTurn = other.Claim();
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(secondHasTurn) << "two starts held the turn at once";
+    first.Release();
+    second.join();
+    EXPECT_TRUE(secondHasTurn);
 }
 
 } // namespace

@@ -4,10 +4,17 @@
 // entry came from, which the list owns. Removing entries, Clear and the control
 // going away release them.
 #include "CTL/ListBox.h"
+#include "platform/EntryState.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+namespace Platform_ns {
+class EntryChecker;
+}
 
 namespace CTL_ns {
 
@@ -18,7 +25,8 @@ enum class EntryOrigin { Drop, PathList };
 
 class FileListBox_cl : public ListBox_cl {
 public:
-    explicit FileListBox_cl(QWidget* parent = nullptr) : ListBox_cl(parent) {}
+    explicit FileListBox_cl(QWidget* parent = nullptr);
+    ~FileListBox_cl() override;
 
     String_cl ClassName() const override { return String_cl(u"FileListBox_cl"); }
 
@@ -54,9 +62,59 @@ public:
     void ForEachEntry(
         const std::function<void(std::u16string_view display, EntryOrigin origin)>& visit) const;
 
+    // Each entry in list order as it was added: its full path, where in it
+    // the display text starts (-1 when the text is not an end of the path),
+    // the display text and the origin. The views are valid during the call.
+    struct EntryView {
+        std::u16string_view fullPath;
+        int displayFrom;
+        std::u16string_view display;
+        EntryOrigin origin;
+    };
+    void ForEachItem(const std::function<void(const EntryView& entry)>& visit) const;
+
+    // Each entry shows what its path names now (its kind, greyed when it is
+    // missing, its size and time in its tooltip). The states are checked off
+    // the window's thread when entries are added and when RecheckAll asks.
+    //
+    // The path of the file system an entry names (UTF-8), or empty where it
+    // names none that can be known; by default a system entry's full path,
+    // and nothing for a loaded one, whose path is relative to the base folder.
+    // Called on the checking thread, so it must hold what it needs.
+    using PathResolver = std::function<std::string(std::u16string_view fullPath, EntryOrigin)>;
+    // Makes the resolver of each check, on the window's thread, when the
+    // check is asked for.
+    void SetPathResolver(std::function<PathResolver()> maker) { resolverMaker_ = std::move(maker); }
+    // Called after states changed, from the event loop.
+    void SetStatesReported(std::function<void()> reported) { reported_ = std::move(reported); }
+    // Looks at every entry's path again.
+    void RecheckAll();
+    // True while states are still being checked.
+    bool Checking() const;
+
+    struct Summary {
+        std::size_t count = 0;
+        std::int64_t bytes = -1; // -1 while sizes are still being summed
+        std::size_t missing = 0;
+    };
+    Summary Summarize() const;
+
+    Platform_ns::EntryKind KindOf(int index) const override;
+    std::u16string EntryToolTip(int index) const override;
+
+protected:
+    // The entry's kind as a screen reader says it: "文件夹", "不存在", ...
+    std::u16string EntryDescription(int index) const override;
+
 private:
     class FileEntry;
+    class Record;
     const FileEntry* EntryAt(int index) const;
+    void CheckStates(const std::vector<const FileEntry*>& entries, bool replacing);
+
+    std::function<PathResolver()> resolverMaker_;
+    std::function<void()> reported_;
+    std::unique_ptr<Platform_ns::EntryChecker> checker_;
     SysError_cl MakeError(int code, int line) const;
 };
 

@@ -1,0 +1,235 @@
+#include "app/ListKeeper.h"
+
+#include "platform/Locations.h"
+#include "platform/WholeFile.h"
+
+#include <QLockFile>
+#include <QMetaObject>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <cstdio>
+
+namespace App_ns {
+
+using Platform_ns::ReadWholeFile;
+using Platform_ns::SetAsideBrokenFile;
+using Platform_ns::WriteWholeFile;
+
+namespace {
+
+// A change is on the disk within a second: the save starts this long after
+// the first change, so a burst of changes is written once.
+constexpr int kSaveDelayMs = 300;
+// Windows of one session, each with a file of its own, before the rest keep
+// none.
+constexpr int kMostWindows = 32;
+constexpr std::string_view kListSuffix = ".list";
+constexpr std::string_view kOfferSuffix = ".previous.list";
+
+} // namespace
+
+// Writes lists in the order given, on a thread of its own; a list waiting for
+// its file is replaced by a newer one for the same file.
+class ListKeeper::Writer {
+public:
+    Writer() : thread_([this] { Run(); }) {}
+
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void Queue(const std::string& path, SavedList list) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
+                                        [&path](const auto& job) { return job.first == path; });
+            if (waiting != waiting_.end())
+                waiting->second = std::move(list);
+            else
+                waiting_.emplace_back(path, std::move(list));
+        }
+        wake_.notify_all();
+    }
+
+    void WaitUntilWritten() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty())
+                return; // stopping, with everything written
+            auto [path, list] = std::move(waiting_.front());
+            waiting_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            // A list that cannot be written now (a full disk) is written with
+            // the next change; the window goes on either way.
+            (void)WriteWholeFile(path, EncodeSavedList(list));
+            list = SavedList();
+            lock.lock();
+            busy_ = false;
+            if (waiting_.empty())
+                idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::pair<std::string, SavedList>> waiting_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // last: starts once the rest is ready
+};
+
+ListKeeper::ListKeeper(const std::string& folder, const std::string& sessionKey, Snapshot snapshot,
+                       QObject* parent)
+    : QObject(parent), snapshot_(std::move(snapshot)), writer_(std::make_unique<Writer>()) {
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(kSaveDelayMs);
+    connect(saveTimer_, &QTimer::timeout, this, &ListKeeper::SaveDue);
+    if (!Platform_ns::MakeFolderPath(folder) || !ClaimFile(folder, sessionKey))
+        listPath_.clear();
+}
+
+ListKeeper::~ListKeeper() {
+    if (checker_.joinable())
+        checker_.join();
+    if (changed_)
+        SaveNow();
+    writer_.reset();
+}
+
+bool ListKeeper::ClaimFile(const std::string& folder, const std::string& sessionKey) {
+    for (int number = 1; number <= kMostWindows; ++number) {
+        std::string path = folder;
+        path += "/list-";
+        path += sessionKey;
+        if (number > 1) {
+            path += '-';
+            path += std::to_string(number);
+        }
+        path += kListSuffix;
+        auto lock = std::make_unique<QLockFile>(QString::fromStdString(path + ".lock"));
+        // A lock is never taken over while its window runs, however long;
+        // that of a window that ended without letting go is.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            lock_ = std::move(lock);
+            listPath_ = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ListKeeper::OfferPath() const {
+    if (listPath_.empty())
+        return {};
+    return listPath_.substr(0, listPath_.size() - kListSuffix.size()) + std::string(kOfferSuffix);
+}
+
+void ListKeeper::Start() {
+    if (listPath_.empty())
+        return;
+    // The last run's list, unless it was empty, becomes the one on offer; the
+    // new run's list starts empty in its place.
+    std::string bytes;
+    std::size_t count = 0;
+    if (ReadWholeFile(listPath_, bytes)) {
+        if (!SavedListCount(bytes, count))
+            (void)SetAsideBrokenFile(listPath_);
+        else if (count > 0)
+            (void)std::rename(listPath_.c_str(), OfferPath().c_str());
+    }
+    CheckOffer();
+}
+
+void ListKeeper::CheckOffer() {
+    if (checker_.joinable())
+        checker_.join();
+    const std::string path = OfferPath();
+    const int generation = offerGeneration_;
+    checker_ = std::thread([this, path, generation] {
+        std::string bytes;
+        std::size_t count = 0;
+        if (ReadWholeFile(path, bytes) && !CheckSavedList(bytes, count)) {
+            count = 0;
+            (void)SetAsideBrokenFile(path);
+        }
+        // Delivered only while the keeper lives: Qt drops the call with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, count, generation] {
+                // A list emptied meanwhile is the one on offer now.
+                if (generation == offerGeneration_)
+                    SetOffer(count);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ListKeeper::SetOffer(std::size_t count) {
+    offeredCount_ = count;
+    offerChecked_ = true;
+    emit OfferChanged();
+}
+
+void ListKeeper::NoteChanged() {
+    changed_ = true;
+    if (!listPath_.empty() && !saveTimer_->isActive())
+        saveTimer_->start();
+}
+
+void ListKeeper::SaveDue() {
+    if (!changed_ || listPath_.empty())
+        return;
+    changed_ = false;
+    writer_->Queue(listPath_, snapshot_());
+}
+
+void ListKeeper::SaveNow() {
+    saveTimer_->stop();
+    changed_ = true;
+    SaveDue();
+    writer_->WaitUntilWritten();
+}
+
+void ListKeeper::KeepForOffer(SavedList list) {
+    if (listPath_.empty() || list.entries.empty())
+        return;
+    const std::size_t count = list.entries.size();
+    ++offerGeneration_;
+    writer_->Queue(OfferPath(), std::move(list));
+    SetOffer(count);
+}
+
+bool ListKeeper::TakeOffered(SavedList& list) {
+    if (offeredCount_ == 0)
+        return false;
+    writer_->WaitUntilWritten();
+    std::string bytes;
+    const bool read = ReadWholeFile(OfferPath(), bytes);
+    const bool decoded = read && DecodeSavedList(bytes, list);
+    if (read && !decoded)
+        (void)SetAsideBrokenFile(OfferPath());
+    ++offerGeneration_;
+    SetOffer(0);
+    return decoded;
+}
+
+} // namespace App_ns

@@ -1,0 +1,97 @@
+#pragma once
+// Keeps the gathered list on disk, so that no way of ending the program (the
+// Close button, Enter or Escape, a logout, a crash) loses it: every change is
+// saved within a second, written whole, by a thread of its own so that the
+// window never waits for the disk. The list the last run left is offered back
+// at the next start; the list before 清空 is offered back at once.
+//
+// Each running window keeps its own file: the files are named after the
+// desktop session, and a window holds a lock on its file for as long as it
+// runs, so that a second window of the same session takes the next name.
+// A saved list that cannot be read is set aside as "<file>.broken-<stamp>".
+#include "app/SavedList.h"
+
+#include <QObject>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+class QLockFile;
+class QTimer;
+
+namespace App_ns {
+
+class ListKeeper : public QObject {
+    Q_OBJECT
+public:
+    // What the list holds now; called on the keeper's thread when a save is due.
+    using Snapshot = std::function<SavedList()>;
+
+    // folder: where the lists are kept (made when missing); sessionKey: the
+    // desktop session (Platform_ns::DesktopSessionKey()).
+    ListKeeper(const std::string& folder, const std::string& sessionKey, Snapshot snapshot,
+               QObject* parent = nullptr);
+    // Saves a change not saved yet and waits until everything is written.
+    ~ListKeeper() override;
+    ListKeeper(const ListKeeper&) = delete;
+    ListKeeper& operator=(const ListKeeper&) = delete;
+
+    // Takes what the last run of this window left as the list to offer; the
+    // offer follows (OfferChanged) once the file has been checked, off the
+    // window's thread.
+    void Start();
+
+    // The list changed: it is saved within a second.
+    void NoteChanged();
+    // Saves the list now and waits until it is written.
+    void SaveNow();
+    // The list as it was before it was emptied: kept as the offered list.
+    void KeepForOffer(SavedList list);
+
+    // Entries of the list on offer; 0 when none is.
+    std::size_t OfferedCount() const { return offeredCount_; }
+    // True once the list on offer has been looked at (or set aside).
+    bool OfferChecked() const { return offerChecked_; }
+    // Reads the offered list and ends the offer. False (and the file set
+    // aside) when it cannot be read.
+    bool TakeOffered(SavedList& list);
+
+    // The files of this window: its list and the one on offer (empty when no
+    // file is kept, as when the folder cannot be made).
+    const std::string& ListPath() const { return listPath_; }
+    std::string OfferPath() const;
+
+signals:
+    void OfferChanged();
+
+private:
+    class Writer;
+
+    bool ClaimFile(const std::string& folder, const std::string& sessionKey);
+    // Checks the offered file in the background and reports its count.
+    void CheckOffer();
+    void SetOffer(std::size_t count);
+    void SaveDue();
+
+    Snapshot snapshot_;
+    std::string listPath_;
+    std::unique_ptr<QLockFile> lock_;
+    QTimer* saveTimer_ = nullptr;
+    std::unique_ptr<Writer> writer_;
+    std::thread checker_;
+    std::size_t offeredCount_ = 0;
+    bool offerChecked_ = false;
+    // Counts the changes of the offer, so that a late check of an older one
+    // does not undo a newer one.
+    int offerGeneration_ = 0;
+    bool changed_ = false;
+};
+
+} // namespace App_ns

@@ -1,0 +1,41 @@
+#pragma once
+// The line under the file list: what the list holds ("共 1,234 项，2.3 GB ·
+// 3 项不存在") and, while there is one, the offer of the list kept from
+// before ("恢复上次的列表（N 项）") as a button that brings it back. A label,
+// so that a screen reader reads the summary as its text; the button sits at
+// its right end.
+#include <QLabel>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class QPushButton;
+
+namespace App_ns {
+
+class ListStatusLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit ListStatusLine(QWidget* parent = nullptr);
+
+    // The summary of the list; bytes < 0 while the sizes are still being summed.
+    void ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing);
+    // Shows the offer of a kept list of count entries; 0 takes it away.
+    void ShowOffer(std::size_t count);
+
+    QString SummaryText() const;
+    // Null-safe access for tests and the screen reader: the offer's button.
+    QPushButton* OfferButton() const { return offer_; }
+
+    // The summary as the user reads it, through the translations.
+    static std::u16string SummaryOf(std::size_t count, std::int64_t bytes, std::size_t missing);
+
+signals:
+    void RestoreRequested();
+
+private:
+    QPushButton* offer_ = nullptr;
+};
+
+} // namespace App_ns

@@ -1,0 +1,169 @@
+// The kept list: written whole whatever moment the writer is killed at, one
+// file for each window, and a file that cannot be read set aside.
+#include "app/ListKeeper.h"
+#include "platform/WholeFile.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using App_ns::ListKeeper;
+using App_ns::SavedEntry;
+using App_ns::SavedList;
+
+// A list whose entries follow from their number, so that a list read back
+// tells which one was written.
+SavedList NumberedList(std::size_t count) {
+    SavedList list;
+    list.baseFolder = u"/base/" + std::u16string(count % 7, u'b');
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string digits = std::to_string(index);
+        const std::u16string number(digits.begin(), digits.end());
+        std::u16string path = u"/base/folder ";
+        path += number;
+        path += u"/file\n";
+        path += number;
+        path += u".txt";
+        list.entries.push_back({std::move(path), 6, u"", SavedEntry::Origin::Drop});
+    }
+    return list;
+}
+
+void WaitFor(const std::function<bool()>& done) {
+    // A hang guard, not a measure of speed.
+    QDeadlineTimer guard(30000);
+    while (!done() && !guard.hasExpired()) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+// However the writer ends, the file holds one whole list it wrote: a writer
+// killed at 50 moments chosen at random never leaves half a list behind.
+TEST(ListKeeperTest, AKilledWriterLeavesAWholeList) {
+    TestSupport::TempFolder folder;
+    const std::string path = folder / "list";
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> moment(0, 40000);
+    for (int round = 0; round < 50; ++round) {
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            for (std::size_t count = 1;; count = count % 3000 + 1 + count / 2)
+                (void)Platform_ns::WriteWholeFile(path,
+                                                  App_ns::EncodeSavedList(NumberedList(count)));
+        }
+        usleep(static_cast<useconds_t>(moment(random)));
+        kill(writer, SIGKILL);
+        int status = 0;
+        waitpid(writer, &status, 0);
+        std::string bytes;
+        if (!Platform_ns::ReadWholeFile(path, bytes))
+            continue; // killed before its first list
+        SavedList read;
+        ASSERT_TRUE(App_ns::DecodeSavedList(bytes, read)) << "round " << round;
+        EXPECT_EQ(read, NumberedList(read.entries.size())) << "round " << round;
+    }
+}
+
+// A change is on the disk within a second without anything else happening,
+// and the file is the window's alone.
+TEST(ListKeeperTest, AChangeIsSavedWithinASecond) {
+    TestSupport::TempFolder folder;
+    SavedList now = NumberedList(3);
+    ListKeeper keeper(folder.Path().string(), "x11-_5", [&now] { return now; });
+    keeper.Start();
+    keeper.NoteChanged();
+    const QDeadlineTimer second(1000);
+    SavedList read;
+    WaitFor([&] {
+        std::string bytes;
+        return Platform_ns::ReadWholeFile(keeper.ListPath(), bytes) &&
+               App_ns::DecodeSavedList(bytes, read);
+    });
+    EXPECT_FALSE(second.hasExpired()) << "saved later than a second after the change";
+    EXPECT_EQ(read, now);
+}
+
+TEST(ListKeeperTest, TwoWindowsNeverShareAFile) {
+    TestSupport::TempFolder folder;
+    SavedList firstList = NumberedList(2);
+    SavedList secondList = NumberedList(5);
+    auto first =
+        std::make_unique<ListKeeper>(folder.Path().string(), "x11-_0", [&] { return firstList; });
+    ListKeeper second(folder.Path().string(), "x11-_0", [&] { return secondList; });
+    ListKeeper otherDisplay(folder.Path().string(), "x11-_1", [] { return SavedList(); });
+    ASSERT_FALSE(first->ListPath().empty());
+    EXPECT_NE(first->ListPath(), second.ListPath());
+    EXPECT_NE(first->ListPath(), otherDisplay.ListPath());
+    EXPECT_NE(first->OfferPath(), second.OfferPath());
+    first->SaveNow();
+    second.SaveNow();
+    std::string bytes;
+    SavedList read;
+    ASSERT_TRUE(Platform_ns::ReadWholeFile(first->ListPath(), bytes));
+    ASSERT_TRUE(App_ns::DecodeSavedList(bytes, read));
+    EXPECT_EQ(read, firstList);
+    // Once the first window is gone its file is free for the next one.
+    const std::string firstPath = first->ListPath();
+    first.reset();
+    ListKeeper third(folder.Path().string(), "x11-_0", [] { return SavedList(); });
+    EXPECT_EQ(third.ListPath(), firstPath);
+}
+
+// The last run's list is offered; the one that follows a broken file is
+// nothing, with the broken file kept aside under a new name.
+TEST(ListKeeperTest, TheLastListIsOfferedAndABrokenOneSetAside) {
+    TestSupport::TempFolder folder;
+    {
+        SavedList last = NumberedList(4);
+        ListKeeper run(folder.Path().string(), "none", [&] { return last; });
+        run.SaveNow();
+    }
+    {
+        ListKeeper next(folder.Path().string(), "none", [] { return SavedList(); });
+        next.Start();
+        WaitFor([&] { return next.OfferedCount() > 0; });
+        EXPECT_EQ(next.OfferedCount(), 4u);
+        SavedList offered;
+        ASSERT_TRUE(next.TakeOffered(offered));
+        EXPECT_EQ(offered, NumberedList(4));
+        EXPECT_EQ(next.OfferedCount(), 0u);
+    }
+    for (const char* broken : {"Plovane list 1\nentries 2\nbase 0:\n", "garbage"}) {
+        std::filesystem::path offer;
+        {
+            ListKeeper run(folder.Path().string(), "none", [] { return SavedList(); });
+            offer = run.OfferPath();
+        }
+        TestSupport::TempFolder::WriteAt(offer.string(), broken);
+        ListKeeper next(folder.Path().string(), "none", [] { return SavedList(); });
+        int changes = 0;
+        QObject::connect(&next, &ListKeeper::OfferChanged, [&changes] { ++changes; });
+        next.Start();
+        WaitFor([&] { return changes > 0; });
+        EXPECT_EQ(next.OfferedCount(), 0u) << broken;
+        EXPECT_FALSE(std::filesystem::exists(offer)) << broken;
+        int setAside = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
+            setAside += file.path().filename().string().find(".broken-") != std::string::npos;
+        EXPECT_GE(setAside, 1) << broken;
+        for (const auto& file : std::filesystem::directory_iterator(folder.Path())) {
+            if (file.path().filename().string().find(".broken-") != std::string::npos)
+                std::filesystem::remove(file.path());
+        }
+    }
+}
+
+} // namespace

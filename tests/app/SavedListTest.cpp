@@ -1,0 +1,104 @@
+// The saved list's file: every list comes back from its bytes exactly, and
+// bytes that are not a whole saved list are refused.
+#include "app/SavedList.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using App_ns::DecodeSavedList;
+using App_ns::EncodeSavedList;
+using App_ns::SavedEntry;
+using App_ns::SavedList;
+using Origin = SavedEntry::Origin;
+
+struct ListCase {
+    const char* name;
+    SavedList list;
+};
+
+const std::u16string kNotUtf8 = Platform_ns::Utf8ToUtf16("/d/\xff\xfe-raw.bin");
+
+const ListCase kLists[] = {
+    {"empty", {}},
+    {"base folder only", {u"/home/u/base", {}}},
+    {"a dropped file below the base",
+     {u"/home/u/base/", {{u"/home/u/base/sub/a.txt", 13, u"", Origin::Drop}}}},
+    {"whole paths and loaded entries",
+     {u"",
+      {{u"/srv/x.txt", 0, u"", Origin::Drop},
+       {u"\\sub\\y.txt", 0, u"", Origin::PathList},
+       {u"C:\\z.txt", 0, u"", Origin::PathList}}}},
+    {"a display text of its own", {u"/b", {{u"/b/full.txt", -1, u"shown.txt", Origin::Drop}}}},
+    {"names with line breaks, spaces, colons and digits",
+     {u"/a b", {{u"/a b/12:3\nend 4:x", 4, u"", Origin::Drop}, {u"/9", 0, u"", Origin::Drop}}}},
+    {"Chinese and astral characters",
+     {u"/数据", {{u"/数据/文件\U0001F600.txt", 4, u"", Origin::Drop}}}},
+    {"bytes that are not UTF-8", {u"", {{kNotUtf8, 3, u"", Origin::Drop}}}},
+    {"a path of nothing", {u"", {{u"", 0, u"", Origin::Drop}}}},
+};
+
+TEST(SavedListTest, EveryListComesBackExactly) {
+    for (const ListCase& c : kLists) {
+        SavedList read;
+        read.baseFolder = u"left over";
+        ASSERT_TRUE(DecodeSavedList(EncodeSavedList(c.list), read)) << c.name;
+        EXPECT_EQ(read, c.list) << c.name;
+        std::size_t count = 99;
+        ASSERT_TRUE(App_ns::SavedListCount(EncodeSavedList(c.list), count)) << c.name;
+        EXPECT_EQ(count, c.list.entries.size()) << c.name;
+        count = 99;
+        ASSERT_TRUE(App_ns::CheckSavedList(EncodeSavedList(c.list), count)) << c.name;
+        EXPECT_EQ(count, c.list.entries.size()) << c.name;
+    }
+}
+
+// A file cut short anywhere (a write that was not whole) is no list at all.
+TEST(SavedListTest, AFileCutShortAnywhereIsRefused) {
+    const std::string bytes = EncodeSavedList(kLists[5].list);
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        SavedList read;
+        std::size_t count = 0;
+        EXPECT_FALSE(DecodeSavedList(bytes.substr(0, length), read)) << "cut at " << length;
+        EXPECT_FALSE(App_ns::CheckSavedList(bytes.substr(0, length), count)) << "cut at " << length;
+    }
+}
+
+TEST(SavedListTest, BytesThatAreNotAListAreRefused) {
+    const std::string good = EncodeSavedList(kLists[2].list);
+    struct BrokenCase {
+        const char* name;
+        std::string bytes;
+    };
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string bytes = good;
+        bytes.replace(bytes.find(from), from.size(), to);
+        return bytes;
+    };
+    const BrokenCase cases[] = {
+        {"another head", replaced("Plovane list 1", "Plovane list 2")},
+        {"more entries counted than written", replaced("entries 1", "entries 2")},
+        {"fewer entries counted than written", replaced("entries 1", "entries 0")},
+        {"a count with a leading zero", replaced("entries 1", "entries 01")},
+        {"an unknown origin", replaced("\nd ", "\nq ")},
+        {"a display start past the path", replaced("d 13 ", "d 99 ")},
+        {"a field longer than the file", replaced("22:", "999:")},
+        {"a field shorter than its text", replaced("22:", "21:")},
+        {"bytes after the end", good + "x"},
+        {"no end", good.substr(0, good.size() - 4)},
+        {"a huge count", replaced("entries 1", "entries 99999999999999999999")},
+        {"nothing", ""},
+    };
+    for (const BrokenCase& c : cases) {
+        SavedList read;
+        std::size_t count = 0;
+        EXPECT_FALSE(DecodeSavedList(c.bytes, read)) << c.name;
+        EXPECT_FALSE(App_ns::CheckSavedList(c.bytes, count)) << c.name;
+    }
+}
+
+} // namespace

@@ -63,9 +63,8 @@ bool IgnoresCase(DiskKind kind) {
 std::chrono::nanoseconds TimePrecision(DiskKind kind) {
     switch (kind) {
     case DiskKind::Fat:
+    case DiskKind::ExFat: // exfat-fuse keeps no hundredths
         return std::chrono::seconds(2);
-    case DiskKind::ExFat:
-        return std::chrono::seconds(2); // exfat-fuse keeps no hundredths
     case DiskKind::Ntfs:
         return std::chrono::nanoseconds(100);
     default:
@@ -360,7 +359,9 @@ TEST(ExFatDiskTest, CasePairsMovedRoundAfterRoundLoseNothing) {
             // second would overwrite the first before the move begins.
             for (const char* letter : {"P", "p"}) {
                 std::string name = Numbered(letter, pair, ".txt");
-                std::string source = from + (letter[0] == 'P' ? "/upper/" : "/lower/") + name;
+                std::string source = from;
+                source += letter[0] == 'P' ? "/upper/" : "/lower/";
+                source += name;
                 TempFolder::WriteAt(source, name);
                 entries.push_back({S("/" + name), S(source), FileTransfer::Origin::Drop});
             }
@@ -371,8 +372,9 @@ TEST(ExFatDiskTest, CasePairsMovedRoundAfterRoundLoseNothing) {
         for (int pair = 0; pair < kPairs; ++pair) {
             std::string upper = Numbered("P", pair, ".txt");
             std::string lower = Numbered("p", pair, ".txt");
-            arrived += TempFolder::ReadFile(out + "/" + upper) == upper ? 1 : 0;
-            stayed += TempFolder::ReadFile(from + "/lower/" + lower) == lower ? 1 : 0;
+            arrived += TempFolder::ReadFile((fs::path(out) / upper).string()) == upper ? 1 : 0;
+            stayed +=
+                TempFolder::ReadFile((fs::path(from) / "lower" / lower).string()) == lower ? 1 : 0;
         }
         ASSERT_EQ(arrived, kPairs) << "round " << round;
         ASSERT_EQ(stayed, kPairs) << "round " << round;

@@ -346,6 +346,10 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
 
 void ArchiveWriter::WriteEntry(struct archive* archive, int index, const Entry& entry) {
     current_ = index;
+    if (entryHook_)
+        entryHook_(index);
+    if (cancel_)
+        return;
     std::string name = ArchiveNameOf(entry);
     if (name.empty()) {
         passedOver_.Add(entry.displayText, FileTransfer::DestinationOf(entry).empty()

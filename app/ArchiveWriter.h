@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     // The compression level; 0 leaves the format's usual one (Deflate 6,
     // gzip 6, xz 6, zstd 3).
     void SetLevel(int level) { level_ = level; }
+    // Called on the writing thread before each entry (tests pace the work).
+    void SetEntryHook(std::function<void(int index)> hook) { entryHook_ = std::move(hook); }
 
     // Writes the entries into the archive at target (a path in UTF-8) and
     // gives it the target's name. False when the archive could not be written
@@ -106,6 +109,7 @@ private:
     Type type_;
     String_cl baseFolder_;
     int level_ = 0;
+    std::function<void(int index)> entryHook_;
     std::atomic<bool> cancel_{false};
     std::atomic<std::int64_t> filesDone_{0};
     std::atomic<std::int64_t> bytesDone_{0};

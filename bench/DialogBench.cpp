@@ -9,6 +9,9 @@
 //   bench_dialog export PATHS BASE       drops PATHS, then "输出路径"
 //   bench_dialog import FILE LINES       "直接载入路径" of FILE (LINES entries) into
 //                                        the empty list
+//   bench_dialog archive FOLDER FILE     drops FOLDER (one folder entry), then
+//                                        "保存为压缩包…" as FILE (its ending
+//                                        gives the type)
 // BASE is the text of the base-directory box. The time covers the command from
 // the click (or the drop) until the view has caught up, not the start of the
 // program or the drop that fills the list beforehand. Prints "key value" lines:
@@ -154,6 +157,16 @@ int Import(BenchSession& session, const std::string& listFile, const std::string
     return std::stoi(lines);
 }
 
+int Archive(BenchSession& session, const std::string& folder, const std::string& archiveFile) {
+    std::string parent = std::filesystem::path(folder).parent_path().string();
+    session.SetBaseDirectory(parent + "/");
+    DropAll(session, {folder});
+    session.Answer(archiveFile);
+    std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnSaveArchive(); }));
+    PrintBytes(FileSize(archiveFile), "archive");
+    return 1;
+}
+
 int Run(BenchSession& session, const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "drop" && args.size() == 3)
@@ -168,6 +181,8 @@ int Run(BenchSession& session, const std::vector<std::string>& args) {
         return Export(session, args[1], args[2]);
     if (command == "import" && args.size() == 3)
         return Import(session, args[1], args[2]);
+    if (command == "archive" && args.size() == 3)
+        return Archive(session, args[1], args[2]);
     throw std::invalid_argument("usage");
 }
 
@@ -176,7 +191,8 @@ void Usage() {
                          "       bench_dialog copy|move LIST BASE OUT\n"
                          "       bench_dialog batch PATHS BASE FILE\n"
                          "       bench_dialog export PATHS BASE\n"
-                         "       bench_dialog import FILE LINES\n");
+                         "       bench_dialog import FILE LINES\n"
+                         "       bench_dialog archive FOLDER FILE\n");
 }
 
 } // namespace

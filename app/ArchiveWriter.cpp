@@ -410,7 +410,8 @@ bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std
         return ArchiveFailed(archive);
     std::int64_t left = status.st_size;
     while (left > 0 && !cancel_) {
-        size_t want = static_cast<size_t>(std::min<std::int64_t>(left, buffer_.size()));
+        size_t want = static_cast<size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
         ssize_t got = read(descriptor, buffer_.data(), want);
         if (got < 0 && errno == EINTR)
             continue;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <locale.h>
@@ -402,34 +403,76 @@ bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std
     }
     if (IsOwnFile(status.st_dev, status.st_ino))
         return true;
+    // The first block is read before the header: in a zip it decides whether
+    // the file is compressed at all.
+    std::int64_t left = status.st_size;
+    ssize_t got = ReadBlock(descriptor, left);
+    int readError = got < 0 ? errno : EIO;
+    if (type_ == Type::Zip) {
+        bool store = got > 0 && LooksIncompressible(buffer_.data(), static_cast<size_t>(got));
+        int chosen = store ? archive_write_zip_set_compression_store(archive)
+                           : archive_write_zip_set_compression_deflate(archive);
+        if (chosen != ARCHIVE_OK)
+            return ArchiveFailed(archive);
+    }
     EntryPtr header(archive_entry_new());
     archive_entry_copy_stat(header.get(), &status);
     archive_entry_set_pathname_utf8(header.get(), name.c_str());
     archive_entry_set_nlink(header.get(), 1);
     if (archive_write_header(archive, header.get()) != ARCHIVE_OK)
         return ArchiveFailed(archive);
-    std::int64_t left = status.st_size;
     while (left > 0 && !cancel_) {
-        size_t want = static_cast<size_t>(
-            std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
-        ssize_t got = read(descriptor, buffer_.data(), want);
-        if (got < 0 && errno == EINTR)
-            continue;
         if (got <= 0) {
             // The file shrank or failed while read: what is missing is written
             // as zeros by the archive, and the user is told.
-            PassOver(shownAs, got < 0 ? errno : EIO);
+            PassOver(shownAs, readError);
             break;
         }
         if (archive_write_data(archive, buffer_.data(), static_cast<size_t>(got)) < 0)
             return ArchiveFailed(archive);
         left -= got;
         bytesDone_ += got;
+        if (left > 0) {
+            got = ReadBlock(descriptor, left);
+            readError = got < 0 ? errno : EIO;
+        }
     }
     if (archive_write_finish_entry(archive) != ARCHIVE_OK)
         return ArchiveFailed(archive);
     ++filesDone_;
     return true;
+}
+
+ssize_t ArchiveWriter::ReadBlock(int descriptor, std::int64_t left) {
+    if (left <= 0)
+        return 0;
+    size_t want = static_cast<size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
+    for (;;) {
+        ssize_t got = read(descriptor, buffer_.data(), want);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+bool ArchiveWriter::LooksIncompressible(const char* bytes, size_t size) {
+    // Deflate gains nothing on bytes that are already compressed or random: it
+    // only makes them a little larger and costs most of the time. Such data
+    // uses every byte value about equally; what Deflate can shrink does not.
+    size = std::min(size, kSampleSize);
+    if (size < kSampleSize / 16)
+        return false;
+    std::array<std::uint32_t, 256> counts{};
+    for (size_t at = 0; at < size; ++at)
+        ++counts[static_cast<unsigned char>(bytes[at])];
+    double bits = 0;
+    for (std::uint32_t count : counts) {
+        if (count == 0)
+            continue;
+        double share = static_cast<double>(count) / static_cast<double>(size);
+        bits -= share * std::log2(share);
+    }
+    return bits > kIncompressibleBits;
 }
 
 bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* leaf,

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 struct archive;
@@ -84,6 +85,13 @@ public:
 
     // The size of the buffer a file's data goes through.
     static constexpr std::size_t kBufferSize = 1 << 20;
+    // A zip stores a file uncompressed, as zip does when Deflate would not
+    // shrink it, when the first kSampleSize bytes (at least a sixteenth of
+    // that) carry more than kIncompressibleBits bits a byte (order-0 entropy):
+    // data already compressed, or random.
+    static bool LooksIncompressible(const char* bytes, std::size_t size);
+    static constexpr std::size_t kSampleSize = 64 * 1024;
+    static constexpr double kIncompressibleBits = 7.95;
 
 private:
     friend class ArchiveTreeWriter;
@@ -98,6 +106,8 @@ private:
     // given when the item is one of a walk's. False when the archive failed.
     bool WriteFile(struct archive* archive, int descriptor, const std::string& name,
                    const String_cl& shownAs);
+    // Reads the next block of a file with left bytes to go into the buffer.
+    ssize_t ReadBlock(int descriptor, std::int64_t left);
     bool WriteLink(struct archive* archive, int parent, const char* leaf, const std::string& name,
                    const String_cl& shownAs);
     bool WriteFolderHeader(struct archive* archive, const std::string& name, mode_t mode,

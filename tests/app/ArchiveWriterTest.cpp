@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -194,6 +195,18 @@ void SetTime(const std::string& path, long long seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
+std::string Noise(size_t size) {
+    std::string bytes(size, '\0');
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state >> 56);
+    }
+    return bytes;
+}
+
 class ArchiveWriterTest : public testing::TestWithParam<Type> {
 protected:
     void SetUp() override {
@@ -207,6 +220,8 @@ protected:
         SetTime(data + "/中文目录/链接", 1700000300);
         Add("单独.bin", std::string("\0\1\2\377", 4), 0640, 1700000400);
         Add("外面.txt", "outside", 0644, 1700000500);
+        // Random bytes: a zip stores them rather than deflate them.
+        Add("中文目录/随机.bin", Noise(100 * 1024), 0644, 1700000900);
         Folder("中文目录/空目录", 0700, 1700000600);
         Folder("中文目录/脚本", 0755, 1700000700);
         Folder("中文目录", 0750, 1700000800);
@@ -275,6 +290,7 @@ std::string NameFor(Type type) {
 TEST_P(ArchiveWriterTest, ReadersWeDidNotWriteFindTheSourcesNamesBytesModesAndTimes) {
     expected.erase("外面.txt"); // its entry has a ".." part
     std::string archive = Write(GetParam(), NameFor(GetParam()));
+    ASSERT_FALSE(HasFailure());
     std::string script = work / "reader.py";
     TempFolder::WriteAt(script, kReader);
 
@@ -299,6 +315,17 @@ TEST_P(ArchiveWriterTest, ReadersWeDidNotWriteFindTheSourcesNamesBytesModesAndTi
     if (GetParam() == Type::Zip) {
         auto zipListed = ReadWithUnzip(archive);
         EXPECT_EQ(zipListed, listed);
+    }
+    if (GetParam() == Type::Zip) {
+        // The random file is stored, the text deflated.
+        Output methods = RunCommand("LC_ALL=C.UTF-8 unzip -Z '" + archive + "'");
+        auto methodOf = [&methods](const std::string& name) {
+            size_t at = methods.text.find(" " + name + "\n");
+            size_t line = methods.text.rfind('\n', at);
+            return at == std::string::npos ? std::string() : methods.text.substr(line, at - line);
+        };
+        EXPECT_NE(methodOf("中文目录/随机.bin").find(" stor "), std::string::npos) << methods.text;
+        EXPECT_NE(methodOf("中文目录/说明.txt").find(" defN "), std::string::npos) << methods.text;
     }
     ASSERT_EQ(passedOver.Entries().size(), 1U);
     EXPECT_EQ(passedOver.Entries()[0].text.Std(), u"中文目录/../外面.txt");

@@ -84,13 +84,13 @@ public:
     const String_cl& ErrorText() const { return errorText_; }
 
     // The size of the buffer a file's data goes through.
-    static constexpr std::size_t kBufferSize = 1 << 20;
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
     // A zip stores a file uncompressed, as zip does when Deflate would not
     // shrink it, when the first kSampleSize bytes (at least a sixteenth of
     // that) carry more than kIncompressibleBits bits a byte (order-0 entropy):
     // data already compressed, or random.
     static bool LooksIncompressible(const char* bytes, std::size_t size);
-    static constexpr std::size_t kSampleSize = 64 * 1024;
+    static constexpr std::size_t kSampleSize = std::size_t{64} * 1024;
     static constexpr double kIncompressibleBits = 7.95;
 
 private:

@@ -221,7 +221,7 @@ protected:
         Add("单独.bin", std::string("\0\1\2\377", 4), 0640, 1700000400);
         Add("外面.txt", "outside", 0644, 1700000500);
         // Random bytes: a zip stores them rather than deflate them.
-        Add("中文目录/随机.bin", Noise(100 * 1024), 0644, 1700000900);
+        Add("中文目录/随机.bin", Noise(size_t{100} * 1024), 0644, 1700000900);
         Folder("中文目录/空目录", 0700, 1700000600);
         Folder("中文目录/脚本", 0755, 1700000700);
         Folder("中文目录", 0750, 1700000800);

@@ -102,6 +102,17 @@ std::string ArchiveNameOf(const ArchiveWriter::Entry& entry) {
     return FileSystem::ToNativePath(joined);
 }
 
+// What an entry keeps of the file: type, permission bits, size, owner and the
+// modification time. Not the access and change times: they move whenever the
+// file is read or touched, and would only make each archive of the same files
+// differ and grow.
+void CopyStatus(archive_entry* entry, const struct stat& status) {
+    archive_entry_copy_stat(entry, &status);
+    archive_entry_unset_atime(entry);
+    archive_entry_unset_ctime(entry);
+    archive_entry_unset_birthtime(entry);
+}
+
 struct EntryDeleter {
     void operator()(archive_entry* entry) const { archive_entry_free(entry); }
 };
@@ -416,7 +427,7 @@ bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std
             return ArchiveFailed(archive);
     }
     EntryPtr header(archive_entry_new());
-    archive_entry_copy_stat(header.get(), &status);
+    CopyStatus(header.get(), status);
     archive_entry_set_pathname_utf8(header.get(), name.c_str());
     archive_entry_set_nlink(header.get(), 1);
     if (archive_write_header(archive, header.get()) != ARCHIVE_OK)
@@ -490,7 +501,7 @@ bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* l
     }
     target.resize(static_cast<size_t>(length));
     EntryPtr header(archive_entry_new());
-    archive_entry_copy_stat(header.get(), &status);
+    CopyStatus(header.get(), status);
     archive_entry_set_pathname_utf8(header.get(), name.c_str());
     archive_entry_set_symlink_utf8(header.get(), target.c_str());
     archive_entry_set_size(header.get(), 0);

@@ -141,6 +141,41 @@ private:
     locale_t previous_ = nullptr;
 };
 
+// Where libarchive's blocks go: straight to the new file's descriptor. The
+// kernel is asked to start putting each stretch on the disk once it is
+// written, so that the flush before the rename finds little left to do.
+struct ArchiveOutput {
+    int descriptor;
+    off_t written = 0;
+    off_t handedToDisk = 0;
+};
+constexpr off_t kWriteBehind = off_t{8} << 20;
+
+la_ssize_t WriteOut(struct archive* archive, void* data, const void* buffer, size_t length) {
+    auto* output = static_cast<ArchiveOutput*>(data);
+    const char* at = static_cast<const char*>(buffer);
+    size_t left = length;
+    while (left > 0) {
+        ssize_t done = write(output->descriptor, at, left);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0) {
+            archive_set_error(archive, errno, "write");
+            return -1;
+        }
+        at += done;
+        left -= static_cast<size_t>(done);
+    }
+    output->written += static_cast<off_t>(length);
+    if (output->written - output->handedToDisk >= kWriteBehind) {
+        // Only a hint: where it is refused the flush before the rename does it all.
+        (void)sync_file_range(output->descriptor, output->handedToDisk,
+                              output->written - output->handedToDisk, SYNC_FILE_RANGE_WRITE);
+        output->handedToDisk = output->written;
+    }
+    return static_cast<la_ssize_t>(length);
+}
+
 struct ArchiveDeleter {
     void operator()(struct archive* archive) const { archive_write_free(archive); }
 };
@@ -334,11 +369,12 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         ownInode_ = own.st_ino;
     }
     bool written = false;
+    ArchiveOutput output{fileno(stream)};
     {
         Utf8LocaleScope utf8;
         std::unique_ptr<struct archive, ArchiveDeleter> archive(archive_write_new());
         if (archive && Configure(archive.get()) &&
-            archive_write_open_FILE(archive.get(), stream) == ARCHIVE_OK) {
+            archive_write_open(archive.get(), &output, nullptr, WriteOut, nullptr) == ARCHIVE_OK) {
             for (size_t index = 0; index < entries.size() && !cancel_ && !failed_; ++index)
                 WriteEntry(archive.get(), static_cast<int>(index), entries[index]);
             written = !cancel_ && !failed_ && archive_write_close(archive.get()) == ARCHIVE_OK;

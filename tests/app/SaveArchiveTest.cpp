@@ -2,19 +2,25 @@
 // type, the remembered folder, cancel and failures.
 #include "DialogFixture.h"
 
+#include "app/ProgressWindow.h"
 #include "app/TransferSeam.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -25,6 +31,32 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::u16string kCaption = u"保存为压缩包…";
+
+// Waits on the writing thread until condition holds, for at most ten seconds.
+template <typename Condition> bool WaitFor(Condition condition) {
+    for (int round = 0; round < 2000; ++round) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The progress window's title and count line, read on the UI thread.
+QStringList ProgressTexts() {
+    std::promise<QStringList> result;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&result] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                    return result.set_value({window->windowTitle(), window->CountLabel()->text()});
+            }
+            result.set_value({});
+        },
+        Qt::QueuedConnection);
+    return result.get_future().get();
+}
 
 int Shell(const std::string& command) {
     int status = std::system((command + " > /dev/null 2>&1").c_str());
@@ -128,6 +160,41 @@ INSTANTIATE_TEST_SUITE_P(Endings, SaveArchiveEndingTest,
                                          EndingCase{"a.tar.xz", "\xfd"
                                                                 "7zXZ"},
                                          EndingCase{"a.TAR.ZST", "\x28\xb5\x2f\xfd"}));
+
+TEST_F(SaveArchiveTest, TheCopysProgressWindowShowsAfterASecondWithFilesAndBytes) {
+    std::atomic<long> clockMs{0};
+    auto& seam = dialog->Transfers();
+    seam.SetClock([&clockMs] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clockMs.load()));
+    });
+    TempFolder::WriteAt(data + "/一/b.bin", std::string(size_t{1024} * 1024, 'b'));
+    AddBoth();
+    bool shownEarly = true;
+    QStringList texts;
+    seam.SetEntryHook([&](int index) {
+        if (index != 1)
+            return;
+        int seen = seam.Ticks();
+        clockMs = 999;
+        WaitFor([&] { return seam.Ticks() >= seen + 2; });
+        shownEarly = seam.ProgressShown();
+        clockMs = 1000;
+        ASSERT_TRUE(WaitFor([&] { return seam.ProgressShown(); }));
+        // The total is counted beside the writing; the window shows it once known.
+        WaitFor([&] {
+            seen = seam.Ticks();
+            WaitFor([&] { return seam.Ticks() >= seen + 1; });
+            texts = ProgressTexts();
+            return texts.size() == 2 && texts[1].contains(QStringLiteral("/ 3 个文件"));
+        });
+    });
+    Save(out + "/x.zip");
+    EXPECT_FALSE(shownEarly);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("保存为压缩包"));
+    EXPECT_EQ(texts[1], QStringLiteral("已完成 2 / 3 个文件，1.0 / 1.0 MB"));
+    EXPECT_FALSE(seam.ProgressShown()) << "the window goes with the command";
+}
 
 TEST_F(SaveArchiveTest, CancelLeavesTheOldArchiveAsItWasAndNothingElse) {
     AddBoth();

@@ -6,6 +6,8 @@
 #include "IO/TextIStream.h"
 #include "SystemInfo/DragInfo.h"
 #include "app/AppInfo.h"
+#include "app/ArchiveRunner.h"
+#include "app/ArchiveWriter.h"
 #include "app/BatchFile.h"
 #include "app/EntryLists.h"
 #include "app/EntryNames.h"
@@ -294,6 +296,10 @@ void CTrevixDlg::CreateListMenu() {
         AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "复制路径"), &CTrevixDlg::OnCopyPaths);
     AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "粘贴"), &CTrevixDlg::OnPaste)
         ->setShortcut(QKeySequence::Paste);
+    listMenu_->addSeparator();
+    saveArchiveAction_ =
+        AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "保存为压缩包…"), &CTrevixDlg::OnSaveArchive);
+    saveArchiveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // Off only while the menu shows without a selection: the keys stay live.
     connect(listMenu_, &QMenu::aboutToHide, this, [this] {
         for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})
@@ -335,6 +341,7 @@ void CTrevixDlg::DeclareSettings() {
     custom->AddCustom(kKeyOutputDirectory, String_cl());
     custom->AddCustom(kKeyBatchDirectory, String_cl());
     custom->AddCustom(kKeyPathListDirectory, String_cl());
+    custom->AddCustom(kKeyArchiveDirectory, String_cl());
 }
 
 void CTrevixDlg::DisableControls() {
@@ -342,6 +349,8 @@ void CTrevixDlg::DisableControls() {
                    kClearButton, kCopyButton, kMoveButton, kLoadPathsButton, kMakeBatchButton,
                    kVersionButton, kCloseButton, kListStatus})
         EnableControl(id, false);
+    if (saveArchiveAction_ != nullptr)
+        saveArchiveAction_->setEnabled(false);
     SetCloseCommandEnabled(false);
 }
 
@@ -352,6 +361,8 @@ void CTrevixDlg::EnableControls() {
         EnableControl(id, fileList_->GetCount() > 0);
     EnableControl(kLoadPathsButton, true);
     EnableControl(kMakeBatchButton, fileList_->GetCount() > 0);
+    if (saveArchiveAction_ != nullptr)
+        saveArchiveAction_->setEnabled(fileList_->GetCount() > 0);
     EnableControl(kVersionButton, true);
     EnableControl(kCloseButton, true);
     SetCloseCommandEnabled(true);
@@ -557,6 +568,51 @@ void CTrevixDlg::OnPaste() {
     for (std::u16string& path : Platform_ns::FilesOnClipboard())
         paths.emplace_back(std::move(path));
     AddFiles(paths);
+}
+
+void CTrevixDlg::OnSaveArchive() {
+    // The key reaches here even while the list is empty or busy.
+    if (!saveArchiveAction_->isEnabled())
+        return;
+    RunCommand([this] {
+        int chosenType = 0;
+        String_cl fileName = ChooseFileToSave(
+            String_cl(u"zip"),
+            String_cl(Platform_ns::Tr("CTrevixDlg",
+                                      "ZIP 压缩包 (*.zip)|*.zip|tar.gz 压缩包 (*.tar.gz)|*.tar.gz|"
+                                      "tar.xz 压缩包 (*.tar.xz)|*.tar.xz|"
+                                      "tar.zst 压缩包 (*.tar.zst)|*.tar.zst|")),
+            Storage_ns::GetCustomFromFile()->GetCustom(kKeyArchiveDirectory), &chosenType);
+        if (fileName.IsEmpty())
+            return;
+        // The name's ending decides the type; the type chosen counts only for
+        // a name without a known ending, which then gets the type's.
+        ArchiveWriter::Type type = ArchiveWriter::TypeOfName(
+            fileName.View(), ArchiveWriter::TypeOfFilterIndex(chosenType));
+        fileName = ArchiveWriter::WithEnding(fileName, type);
+        DisableControls();
+        String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
+        std::vector<FileTransfer::Entry> entries = ListedEntries();
+        ArchiveWriter writer(type, baseDirectory);
+        bool written =
+            ArchiveRunner::Run(this, writer, Platform_ns::FileSystem::ToNativePath(fileName.Std()),
+                               entries, transferSeam_);
+        StoreSetting(kKeyArchiveDirectory, FolderOfPath(fileName));
+        RememberBaseDirectory(baseDirectory);
+        if (!written && !writer.Cancelled())
+            Platform_ns::ShowMessageBox(
+                Handle(),
+                Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "未能写入压缩包“%1”：%2"),
+                                    {fileName.Std(), writer.ErrorText().Std()}),
+                Platform_ns::Tr("Error", "用户错误"));
+        else if (written && !writer.PassedOver().IsEmpty())
+            Platform_ns::ShowMessageBox(
+                Handle(),
+                writer.PassedOver()
+                    .Summary(Platform_ns::Tr("CTrevixDlg", "有 %1 个文件未能存入压缩包："))
+                    .Std(),
+                Platform_ns::Tr("Error", "用户错误"));
+    });
 }
 
 void CTrevixDlg::StoreSetting(const String_cl& key, const String_cl& value) {

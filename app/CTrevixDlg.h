@@ -95,6 +95,7 @@ public:
     void OnOpenContainingFolder(); // "打开所在文件夹"
     void OnCopyPaths();            // "复制路径"
     void OnPaste();                // "粘贴", Ctrl+V
+    void OnSaveArchive();          // "保存为压缩包…", Ctrl+Shift+S
     // The context menu, built once; null before the dialog is created.
     QMenu* ListMenu() const { return listMenu_; }
 
@@ -171,6 +172,7 @@ private:
     QAction* openFolderAction_ = nullptr;
     QAction* copyPathsAction_ = nullptr;
     bool inCommand_ = false; // within RunCommand
+    QAction* saveArchiveAction_ = nullptr;
     // Paths that arrived while the dialog was busy.
     std::vector<String_cl> waitingFiles_;
 };

@@ -11,6 +11,8 @@ inline const Base_ns::String_cl kKeyBaseDirectory(u"过滤目录");
 inline const Base_ns::String_cl kKeyOutputDirectory(u"输出目录");
 inline const Base_ns::String_cl kKeyBatchDirectory(u"批处理文件目录");
 inline const Base_ns::String_cl kKeyPathListDirectory(u"信息文件目录");
+// Value: the folder of the archive "保存为压缩包…" wrote last.
+inline const Base_ns::String_cl kKeyArchiveDirectory(u"压缩包目录");
 // Value: the main window's size in pixels when it was last changed, "WIDTHxHEIGHT".
 inline const Base_ns::String_cl kKeyWindowSize(u"窗口大小");
 

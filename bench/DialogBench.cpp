@@ -14,6 +14,9 @@
 //   bench_dialog restore FILE LINES      finds FILE (LINES entries) as the list
 //                                        a killed run left, then brings it back
 //                                        through the status line's offer
+//   bench_dialog archive FOLDER FILE     drops FOLDER (one folder entry), then
+//                                        "保存为压缩包…" as FILE (its ending
+//                                        gives the type)
 // BASE is the text of the base-directory box. The time covers the command from
 // the click (or the drop) until the view has caught up, not the start of the
 // program or the drop that fills the list beforehand. Prints "key value" lines:
@@ -189,6 +192,16 @@ int Restore(BenchSession& session, const std::string& keptFile, const std::strin
     return std::stoi(lines);
 }
 
+int Archive(BenchSession& session, const std::string& folder, const std::string& archiveFile) {
+    std::string parent = std::filesystem::path(folder).parent_path().string();
+    session.SetBaseDirectory(parent + "/");
+    DropAll(session, {folder});
+    session.Answer(archiveFile);
+    std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnSaveArchive(); }));
+    PrintBytes(FileSize(archiveFile), "archive");
+    return 1;
+}
+
 int Run(BenchSession& session, const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "drop" && args.size() == 3)
@@ -207,6 +220,8 @@ int Run(BenchSession& session, const std::vector<std::string>& args) {
         return Keep(args[1], args[2], args[3]);
     if (command == "restore" && args.size() == 3)
         return Restore(session, args[1], args[2]);
+    if (command == "archive" && args.size() == 3)
+        return Archive(session, args[1], args[2]);
     throw std::invalid_argument("usage");
 }
 
@@ -217,7 +232,9 @@ void Usage() {
                          "       bench_dialog export PATHS BASE\n"
                          "       bench_dialog import FILE LINES\n"
                          "       bench_dialog keep PATHS BASE FILE\n"
-                         "       bench_dialog restore FILE LINES\n");
+                         "       bench_dialog restore FILE LINES\n"
+
+                         "       bench_dialog archive FOLDER FILE\n");
 }
 
 } // namespace

@@ -60,6 +60,22 @@
         <translation>%1 path(s) were not written to the batch file:</translation>
     </message>
     <message>
+        <source>保存为压缩包…</source>
+        <translation>Save as archive…</translation>
+    </message>
+    <message>
+        <source>ZIP 压缩包 (*.zip)|*.zip|tar.gz 压缩包 (*.tar.gz)|*.tar.gz|tar.xz 压缩包 (*.tar.xz)|*.tar.xz|tar.zst 压缩包 (*.tar.zst)|*.tar.zst|</source>
+        <translation>ZIP archive (*.zip)|*.zip|tar.gz archive (*.tar.gz)|*.tar.gz|tar.xz archive (*.tar.xz)|*.tar.xz|tar.zst archive (*.tar.zst)|*.tar.zst|</translation>
+    </message>
+    <message>
+        <source>未能写入压缩包“%1”：%2</source>
+        <translation>The archive “%1” could not be written: %2</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件未能存入压缩包：</source>
+        <translation>%1 file(s) were not put into the archive:</translation>
+    </message>
+    <message>
         <source>以下路径不存在，未加入列表：</source>
         <translation>These paths do not exist and were not listed:</translation>
     </message>
@@ -493,6 +509,10 @@
     <message>
         <source>每秒 %1 个文件</source>
         <translation>%1 files per second</translation>
+    </message>
+    <message>
+        <source>保存为压缩包</source>
+        <translation>Save as archive</translation>
     </message>
     <message>
         <source>进度</source>

@@ -1,14 +1,15 @@
 // Kills a child process with SIGKILL while it copies (to new names and over
 // old files), writes a batch file over an old one, moves files across file
 // systems, and copies and moves a folder entry, at many points spread over
-// the work, and checks after each kill that every final name holds nothing,
-// its old bytes or the complete new bytes, that every moved file exists in
-// full, and that nothing but recognisable temporaries is left beside them.
+// the work, writes an archive over an old one, and checks after each kill that every final name
+// holds nothing, its old bytes or the complete new bytes, that every moved file exists in full, and
+// that nothing but recognisable temporaries is left beside them.
 //
 // Each kind of work is a Step: it lays out its files, does its work in the
 // child, and checks its names after the kill. Another step is one more class.
 //
 // Usage: test_crash WORK_FOLDER (a folder on the disk, under the build tree).
+#include "app/ArchiveWriter.h"
 #include "app/BatchFile.h"
 #include "app/EntryLists.h"
 #include "app/FileTransfer.h"
@@ -134,6 +135,84 @@ public:
     virtual void Work() = 0;
     // After the child ended, killed or not; finished tells which.
     virtual void Check(bool finished, Tally& tally) = 0;
+};
+
+// Writes an archive over an old one, a .zip and a .tar.zst in turn: the name
+// holds the old bytes or an archive that a reader we did not write finds
+// complete, with every file in it.
+class ArchiveStep : public Step {
+public:
+    explicit ArchiveStep(fs::path root) : root_(std::move(root)) {}
+    const char* Name() const override { return "archive over an old one"; }
+
+    void Setup(int round) override {
+        fs::remove_all(root_);
+        names_.clear();
+        for (int i = 0; i < 12; ++i) {
+            std::string name = "文件" + std::to_string(i);
+            Write(root_ / "src" / "目录" / name, Pattern(kSizes[size_t(i) % kSizes.size()], i));
+            names_.push_back("目录/" + name);
+        }
+        zip_ = round % 2 == 0;
+        target_ = root_ / "out" / (zip_ ? "归档.zip" : "归档.tar.zst");
+        old_ = Pattern(32 << 10, -200 - round);
+        Write(target_, old_);
+    }
+
+    void Work() override {
+        App_ns::ArchiveWriter writer(zip_ ? App_ns::ArchiveWriter::Type::Zip
+                                          : App_ns::ArchiveWriter::Type::TarZst,
+                                     String_cl());
+        writer.Write(target_.string(),
+                     {{U("目录"), U(root_ / "src" / "目录"), FileTransfer::Origin::Drop}});
+    }
+
+    void Check(bool finished, Tally& tally) override {
+        std::optional<std::string> got = Read(target_);
+        ++tally.names;
+        if (!got)
+            return tally.Fail("the old archive is gone");
+        bool old = *got == old_;
+        if (finished && old)
+            tally.Fail("finished archive did not replace the old one");
+        if (!old && !Complete())
+            tally.Fail("archive is neither the old one nor a complete new one");
+        for (const auto& entry : fs::directory_iterator(root_ / "out")) {
+            std::string name = entry.path().filename().string();
+            if (entry.path() != target_ &&
+                name.rfind("." + target_.filename().string() + ".plovane-", 0) != 0)
+                tally.Fail("stray name " + entry.path().string());
+        }
+    }
+
+private:
+    // The reader's own test passes and it lists every file.
+    bool Complete() const {
+        std::string quoted = "'" + target_.string() + "'";
+        std::string command =
+            zip_ ? "unzip -tq " + quoted + " >/dev/null 2>&1 && unzip -Z1 " + quoted
+                 : "bsdtar -tf " + quoted;
+        std::FILE* pipe =
+            popen(("LC_ALL=C.UTF-8 sh -c \"" + command + "\" 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr)
+            return false;
+        std::string listing;
+        char chunk[4096];
+        size_t got = 0;
+        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+            listing.append(chunk, got);
+        if (pclose(pipe) != 0)
+            return false;
+        return std::all_of(names_.begin(), names_.end(), [&listing](const std::string& name) {
+            return listing.find(name + "\n") != std::string::npos;
+        });
+    }
+
+    fs::path root_;
+    fs::path target_;
+    std::vector<std::string> names_;
+    std::string old_;
+    bool zip_ = true;
 };
 
 // Copies to new names and over old files in the same folder, below root or
@@ -477,6 +556,7 @@ int main(int argc, char** argv) {
         std::printf("skipped: the copy to FAT (%s)\n", stick->SkipReason().c_str());
     steps.push_back(std::make_unique<BatchStep>(work / "batch"));
     steps.push_back(std::make_unique<FolderCopyStep>(work / "folder-copy"));
+    steps.push_back(std::make_unique<ArchiveStep>(work / "archive"));
     std::error_code ignored;
     if (fs::is_directory("/dev/shm") && fs::create_directories(shared, ignored) &&
         !SameFileSystem(shared, work)) {

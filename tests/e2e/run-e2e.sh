@@ -6,7 +6,8 @@
 # started with a file argument, a second file pasted from the clipboard as a
 # file manager's "Copy" leaves it, the first deleted with the keyboard, "复制"
 # again, and that tree checked. Last, a folder given at start-up and one added
-# through the list's menu, copied whole, with the box naming the FIFO left out.
+# through the list's menu, copied whole, with the box naming the FIFO left out,
+# and both saved as a .zip through the same menu.
 #   run-e2e.sh PLOVANE HELPER SCRATCH_DIR
 # Exits 77 with one line on standard output where no X server can start.
 set -euo pipefail
@@ -246,10 +247,37 @@ cmp -s "$proj/sub/code.c" "$out3/proj3/sub/code.c" || fail "a file of the folder
 xdotool windowfocus --sync "$box"
 xdotool key Return
 sleep 0.5
+
+# --- The same two folders saved as a .zip through the list's menu
+# ("保存为压缩包…", its last item), read back by unzip.
+out4=$scratch/out4
+mkdir -p "$out4"
+xdotool mousemove --sync "$list_x" "$list_y" click 3
+sleep 0.5
+xdotool key Up Return
+picker_shown() { [ "$(xdotool search --onlyvisible --pid "$plovane_pid" --name . 2> /dev/null | wc -l)" -ge 2 ]; }
+wait_for 30 picker_shown || fail "the save picker of 保存为压缩包… did not appear within 30 s"
+sleep 0.5
+xdotool type --delay 20 "$out4/bundle.zip"
+xdotool key Return
+box=$(find_window "$plovane_pid" '用户错误' 30) ||
+    fail "no box naming the FIFO appeared within 30 s of 保存为压缩包…"
+LC_ALL=C.UTF-8 unzip -tq "$out4/bundle.zip" > "$scratch/unzip.log" 2>&1 ||
+    fail "unzip finds the archive damaged: $(cat "$scratch/unzip.log")"
+listing=$(LC_ALL=C.UTF-8 unzip -Z "$out4/bundle.zip")
+for member in "proj3/readme.txt" "proj3/sub/code.c" "proj3/sub/empty/" "proj3/.config/settings" \
+    "extra3/deeper/notes.txt"; do
+    grep -q " [^ ]*$member\$" <<< "$listing" || fail "the archive lacks $member: $listing"
+done
+grep -q "^l.* [^ ]*proj3/link-to-readme\$" <<< "$listing" || fail "the link was not stored as a link"
+! grep -q "proj3/pipe" <<< "$listing" || fail "the FIFO was stored"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 0.5
 xdotool mousemove --sync $close_button_centre click 1
 await_end "$plovane_pid" 20 "Plovane did not end within 20 s of 关闭 (third start)"
 [ "$status" -eq 0 ] || fail "Plovane ended with status $status (third start)"
 
 echo "PASS: dropped ${#dragged[@]} files, copied them into their tree, screenshot $size;" \
     "started with a file, pasted one, deleted the first, copied the pasted one;" \
-    "started with a folder, added one through the menu, copied both whole"
+    "started with a folder, added one through the menu, copied both whole, saved both as a .zip"

@@ -84,8 +84,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)', not $version"
 [ "$(field Section)" = utils ] || fail "package section is '$(field Section)'"
 depends=$(field Depends)
-# libqt6widgets6 only comes from dpkg-shlibdeps reading the program's links.
-for needed in libqt6widgets6 libqt6gui6 "fonts-wqy-microhei | fonts-noto-cjk" xdg-utils; do
+# libqt6widgets6 and libarchive13 only come from dpkg-shlibdeps reading the
+# program's links.
+for needed in libqt6widgets6 libarchive13 libqt6gui6 "fonts-wqy-microhei | fonts-noto-cjk" xdg-utils; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks '$needed': $depends"
 done
 

@@ -1,0 +1,613 @@
+#include "app/ArchiveWriter.h"
+
+#include "app/EntryNames.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderWalk.h"
+#include "platform/ReplacingFile.h"
+#include "platform/Text.h"
+#include "platform/Translation.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <locale.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace App_ns {
+
+using Platform_ns::FileSide;
+using Platform_ns::FileSystem;
+using Platform_ns::Tr;
+
+namespace {
+
+struct TypeEnding {
+    ArchiveWriter::Type type;
+    std::u16string_view ending;
+};
+
+// Longest first, so that ".tar.gz" is not taken for ".gz" of another type.
+constexpr std::array<TypeEnding, 6> kEndings{{
+    {ArchiveWriter::Type::TarZst, u".tar.zst"},
+    {ArchiveWriter::Type::TarGz, u".tar.gz"},
+    {ArchiveWriter::Type::TarXz, u".tar.xz"},
+    {ArchiveWriter::Type::TarGz, u".tgz"},
+    {ArchiveWriter::Type::TarXz, u".txz"},
+    {ArchiveWriter::Type::Zip, u".zip"},
+}};
+
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view ending) {
+    if (text.size() < ending.size())
+        return false;
+    std::u16string_view tail = text.substr(text.size() - ending.size());
+    return std::equal(tail.begin(), tail.end(), ending.begin(), [](char16_t left, char16_t right) {
+        auto lower = [](char16_t unit) {
+            return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+        };
+        return lower(left) == lower(right);
+    });
+}
+
+std::u16string_view EndingOf(ArchiveWriter::Type type) {
+    switch (type) {
+    case ArchiveWriter::Type::TarGz:
+        return u".tar.gz";
+    case ArchiveWriter::Type::TarXz:
+        return u".tar.xz";
+    case ArchiveWriter::Type::TarZst:
+        return u".tar.zst";
+    case ArchiveWriter::Type::Zip:
+        break;
+    }
+    return u".zip";
+}
+
+String_cl Reason(int error) {
+    return String_cl(FileSystem::DescribeError(error, FileSide::Source));
+}
+
+String_cl Below(const String_cl& shownAs, const std::string& relative) {
+    if (relative.empty())
+        return shownAs;
+    return shownAs + u"/" + String_cl(Platform_ns::Utf8ToUtf16(relative));
+}
+
+std::string Under(const std::string& name, const std::string& relative) {
+    return relative.empty() ? name : name + '/' + relative;
+}
+
+// The entry's display text as the name it has in the archive: the names
+// between its separators joined with '/'; empty when it has a ".." part or no
+// name at all.
+std::string ArchiveNameOf(const ArchiveWriter::Entry& entry) {
+    std::u16string joined;
+    for (const String_cl& component : FileTransfer::DestinationOf(entry)) {
+        if (component.View() == u"..")
+            return {};
+        if (component.View() == u".")
+            continue;
+        if (!joined.empty())
+            joined += u'/';
+        joined += component.Std();
+    }
+    return FileSystem::ToNativePath(joined);
+}
+
+// What an entry keeps of the file: type, permission bits, size, owner and the
+// modification time. Not the access and change times: they move whenever the
+// file is read or touched, and would only make each archive of the same files
+// differ and grow.
+void CopyStatus(archive_entry* entry, const struct stat& status) {
+    archive_entry_copy_stat(entry, &status);
+    archive_entry_unset_atime(entry);
+    archive_entry_unset_ctime(entry);
+    archive_entry_unset_birthtime(entry);
+}
+
+struct EntryDeleter {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+using EntryPtr = std::unique_ptr<archive_entry, EntryDeleter>;
+
+// For the thread that writes: libarchive converts names through the locale's
+// character set, and names on disk are taken as UTF-8 whatever the user's
+// locale, so the thread uses a UTF-8 locale of its own while it writes.
+class Utf8LocaleScope {
+public:
+    Utf8LocaleScope() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+        if (locale_ != nullptr)
+            previous_ = uselocale(locale_);
+    }
+    ~Utf8LocaleScope() {
+        if (locale_ == nullptr)
+            return;
+        uselocale(previous_);
+        freelocale(locale_);
+    }
+    Utf8LocaleScope(const Utf8LocaleScope&) = delete;
+    Utf8LocaleScope& operator=(const Utf8LocaleScope&) = delete;
+
+private:
+    locale_t locale_;
+    locale_t previous_ = nullptr;
+};
+
+// Where libarchive's blocks go: straight to the new file's descriptor. The
+// kernel is asked to start putting each stretch on the disk once it is
+// written, so that the flush before the rename finds little left to do.
+struct ArchiveOutput {
+    int descriptor;
+    off_t written = 0;
+    off_t handedToDisk = 0;
+};
+constexpr off_t kWriteBehind = off_t{8} << 20;
+
+la_ssize_t WriteOut(struct archive* archive, void* data, const void* buffer, size_t length) {
+    auto* output = static_cast<ArchiveOutput*>(data);
+    const char* at = static_cast<const char*>(buffer);
+    size_t left = length;
+    while (left > 0) {
+        ssize_t done = write(output->descriptor, at, left);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0) {
+            archive_set_error(archive, errno, "write");
+            return -1;
+        }
+        at += done;
+        left -= static_cast<size_t>(done);
+    }
+    output->written += static_cast<off_t>(length);
+    if (output->written - output->handedToDisk >= kWriteBehind) {
+        // Only a hint: where it is refused the flush before the rename does it all.
+        (void)sync_file_range(output->descriptor, output->handedToDisk,
+                              output->written - output->handedToDisk, SYNC_FILE_RANGE_WRITE);
+        output->handedToDisk = output->written;
+    }
+    return static_cast<la_ssize_t>(length);
+}
+
+struct ArchiveDeleter {
+    void operator()(struct archive* archive) const { archive_write_free(archive); }
+};
+
+struct Descriptor {
+    explicit Descriptor(int fd) : value(fd) {}
+    ~Descriptor() {
+        if (value >= 0)
+            close(value);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int value;
+};
+
+// The first of the entry's sources that exists, or empty with the error.
+std::string ExistingSource(const std::vector<String_cl>& sources, int& error) {
+    error = ENOENT;
+    for (const String_cl& source : sources) {
+        std::string path = FileSystem::ToNativePath(source.Std());
+        struct stat status {};
+        if (lstat(path.c_str(), &status) == 0)
+            return path;
+        error = errno;
+        if (error != ENOENT)
+            return {};
+    }
+    return {};
+}
+
+// Counts what a folder entry's walk finds.
+class TreeCounter : public Platform_ns::FolderVisitor {
+public:
+    explicit TreeCounter(const std::atomic<bool>& stop) : stop_(stop) {}
+    bool FolderEntered(const std::string&, const Platform_ns::FolderStatus&) override {
+        return true;
+    }
+    void FolderLeft(const std::string&, const Platform_ns::FolderStatus&) override {}
+    void Found(const Platform_ns::WalkItem& item) override {
+        if (item.type == Platform_ns::WalkItemType::Other)
+            return;
+        ++count.files;
+        struct stat status {};
+        if (item.type == Platform_ns::WalkItemType::File &&
+            fstatat(item.parent, item.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            count.bytes += status.st_size;
+    }
+    void Unreadable(const std::string&, int) override {}
+    bool Stopped() const override { return stop_; }
+
+    ArchiveWriter::Count count;
+
+private:
+    const std::atomic<bool>& stop_;
+};
+
+} // namespace
+
+// Stores what the walk of a folder entry finds, as it finds it.
+class ArchiveTreeWriter : public Platform_ns::FolderVisitor {
+public:
+    ArchiveTreeWriter(ArchiveWriter& writer, struct archive* archive, const std::string& name,
+                      const String_cl& shownAs)
+        : writer_(writer), archive_(archive), name_(name), shownAs_(shownAs) {}
+
+    bool FolderEntered(const std::string& relative,
+                       const Platform_ns::FolderStatus& status) override {
+        return writer_.WriteFolderHeader(archive_, Under(name_, relative), status.mode,
+                                         status.modified);
+    }
+    void FolderLeft(const std::string&, const Platform_ns::FolderStatus&) override {}
+    void Found(const Platform_ns::WalkItem& item) override {
+        String_cl shownAs = Below(shownAs_, item.relative);
+        std::string name = Under(name_, item.relative);
+        if (item.type == Platform_ns::WalkItemType::Other) {
+            writer_.passedOver_.Add(
+                shownAs, String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）")));
+            return;
+        }
+        if (item.type == Platform_ns::WalkItemType::Link) {
+            writer_.WriteLink(archive_, item.parent, item.name, name, shownAs);
+            return;
+        }
+        Descriptor file(openat(item.parent, item.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (file.value < 0)
+            return writer_.PassOver(shownAs, errno);
+        writer_.WriteFile(archive_, file.value, name, shownAs);
+    }
+    void Unreadable(const std::string& relative, int error) override {
+        writer_.PassOver(Below(shownAs_, relative), error);
+    }
+    bool Stopped() const override { return writer_.cancel_ || writer_.failed_; }
+
+private:
+    ArchiveWriter& writer_;
+    struct archive* archive_;
+    const std::string& name_;
+    const String_cl& shownAs_;
+};
+
+ArchiveWriter::Type ArchiveWriter::TypeOfName(std::u16string_view name, Type fallback) {
+    for (const TypeEnding& known : kEndings) {
+        if (EndsWithIgnoringCase(name, known.ending))
+            return known.type;
+    }
+    return fallback;
+}
+
+ArchiveWriter::Type ArchiveWriter::TypeOfFilterIndex(int index) {
+    static constexpr std::array<Type, 4> kTypes{Type::Zip, Type::TarGz, Type::TarXz, Type::TarZst};
+    return index >= 0 && index < static_cast<int>(kTypes.size())
+               ? kTypes[static_cast<size_t>(index)]
+               : Type::Zip;
+}
+
+String_cl ArchiveWriter::WithEnding(const String_cl& name, Type type) {
+    for (const TypeEnding& known : kEndings) {
+        if (EndsWithIgnoringCase(name.View(), known.ending))
+            return name;
+    }
+    return name + String_cl(std::u16string(EndingOf(type)));
+}
+
+ArchiveWriter::ArchiveWriter(Type type, const String_cl& baseFolder)
+    : type_(type), baseFolder_(baseFolder) {}
+
+bool ArchiveWriter::Configure(struct archive* archive) const {
+    // Written in blocks of any size, the last one not padded: padding would
+    // follow a zip's last record or a compressed stream's end.
+    archive_write_set_bytes_per_block(archive, 64 * 1024);
+    archive_write_set_bytes_in_last_block(archive, 1);
+    std::string level = level_ > 0 ? std::to_string(level_) : std::string();
+    if (type_ == Type::Zip) {
+        if (archive_write_set_format_zip(archive) != ARCHIVE_OK ||
+            archive_write_set_format_option(archive, "zip", "compression", "deflate") != ARCHIVE_OK)
+            return false;
+        // UTF-8 names, marked as such, so that Chinese names read right in
+        // every reader.
+        if (archive_write_set_format_option(archive, "zip", "hdrcharset", "UTF-8") != ARCHIVE_OK)
+            return false;
+        return level.empty() || archive_write_set_format_option(archive, "zip", "compression-level",
+                                                                level.c_str()) == ARCHIVE_OK;
+    }
+    // pax keeps long names, UTF-8 names and times finer than a second, and
+    // stays plain ustar where nothing needs more.
+    if (archive_write_set_format_pax_restricted(archive) != ARCHIVE_OK)
+        return false;
+    const char* filter = "gzip";
+    int made = ARCHIVE_FATAL;
+    if (type_ == Type::TarGz) {
+        made = archive_write_add_filter_gzip(archive);
+    } else if (type_ == Type::TarXz) {
+        filter = "xz";
+        made = archive_write_add_filter_xz(archive);
+    } else {
+        filter = "zstd";
+        made = archive_write_add_filter_zstd(archive);
+    }
+    if (made != ARCHIVE_OK)
+        return false;
+    if (type_ != Type::TarGz) {
+        // xz and zstd compress on every core; a library built without threads
+        // refuses the option and compresses on one.
+        std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+        (void)archive_write_set_filter_option(archive, filter, "threads", threads.c_str());
+    }
+    return level.empty() || archive_write_set_filter_option(archive, filter, "compression-level",
+                                                            level.c_str()) == ARCHIVE_OK;
+}
+
+bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& entries) {
+    buffer_.resize(kBufferSize);
+    struct stat old {};
+    if (stat(target.c_str(), &old) == 0) {
+        oldDevice_ = old.st_dev;
+        oldInode_ = old.st_ino;
+    }
+    Platform_ns::ReplacingFile file;
+    if (!file.Open(target)) {
+        errorText_ = String_cl(FileSystem::DescribeError(errno, FileSide::Destination));
+        return false;
+    }
+    std::FILE* stream = file.OpenStream();
+    if (stream == nullptr) {
+        errorText_ = String_cl(FileSystem::DescribeError(errno, FileSide::Destination));
+        return false;
+    }
+    struct stat own {};
+    if (fstat(fileno(stream), &own) == 0) {
+        ownDevice_ = own.st_dev;
+        ownInode_ = own.st_ino;
+    }
+    bool written = false;
+    ArchiveOutput output{fileno(stream)};
+    {
+        Utf8LocaleScope utf8;
+        std::unique_ptr<struct archive, ArchiveDeleter> archive(archive_write_new());
+        if (archive && Configure(archive.get()) &&
+            archive_write_open(archive.get(), &output, nullptr, WriteOut, nullptr) == ARCHIVE_OK) {
+            for (size_t index = 0; index < entries.size() && !cancel_ && !failed_; ++index)
+                WriteEntry(archive.get(), static_cast<int>(index), entries[index]);
+            written = !cancel_ && !failed_ && archive_write_close(archive.get()) == ARCHIVE_OK;
+        }
+        if (archive && !written && !failed_ && !cancel_)
+            ArchiveFailed(archive.get());
+    }
+    bool flushed = std::fclose(stream) == 0;
+    if (!written)
+        return false;
+    if (!flushed || !file.Commit()) {
+        errorText_ = String_cl(FileSystem::DescribeError(errno, FileSide::Destination));
+        return false;
+    }
+    return true;
+}
+
+void ArchiveWriter::WriteEntry(struct archive* archive, int index, const Entry& entry) {
+    current_ = index;
+    if (entryHook_)
+        entryHook_(index);
+    if (cancel_)
+        return;
+    std::string name = ArchiveNameOf(entry);
+    if (name.empty()) {
+        passedOver_.Add(entry.displayText, FileTransfer::DestinationOf(entry).empty()
+                                               ? ReasonEmptyName()
+                                               : ReasonTwoDots());
+        return;
+    }
+    std::vector<String_cl> sources = FileTransfer::SourcesOf(entry, baseFolder_);
+    if (sources.empty()) {
+        passedOver_.Add(entry.displayText, String_cl(Tr("FileTransfer", "没有基础目录")));
+        return;
+    }
+    int error = 0;
+    std::string path = ExistingSource(sources, error);
+    if (path.empty())
+        return PassOver(entry.displayText, error);
+    WriteTopLevel(archive, entry, path, name);
+}
+
+bool ArchiveWriter::WriteTopLevel(struct archive* archive, const Entry& entry,
+                                  const std::string& path, const std::string& name) {
+    // A listed link is followed, as a copy follows it: the user chose what it
+    // leads to.
+    if (Platform_ns::FolderWalk::IsFolder(path)) {
+        ArchiveTreeWriter tree(*this, archive, name, entry.displayText);
+        int error = Platform_ns::FolderWalk::Walk(path, tree);
+        if (error != 0)
+            PassOver(entry.displayText, error);
+        return !failed_;
+    }
+    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.value < 0) {
+        PassOver(entry.displayText, errno);
+        return true;
+    }
+    return WriteFile(archive, file.value, name, entry.displayText);
+}
+
+bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std::string& name,
+                              const String_cl& shownAs) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        PassOver(shownAs, errno);
+        return true;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        passedOver_.Add(shownAs,
+                        String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）")));
+        return true;
+    }
+    if (IsOwnFile(status.st_dev, status.st_ino))
+        return true;
+    // The first block is read before the header: in a zip it decides whether
+    // the file is compressed at all.
+    std::int64_t left = status.st_size;
+    ssize_t got = ReadBlock(descriptor, left);
+    int readError = got < 0 ? errno : EIO;
+    if (type_ == Type::Zip) {
+        bool store = got > 0 && LooksIncompressible(buffer_.data(), static_cast<size_t>(got));
+        int chosen = store ? archive_write_zip_set_compression_store(archive)
+                           : archive_write_zip_set_compression_deflate(archive);
+        if (chosen != ARCHIVE_OK)
+            return ArchiveFailed(archive);
+    }
+    EntryPtr header(archive_entry_new());
+    CopyStatus(header.get(), status);
+    archive_entry_set_pathname_utf8(header.get(), name.c_str());
+    archive_entry_set_nlink(header.get(), 1);
+    if (archive_write_header(archive, header.get()) != ARCHIVE_OK)
+        return ArchiveFailed(archive);
+    while (left > 0 && !cancel_) {
+        if (got <= 0) {
+            // The file shrank or failed while read: what is missing is written
+            // as zeros by the archive, and the user is told.
+            PassOver(shownAs, readError);
+            break;
+        }
+        if (archive_write_data(archive, buffer_.data(), static_cast<size_t>(got)) < 0)
+            return ArchiveFailed(archive);
+        left -= got;
+        bytesDone_ += got;
+        if (left > 0) {
+            got = ReadBlock(descriptor, left);
+            readError = got < 0 ? errno : EIO;
+        }
+    }
+    if (archive_write_finish_entry(archive) != ARCHIVE_OK)
+        return ArchiveFailed(archive);
+    ++filesDone_;
+    return true;
+}
+
+ssize_t ArchiveWriter::ReadBlock(int descriptor, std::int64_t left) {
+    if (left <= 0)
+        return 0;
+    size_t want = static_cast<size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
+    for (;;) {
+        ssize_t got = read(descriptor, buffer_.data(), want);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+bool ArchiveWriter::LooksIncompressible(const char* bytes, size_t size) {
+    // Deflate gains nothing on bytes that are already compressed or random: it
+    // only makes them a little larger and costs most of the time. Such data
+    // uses every byte value about equally; what Deflate can shrink does not.
+    size = std::min(size, kSampleSize);
+    if (size < kSampleSize / 16)
+        return false;
+    std::array<std::uint32_t, 256> counts{};
+    for (size_t at = 0; at < size; ++at)
+        ++counts[static_cast<unsigned char>(bytes[at])];
+    double bits = 0;
+    for (std::uint32_t count : counts) {
+        if (count == 0)
+            continue;
+        double share = static_cast<double>(count) / static_cast<double>(size);
+        bits -= share * std::log2(share);
+    }
+    return bits > kIncompressibleBits;
+}
+
+bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* leaf,
+                              const std::string& name, const String_cl& shownAs) {
+    struct stat status {};
+    if (fstatat(parent, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        PassOver(shownAs, errno);
+        return true;
+    }
+    std::string target(static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 256, '\0');
+    ssize_t length = readlinkat(parent, leaf, target.data(), target.size());
+    if (length < 0) {
+        PassOver(shownAs, errno);
+        return true;
+    }
+    target.resize(static_cast<size_t>(length));
+    EntryPtr header(archive_entry_new());
+    CopyStatus(header.get(), status);
+    archive_entry_set_pathname_utf8(header.get(), name.c_str());
+    archive_entry_set_symlink_utf8(header.get(), target.c_str());
+    archive_entry_set_size(header.get(), 0);
+    archive_entry_set_nlink(header.get(), 1);
+    if (archive_write_header(archive, header.get()) != ARCHIVE_OK ||
+        archive_write_finish_entry(archive) != ARCHIVE_OK)
+        return ArchiveFailed(archive);
+    ++filesDone_;
+    return true;
+}
+
+bool ArchiveWriter::WriteFolderHeader(struct archive* archive, const std::string& name, mode_t mode,
+                                      const timespec& modified) {
+    EntryPtr header(archive_entry_new());
+    archive_entry_set_pathname_utf8(header.get(), (name + '/').c_str());
+    archive_entry_set_filetype(header.get(), AE_IFDIR);
+    archive_entry_set_perm(header.get(), mode & 07777);
+    archive_entry_set_mtime(header.get(), modified.tv_sec, modified.tv_nsec);
+    archive_entry_set_uid(header.get(), getuid());
+    archive_entry_set_gid(header.get(), getgid());
+    archive_entry_set_size(header.get(), 0);
+    if (archive_write_header(archive, header.get()) != ARCHIVE_OK ||
+        archive_write_finish_entry(archive) != ARCHIVE_OK)
+        return ArchiveFailed(archive);
+    return true;
+}
+
+bool ArchiveWriter::ArchiveFailed(struct archive* archive) {
+    failed_ = true;
+    int error = archive_errno(archive);
+    const char* text = archive_error_string(archive);
+    if (error > 0)
+        errorText_ = String_cl(FileSystem::DescribeError(error, FileSide::Destination));
+    else
+        errorText_ = String_cl(Platform_ns::Utf8ToUtf16(text != nullptr ? text : "archive"));
+    return false;
+}
+
+void ArchiveWriter::PassOver(const String_cl& shownAs, int error) {
+    passedOver_.Add(shownAs, Reason(error));
+}
+
+bool ArchiveWriter::IsOwnFile(dev_t device, ino_t inode) const {
+    return (ownInode_ != 0 && device == ownDevice_ && inode == ownInode_) ||
+           (oldInode_ != 0 && device == oldDevice_ && inode == oldInode_);
+}
+
+ArchiveWriter::Count ArchiveWriter::CountOf(const std::vector<Entry>& entries,
+                                            const std::atomic<bool>& stop) const {
+    Count total;
+    for (const Entry& entry : entries) {
+        if (stop)
+            break;
+        int error = 0;
+        std::string path = ExistingSource(FileTransfer::SourcesOf(entry, baseFolder_), error);
+        if (path.empty())
+            continue;
+        if (!Platform_ns::FolderWalk::IsFolder(path)) {
+            ++total.files;
+            struct stat status {};
+            if (stat(path.c_str(), &status) == 0)
+                total.bytes += status.st_size;
+            continue;
+        }
+        TreeCounter counter(stop);
+        (void)Platform_ns::FolderWalk::Walk(path, counter);
+        total.files += counter.count.files;
+        total.bytes += counter.count.bytes;
+    }
+    return total;
+}
+
+} // namespace App_ns

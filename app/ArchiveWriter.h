@@ -1,0 +1,138 @@
+#pragma once
+// Writes the list's entries into one archive (.zip, .tar.gz, .tar.xz or
+// .tar.zst), each under its display text made relative: the names between its
+// separators joined with '/', so that the archive holds the same relative
+// folders a copy would make. A folder entry goes in whole, links below it as
+// links (never followed), every entry with its permission bits and its time.
+//
+// The archive takes the target's place whole or not at all: it is written to
+// a file in the target's folder without a final name and renamed over the
+// target only when complete, so a failure, a cancel or a kill leaves the old
+// target as it was. The file data is streamed through a buffer of fixed size:
+// memory does not grow with the archive.
+//
+// What cannot be read is passed over and listed with its reason; an entry with
+// a ".." part is passed over as a copy passes it over.
+#include "app/FileTransfer.h"
+#include "app/PassedOverList.h"
+#include "base/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+struct archive;
+
+namespace App_ns {
+
+using Base_ns::String_cl;
+
+class ArchiveWriter {
+public:
+    enum class Type { Zip, TarGz, TarXz, TarZst };
+    using Entry = FileTransfer::Entry;
+
+    // The type a file name asks for by its ending; fallback when it has none
+    // of the known endings.
+    static Type TypeOfName(std::u16string_view name, Type fallback);
+    // The type of the save picker's filter at index (0 for ZIP).
+    static Type TypeOfFilterIndex(int index);
+    // The name with the type's ending added unless it already has one.
+    static String_cl WithEnding(const String_cl& name, Type type);
+
+    // baseFolder is the folder loaded entries are relative to (may be empty).
+    ArchiveWriter(Type type, const String_cl& baseFolder);
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    // The compression level; 0 leaves the format's usual one (Deflate 6,
+    // gzip 6, xz 6, zstd 3).
+    void SetLevel(int level) { level_ = level; }
+    // Called on the writing thread before each entry (tests pace the work).
+    void SetEntryHook(std::function<void(int index)> hook) { entryHook_ = std::move(hook); }
+
+    // Writes the entries into the archive at target (a path in UTF-8) and
+    // gives it the target's name. False when the archive could not be written
+    // (ErrorText says why) or the work was cancelled; the target is untouched
+    // then. Safe to call on a thread of its own while another reads the
+    // counters and sets the cancel flag.
+    bool Write(const std::string& target, const std::vector<Entry>& entries);
+
+    // The files (links included) and bytes the entries stand for, for the
+    // progress window. Stops early once stop is set.
+    struct Count {
+        std::int64_t files = 0;
+        std::int64_t bytes = 0;
+    };
+    Count CountOf(const std::vector<Entry>& entries, const std::atomic<bool>& stop) const;
+
+    void Cancel() { cancel_ = true; }
+    std::atomic<bool>& CancelFlag() { return cancel_; }
+    bool Cancelled() const { return cancel_; }
+    // Done so far: files and links stored, bytes of file data read.
+    std::int64_t FilesDone() const { return filesDone_; }
+    std::int64_t BytesDone() const { return bytesDone_; }
+    // The entry being written, -1 before the first.
+    int CurrentEntry() const { return current_; }
+
+    // Read once Write has returned.
+    const PassedOverList& PassedOver() const { return passedOver_; }
+    const String_cl& ErrorText() const { return errorText_; }
+
+    // The size of the buffer a file's data goes through.
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+    // A zip stores a file uncompressed, as zip does when Deflate would not
+    // shrink it, when the first kSampleSize bytes (at least a sixteenth of
+    // that) carry more than kIncompressibleBits bits a byte (order-0 entropy):
+    // data already compressed, or random.
+    static bool LooksIncompressible(const char* bytes, std::size_t size);
+    static constexpr std::size_t kSampleSize = std::size_t{64} * 1024;
+    static constexpr double kIncompressibleBits = 7.95;
+
+private:
+    friend class ArchiveTreeWriter;
+
+    bool Configure(struct archive* archive) const;
+    void WriteEntry(struct archive* archive, int index, const Entry& entry);
+    // Stores the file, link or folder at path (the entry's source) under name;
+    // false once the archive itself failed.
+    bool WriteTopLevel(struct archive* archive, const Entry& entry, const std::string& path,
+                       const std::string& name);
+    // Stores an open file's header and data; parent and name (for a link) are
+    // given when the item is one of a walk's. False when the archive failed.
+    bool WriteFile(struct archive* archive, int descriptor, const std::string& name,
+                   const String_cl& shownAs);
+    // Reads the next block of a file with left bytes to go into the buffer.
+    ssize_t ReadBlock(int descriptor, std::int64_t left);
+    bool WriteLink(struct archive* archive, int parent, const char* leaf, const std::string& name,
+                   const String_cl& shownAs);
+    bool WriteFolderHeader(struct archive* archive, const std::string& name, mode_t mode,
+                           const timespec& modified);
+    bool ArchiveFailed(struct archive* archive);
+    void PassOver(const String_cl& shownAs, int error);
+    bool IsOwnFile(dev_t device, ino_t inode) const;
+
+    Type type_;
+    String_cl baseFolder_;
+    int level_ = 0;
+    std::function<void(int index)> entryHook_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<std::int64_t> filesDone_{0};
+    std::atomic<std::int64_t> bytesDone_{0};
+    std::atomic<int> current_{-1};
+    PassedOverList passedOver_;
+    String_cl errorText_;
+    bool failed_ = false;
+    std::vector<char> buffer_;
+    // The archive being written and the file it replaces, never stored in it.
+    dev_t ownDevice_ = 0;
+    ino_t ownInode_ = 0;
+    dev_t oldDevice_ = 0;
+    ino_t oldInode_ = 0;
+};
+
+} // namespace App_ns

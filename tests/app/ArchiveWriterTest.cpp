@@ -1,0 +1,337 @@
+// Archives written by "保存为压缩包…", read back by readers this program did
+// not write: unzip, bsdtar and Python's zipfile and tarfile.
+#include "app/ArchiveWriter.h"
+#include "support/TempFolder.h"
+
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using App_ns::ArchiveWriter;
+using Base_ns::String_cl;
+using TestSupport::TempFolder;
+using Type = ArchiveWriter::Type;
+
+struct Member {
+    char kind = 'f'; // 'f' file, 'd' folder, 'l' link
+    unsigned mode = 0;
+    long long mtime = 0;
+    std::string bytes; // a file's content or a link's target
+    bool operator==(const Member&) const = default;
+};
+using Members = std::map<std::string, Member>;
+
+std::ostream& operator<<(std::ostream& out, const Member& member) {
+    return out << member.kind << ' ' << std::oct << member.mode << std::dec << ' ' << member.mtime
+               << " [" << member.bytes << ']';
+}
+
+struct Output {
+    int status = -1;
+    std::string text;
+};
+
+Output RunCommand(const std::string& command) {
+    Output output;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 4096> chunk{};
+    size_t got = 0;
+    while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        output.text.append(chunk.data(), got);
+    int status = pclose(pipe);
+    output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+std::vector<std::string> Fields(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    if (separator == ' ') {
+        while (in >> field)
+            fields.push_back(field);
+    } else {
+        while (std::getline(in, field, separator))
+            fields.push_back(field);
+    }
+    return fields;
+}
+
+std::string Unhex(const std::string& hex) {
+    std::string bytes;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    return bytes;
+}
+
+// Python's reading of the archive: one member a line, and whether a zip
+// member's name is marked UTF-8.
+constexpr const char* kReader = R"(
+import io, stat, subprocess, sys, tarfile, time, zipfile
+path = sys.argv[1]
+def out(name, kind, mode, mtime, data, utf8):
+    print("%s\t%s\t%o\t%d\t%s\t%d" % (name.rstrip("/"), kind, mode & 0o7777, mtime, data.hex(), utf8))
+def kind_of(mode):
+    return "d" if stat.S_ISDIR(mode) else "l" if stat.S_ISLNK(mode) else "f"
+if path.endswith(".zip"):
+    with zipfile.ZipFile(path) as z:
+        assert z.testzip() is None
+        for i in z.infolist():
+            mode = i.external_attr >> 16
+            kind = kind_of(mode)
+            data = b"" if kind == "d" else z.read(i)
+            mtime = int(time.mktime(i.date_time + (0, 0, -1)))
+            ascii = all(ord(c) < 128 for c in i.filename)
+            out(i.filename, kind, mode, mtime, data, 1 if ascii or i.flag_bits & 0x800 else 0)
+else:
+    if path.endswith(".zst"):
+        raw = subprocess.run(["zstd", "-dcq", path], check=True, stdout=subprocess.PIPE).stdout
+        t = tarfile.open(fileobj=io.BytesIO(raw), mode="r:")
+    else:
+        t = tarfile.open(path)
+    for m in t.getmembers():
+        kind = "d" if m.isdir() else "l" if m.issym() else "f"
+        data = m.linkname.encode() if kind == "l" else b"" if kind == "d" else t.extractfile(m).read()
+        out(m.name, kind, m.mode, int(m.mtime), data, 1)
+)";
+
+Members ReadWithPython(const std::string& archive, const std::string& script) {
+    Output output =
+        RunCommand("LC_ALL=C.UTF-8 /usr/bin/python3 '" + script + "' '" + archive + "'");
+    EXPECT_EQ(output.status, 0) << output.text;
+    Members members;
+    std::istringstream lines(output.text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields = Fields(line, '\t');
+        if (fields.size() < 5) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        if (fields.size() > 5) {
+            EXPECT_EQ(fields[5], "1") << fields[0] << " has no UTF-8 mark";
+        }
+        Member member{fields[1][0], static_cast<unsigned>(std::stoul(fields[2], nullptr, 8)),
+                      std::stoll(fields[3]), Unhex(fields[4])};
+        EXPECT_TRUE(members.emplace(fields[0], member).second) << "twice: " << fields[0];
+    }
+    return members;
+}
+
+// The type letter and permission bits of "drwxr-xr-x".
+std::pair<char, unsigned> ParseModeText(const std::string& text) {
+    unsigned mode = 0;
+    for (size_t at = 1; at < 10 && at < text.size(); ++at)
+        mode = (mode << 1) | (text[at] != '-' ? 1U : 0U);
+    char kind = text[0] == 'd' ? 'd' : text[0] == 'l' ? 'l' : 'f';
+    return {kind, mode};
+}
+
+std::string Trimmed(std::string name) {
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    return name;
+}
+
+// bsdtar's listing: name -> (type, permission bits), a link's target.
+std::map<std::string, std::pair<char, unsigned>>
+ReadWithBsdtar(const std::string& archive, std::map<std::string, std::string>& targets) {
+    Output output = RunCommand("LC_ALL=C.UTF-8 bsdtar -tvf '" + archive + "'");
+    EXPECT_EQ(output.status, 0) << output.text;
+    std::map<std::string, std::pair<char, unsigned>> listed;
+    std::istringstream lines(output.text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields = Fields(line, ' ');
+        if (fields.size() < 9) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        std::string name = Trimmed(fields[8]);
+        listed[name] = ParseModeText(fields[0]);
+        if (fields.size() >= 11 && fields[9] == "->")
+            targets[name] = fields[10];
+    }
+    return listed;
+}
+
+// unzip's own listing: name -> (type, permission bits).
+std::map<std::string, std::pair<char, unsigned>> ReadWithUnzip(const std::string& archive) {
+    Output test = RunCommand("LC_ALL=C.UTF-8 unzip -tq '" + archive + "'");
+    EXPECT_EQ(test.status, 0) << test.text;
+    EXPECT_NE(test.text.find("No errors detected"), std::string::npos) << test.text;
+    Output output = RunCommand("LC_ALL=C.UTF-8 unzip -Z '" + archive + "'");
+    EXPECT_EQ(output.status, 0) << output.text;
+    std::map<std::string, std::pair<char, unsigned>> listed;
+    std::istringstream lines(output.text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields = Fields(line, ' ');
+        // Member lines: mode, version, system, size, ..., date, time, name.
+        if (fields.size() < 9 || fields[2] != "unx")
+            continue;
+        listed[Trimmed(fields.back())] = ParseModeText(fields[0]);
+    }
+    return listed;
+}
+
+void SetTime(const std::string& path, long long seconds) {
+    timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::string Noise(size_t size) {
+    std::string bytes(size, '\0');
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state >> 56);
+    }
+    return bytes;
+}
+
+class ArchiveWriterTest : public testing::TestWithParam<Type> {
+protected:
+    void SetUp() override {
+        data = work / "data";
+        // Even seconds: a zip's own time field counts in twos.
+        Add("中文目录/说明.txt", "你好，压缩包\n", 0644, 1700000000);
+        Add("中文目录/脚本/运行.sh", "#!/bin/sh\necho 1\n", 0755, 1700000100);
+        Add("中文目录/空文件.txt", "", 0600, 1700000200);
+        fs::create_directories(data + "/中文目录/空目录");
+        fs::create_symlink("说明.txt", data + "/中文目录/链接");
+        SetTime(data + "/中文目录/链接", 1700000300);
+        Add("单独.bin", std::string("\0\1\2\377", 4), 0640, 1700000400);
+        Add("外面.txt", "outside", 0644, 1700000500);
+        // Random bytes: a zip stores them rather than deflate them.
+        Add("中文目录/随机.bin", Noise(size_t{100} * 1024), 0644, 1700000900);
+        Folder("中文目录/空目录", 0700, 1700000600);
+        Folder("中文目录/脚本", 0755, 1700000700);
+        Folder("中文目录", 0750, 1700000800);
+        expected["中文目录/链接"] = {'l', 0777, 1700000300, "说明.txt"};
+    }
+
+    void Add(const std::string& relative, const std::string& bytes, unsigned mode,
+             long long seconds) {
+        std::string path = data + "/" + relative;
+        TempFolder::WriteAt(path, bytes);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        SetTime(path, seconds);
+        expected[relative] = {'f', mode, seconds, bytes};
+    }
+
+    void Folder(const std::string& relative, unsigned mode, long long seconds) {
+        std::string path = data + "/" + relative;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        SetTime(path, seconds);
+        expected[relative] = {'d', mode, seconds, ""};
+    }
+
+    std::vector<ArchiveWriter::Entry> Entries() const {
+        using Origin = App_ns::FileTransfer::Origin;
+        auto entry = [this](const std::string& display, const std::string& path, Origin origin) {
+            return ArchiveWriter::Entry{String_cl(Platform_ns::Utf8ToUtf16(display)),
+                                        String_cl(Platform_ns::Utf8ToUtf16(path)), origin};
+        };
+        return {
+            entry("中文目录", data + "/中文目录", Origin::Drop),
+            // Loaded the Windows way, relative to the base folder.
+            entry("\\单独.bin", "\\单独.bin", Origin::PathList),
+            entry("中文目录/../外面.txt", data + "/外面.txt", Origin::Drop),
+        };
+    }
+
+    std::string Write(Type type, const std::string& name) {
+        std::string archive = work / name;
+        ArchiveWriter writer(type, String_cl(Platform_ns::Utf8ToUtf16(data)));
+        EXPECT_TRUE(writer.Write(archive, Entries()))
+            << Platform_ns::Utf16ToUtf8(writer.ErrorText().Std());
+        passedOver = writer.PassedOver();
+        return archive;
+    }
+
+    TempFolder work;
+    std::string data;
+    Members expected;
+    App_ns::PassedOverList passedOver;
+};
+
+std::string NameFor(Type type) {
+    switch (type) {
+    case Type::Zip:
+        return "归档.zip";
+    case Type::TarGz:
+        return "归档.tar.gz";
+    case Type::TarXz:
+        return "归档.tar.xz";
+    case Type::TarZst:
+        break;
+    }
+    return "归档.tar.zst";
+}
+
+TEST_P(ArchiveWriterTest, ReadersWeDidNotWriteFindTheSourcesNamesBytesModesAndTimes) {
+    expected.erase("外面.txt"); // its entry has a ".." part
+    std::string archive = Write(GetParam(), NameFor(GetParam()));
+    ASSERT_FALSE(HasFailure());
+    std::string script = work / "reader.py";
+    TempFolder::WriteAt(script, kReader);
+
+    Members read = ReadWithPython(archive, script);
+    if (GetParam() == Type::Zip) {
+        // A zip's link keeps its mode in the Unix field; its time is the
+        // folder entry's DOS time like every other.
+        read["中文目录/链接"].mode &= 0777;
+    }
+    EXPECT_EQ(read, expected);
+
+    std::map<std::string, std::string> targets;
+    auto listed = ReadWithBsdtar(archive, targets);
+    EXPECT_EQ(listed.size(), expected.size());
+    for (const auto& [name, member] : expected) {
+        ASSERT_TRUE(listed.count(name)) << name;
+        EXPECT_EQ(listed[name].first, member.kind) << name;
+        EXPECT_EQ(listed[name].second, member.mode) << name;
+    }
+    EXPECT_EQ(targets["中文目录/链接"], "说明.txt");
+
+    if (GetParam() == Type::Zip) {
+        auto zipListed = ReadWithUnzip(archive);
+        EXPECT_EQ(zipListed, listed);
+    }
+    if (GetParam() == Type::Zip) {
+        // The random file is stored, the text deflated.
+        Output methods = RunCommand("LC_ALL=C.UTF-8 unzip -Z '" + archive + "'");
+        auto methodOf = [&methods](const std::string& name) {
+            size_t at = methods.text.find(" " + name + "\n");
+            size_t line = methods.text.rfind('\n', at);
+            return at == std::string::npos ? std::string() : methods.text.substr(line, at - line);
+        };
+        EXPECT_NE(methodOf("中文目录/随机.bin").find(" stor "), std::string::npos) << methods.text;
+        EXPECT_NE(methodOf("中文目录/说明.txt").find(" defN "), std::string::npos) << methods.text;
+    }
+    ASSERT_EQ(passedOver.Entries().size(), 1U);
+    EXPECT_EQ(passedOver.Entries()[0].text.Std(), u"中文目录/../外面.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachType, ArchiveWriterTest,
+                         testing::Values(Type::Zip, Type::TarGz, Type::TarXz, Type::TarZst));
+
+} // namespace

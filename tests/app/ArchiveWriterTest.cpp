@@ -246,7 +246,7 @@ protected:
 
     std::vector<ArchiveWriter::Entry> Entries() const {
         using Origin = App_ns::FileTransfer::Origin;
-        auto entry = [this](const std::string& display, const std::string& path, Origin origin) {
+        auto entry = [](const std::string& display, const std::string& path, Origin origin) {
             return ArchiveWriter::Entry{String_cl(Platform_ns::Utf8ToUtf16(display)),
                                         String_cl(Platform_ns::Utf8ToUtf16(path)), origin};
         };

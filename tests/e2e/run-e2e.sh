@@ -65,10 +65,18 @@ pids+=("$plovane_pid")
 
 # The first visible window of PID whose name matches NAME, waiting up to SECONDS.
 find_window() {
-    local found
-    found=$(timeout "$3" xdotool search --all --sync --onlyvisible --pid "$1" --name "$2" 2> /dev/null) ||
-        return 1
-    echo "${found%%$'\n'*}"
+    # Asked again until the deadline: a search fails outright when a window
+    # goes away while it looks (a picker closing, say).
+    local deadline=$((SECONDS + $3)) found
+    while ((SECONDS < deadline)); do
+        found=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2> /dev/null) || found=""
+        if [ -n "$found" ]; then
+            echo "${found%%$'\n'*}"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
 }
 
 main_window=$(find_window "$plovane_pid" '^Plovane' 30) ||

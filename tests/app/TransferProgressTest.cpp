@@ -80,6 +80,29 @@ protected:
     std::atomic<long> clockMs{0};
     std::string data;
     std::string out;
+
+    // Before the entry at index starts, lets the progress window show and
+    // keeps its count line once the copy's total (5.0 MB) is known: the total
+    // is summed beside the copy, and the window shows it once known.
+    void ReadCountsAt(int at, QString& countText) {
+        Seam().SetEntryHook([this, at, &countText](int index) {
+            if (index != at)
+                return;
+            AdvanceTo(1000);
+            ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
+            AdvanceTo(1100);
+            WaitFor([&] {
+                countText = OnUiThread([] {
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                            return window->CountLabel()->text();
+                    }
+                    return QString();
+                });
+                return countText.contains(QStringLiteral("/ 5.0 MB"));
+            });
+        });
+    }
 };
 
 TEST_F(TransferProgressTest, ProgressWindowAppearsOnlyAfterASecond) {
@@ -107,24 +130,7 @@ TEST_F(TransferProgressTest, WindowCountsFilesAndBytes) {
         Make("/big" + std::to_string(i) + ".bin", std::string(size_t{1024} * 1024, char('a' + i)));
     Seam().SetWorkers(1);
     QString countText;
-    Seam().SetEntryHook([&](int index) {
-        if (index != 2)
-            return;
-        AdvanceTo(1000);
-        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
-        AdvanceTo(1100);
-        // The total is summed beside the copy; the window shows it once known.
-        WaitFor([&] {
-            countText = OnUiThread([] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
-                        return window->CountLabel()->text();
-                }
-                return QString();
-            });
-            return countText.contains(QStringLiteral("/ 5.0 MB"));
-        });
-    });
+    ReadCountsAt(2, countText);
     Answer(out);
     Click(kCopyButton);
     EXPECT_EQ(countText, QStringLiteral("已完成 2 / 5 个文件，2.0 / 5.0 MB"));
@@ -141,23 +147,7 @@ TEST_F(TransferProgressTest, WindowCountsTheFilesBelowAFolderEntry) {
     Make("/z.bin", std::string(size_t{1024} * 1024, 'z'));
     Seam().SetWorkers(1);
     QString countText;
-    Seam().SetEntryHook([&](int index) {
-        if (index != 1)
-            return;
-        AdvanceTo(1000);
-        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
-        AdvanceTo(1100);
-        WaitFor([&] {
-            countText = OnUiThread([] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
-                        return window->CountLabel()->text();
-                }
-                return QString();
-            });
-            return countText.contains(QStringLiteral("/ 5.0 MB"));
-        });
-    });
+    ReadCountsAt(1, countText);
     Answer(out);
     Click(kCopyButton);
     EXPECT_EQ(countText, QStringLiteral("已完成 4 / 5 个文件，4.0 / 5.0 MB"));

@@ -1,6 +1,7 @@
 #include "Container/List.h"
 
 #include "platform/Text.h"
+#include "support/SourceFileName.h"
 
 #include <functional>
 #include <string>
@@ -50,7 +51,9 @@ void ExpectListError(const std::function<void()>& action, const ExpectedError& e
         EXPECT_TRUE(error.IsSysError()) << what;
         EXPECT_EQ(Utf8(error.GetMessage()), Platform_ns::Utf16ToUtf8(expected.message)) << what;
         EXPECT_EQ(error.GetClassName().Std(), expected.className) << what;
-        EXPECT_EQ(error.GetFile().Std(), u"Common/Tools/v1.2.0/Container/List.h") << what;
+        EXPECT_TRUE(TestSupport::NamesSourceFile(error.GetFile().Std(),
+                                                 u"Common/Tools/v1.2.0/Container/List.h"))
+            << what << ": " << Platform_ns::Utf16ToUtf8(error.GetFile().View());
         EXPECT_TRUE(error.GetRemark().IsEmpty()) << what;
         EXPECT_GT(error.GetLine(), 0) << what;
         return;

@@ -1,6 +1,7 @@
 #include "base/Trusteeship.h"
 
 #include "platform/Text.h"
+#include "support/SourceFileName.h"
 
 #include <functional>
 #include <stdexcept>
@@ -50,7 +51,9 @@ void ExpectHolderError(const std::function<void()>& action, const std::u16string
                   Platform_ns::Utf16ToUtf8(message))
             << what;
         EXPECT_EQ(error.GetClassName().Std(), u"Trusteeship_tl") << what;
-        EXPECT_EQ(error.GetFile().Std(), u"Common/Tools/v1.2.0/base/Trusteeship.h") << what;
+        EXPECT_TRUE(TestSupport::NamesSourceFile(error.GetFile().Std(),
+                                                 u"Common/Tools/v1.2.0/base/Trusteeship.h"))
+            << what << ": " << Platform_ns::Utf16ToUtf8(error.GetFile().View());
         EXPECT_TRUE(error.GetRemark().IsEmpty()) << what;
         EXPECT_GT(error.GetLine(), 0) << what;
         return;

@@ -38,6 +38,8 @@ std::string ProductFolder() {
     return folder;
 }
 
+// Qt names the state folder only from 6.7 on; the program builds on 6.4, so
+// the XDG rule is followed here.
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
     const char* value = std::getenv(variable);
     // The XDG rules ignore relative values.
@@ -47,10 +49,6 @@ std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
 }
 
 } // namespace
-
-std::string ConfigFolder() {
-    return XdgFolder("XDG_CONFIG_HOME", "/.config");
-}
 
 std::string StateFolder() {
     return XdgFolder("XDG_STATE_HOME", "/.local/state");

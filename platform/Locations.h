@@ -1,11 +1,10 @@
 #pragma once
-// Where the program keeps its files, after the XDG base-directory rules.
+// Where the program keeps its files, after the XDG base-directory rules. The
+// settings' folder comes from Qt (storage/FileStorage.cpp).
 #include <string>
 
 namespace Platform_ns {
 
-// $XDG_CONFIG_HOME/Plovane, default ~/.config/Plovane (no trailing '/').
-std::string ConfigFolder();
 // $XDG_STATE_HOME/Plovane, default ~/.local/state/Plovane (no trailing '/').
 std::string StateFolder();
 // Folder of the running executable with its trailing '/'; empty when unknown.

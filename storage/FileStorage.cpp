@@ -1,8 +1,9 @@
 #include "storage/FileStorage.h"
 
-#include "platform/Locations.h"
 #include "platform/Text.h"
 #include "storage/SettingsFile.h"
+
+#include <QStandardPaths>
 
 namespace Storage_ns {
 
@@ -18,11 +19,10 @@ bool IsPlainFolderName(const std::u16string& name) {
            name.find_first_of(u"/\0", 0, 2) == std::u16string::npos;
 }
 
-// $XDG_CONFIG_HOME/<name>/settings.json. The platform knows the program's own
-// folder there; the store's folder sits beside it under its own name.
+// $XDG_CONFIG_HOME/<name>/settings.json, ~/.config when the variable is unset.
 std::string SettingsPathFor(const String_cl& name) {
-    std::string configHome = Platform_ns::ConfigFolder();
-    configHome.erase(configHome.find_last_of('/'));
+    std::string configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
     return configHome + '/' + Platform_ns::Utf16ToUtf8(name.View()) + "/settings.json";
 }
 

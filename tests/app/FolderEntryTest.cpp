@@ -470,3 +470,69 @@ TEST(FolderEntryMoveTest, TheListedFolderAsTheOutputFolderIsPassedOver) {
 }
 
 } // namespace
+
+namespace {
+
+// Hands each file straight on to the transfer, and on the first one takes
+// away what the walk has not reached yet: the other file of that folder and
+// the other folder, as another program deleting them during a run would.
+class VanishingSink : public App_ns::FolderFileSink {
+public:
+    VanishingSink(FileTransfer& transfer, fs::path proj) : transfer_(transfer), proj_(proj) {}
+
+    void Hand(App_ns::FolderFile file, Platform_ns::FolderCursor& cursor) override {
+        if (first_.empty()) {
+            first_ = file.folder->relative + "/" + file.name;
+            fs::path folder = proj_ / file.folder->relative;
+            fs::remove(folder / (file.name == "1.txt" ? "2.txt" : "1.txt"));
+            fs::remove_all(proj_ / (folder.filename() == "a" ? "b" : "a"));
+        }
+        transfer_.TransferFolderFile(file, cursor);
+    }
+    void WalkStarted() override {}
+    void WalkEnded() override {}
+    bool Stopped() const override { return false; }
+    const std::string& First() const { return first_; }
+
+private:
+    FileTransfer& transfer_;
+    fs::path proj_;
+    std::string first_;
+};
+
+} // namespace
+
+// A file or a subfolder that vanishes during the run is named with its
+// reason; what is still there arrives.
+TEST(FolderEntryWalkTest, WhatVanishesDuringTheRunIsNamedAndTheRestArrives) {
+    TempFolder tree;
+    fs::path proj = tree.Path() / "src/proj";
+    for (const char* name : {"a/1.txt", "a/2.txt", "b/1.txt", "b/2.txt"})
+        Write(proj / name, name);
+    fs::create_directories(tree.Path() / "out");
+    FileTransfer transfer(Kind::Copy, S((tree.Path() / "src").string()),
+                          S((tree.Path() / "out").string()));
+    std::vector<FileTransfer::Entry> entries{{S("/proj"), S(proj.string()), Origin::Drop}};
+    transfer.Prepare(entries);
+    Platform_ns::FolderCursor cursor = transfer.NewCursor();
+    VanishingSink sink(transfer, proj);
+    transfer.TransferEntry(0, entries[0], cursor, &sink);
+
+    ASSERT_EQ(sink.First().size(), 7u) << sink.First();
+    const std::string folder = "/" + sink.First().substr(0, 1);
+    const std::string other = folder == "/a" ? "/b" : "/a";
+    const std::string vanishedFile =
+        folder + (sink.First().ends_with("1.txt") ? "/2.txt" : "/1.txt");
+    Failures failures;
+    for (const FileTransfer::Failure& failure : transfer.Failures())
+        failures.emplace_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()),
+                              Platform_ns::Utf16ToUtf8(failure.reason.Std()));
+    std::sort(failures.begin(), failures.end());
+    Failures expected{{"/proj" + vanishedFile, "源文件不存在"}, {"/proj" + other, "源文件不存在"}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(failures, expected);
+    EXPECT_EQ(TempFolder::ReadFile((tree.Path() / "out/proj" / sink.First()).string()),
+              sink.First());
+    EXPECT_FALSE(fs::exists(tree.Path() / "out/proj" / vanishedFile.substr(1)));
+    EXPECT_FALSE(fs::exists(tree.Path() / "out/proj" / other.substr(1)));
+}

@@ -334,4 +334,43 @@ TEST_P(ArchiveWriterTest, ReadersWeDidNotWriteFindTheSourcesNamesBytesModesAndTi
 INSTANTIATE_TEST_SUITE_P(EachType, ArchiveWriterTest,
                          testing::Values(Type::Zip, Type::TarGz, Type::TarXz, Type::TarZst));
 
+// A file over 4 GiB goes into a .zip with Zip64 sizes that unzip and Python
+// read back whole. The source is sparse: a few bytes at both ends, the rest
+// zeros, so the test needs little disk.
+TEST(ArchiveWriterZip64Test, AFileOver4GiBIsReadBackWhole) {
+    TempFolder work;
+    const std::string source = work / "big.bin";
+    const std::int64_t size = (std::int64_t{4} << 30) + 4099;
+    {
+        int descriptor = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(pwrite(descriptor, "head", 4, 0), 4);
+        ASSERT_EQ(pwrite(descriptor, "tail", 4, size - 4), 4);
+        close(descriptor);
+    }
+    const std::string archive = work / "big.zip";
+    ArchiveWriter writer(Type::Zip, String_cl());
+    writer.SetLevel(1);
+    ASSERT_TRUE(writer.Write(archive, {{String_cl(Platform_ns::Utf8ToUtf16("big.bin")),
+                                        String_cl(Platform_ns::Utf8ToUtf16(source)),
+                                        App_ns::FileTransfer::Origin::Drop}}))
+        << Platform_ns::Utf16ToUtf8(writer.ErrorText().Std());
+
+    Output tested = RunCommand("LC_ALL=C.UTF-8 unzip -tq '" + archive + "'");
+    EXPECT_EQ(tested.status, 0) << tested.text;
+    // Python checks the CRC when it reaches the member's end, and gives its
+    // size and its last bytes.
+    Output read = RunCommand("/usr/bin/python3 -c 'import sys, zipfile\n"
+                             "z = zipfile.ZipFile(sys.argv[1]); i = z.getinfo(\"big.bin\")\n"
+                                                  "f = z.open(i); head = f.read(4); tail = b\"\"\n"
+                             "while True:\n"
+                             "    chunk = f.read(1 << 24)\n"
+                             "    if not chunk: break\n"
+                             "    tail = (tail + chunk)[-4:]\n"
+                             "print(i.file_size, head.decode(), tail.decode())' '" +
+                             archive + "'");
+    EXPECT_EQ(read.status, 0) << read.text;
+    EXPECT_EQ(read.text, std::to_string(size) + " head tail\n");
+}
+
 } // namespace

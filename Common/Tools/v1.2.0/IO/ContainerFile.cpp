@@ -103,19 +103,25 @@ int ContainerFile_cl::Open(const String_cl& name, const char* mode) {
     }
     errno = 0;
     std::FILE* file = nullptr;
+    int error = 0;
     if (mode != nullptr) {
         file = OpenStream(NativePath(name), mode);
+        if (file == nullptr)
+            error = ErrorOfFailedStep();
     } else {
         auto replacing = std::make_unique<Platform_ns::ReplacingFile>();
         if (replacing->Open(NativePath(name)))
             file = replacing->OpenStream();
-        if (file != nullptr)
+        // Taken before the abandoned file is cleaned up, which may touch errno.
+        if (file == nullptr)
+            error = ErrorOfFailedStep();
+        else
             replacing_ = std::move(replacing);
     }
     if (file == nullptr) {
-        error_ = ErrorOfFailedStep();
+        error_ = error;
         failed_ = true;
-        return error_;
+        return error;
     }
     file_ = file;
     endReached_ = failed_ = bad_ = false;

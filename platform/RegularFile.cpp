@@ -40,8 +40,7 @@ std::FILE* RegularFile::OpenForReading(const std::string& path) {
 
 std::FILE* RegularFile::OpenForWriting(const std::string& path) {
     // The kernel refuses to open a folder for writing (EISDIR).
-    int descriptor =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (descriptor < 0)
         return nullptr;
     std::FILE* stream = fdopen(descriptor, "wb");

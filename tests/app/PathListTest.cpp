@@ -143,8 +143,10 @@ TEST_F(PathListTest, ExportThatCannotBeWrittenLeavesNoFolder) {
     EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
     const std::u16string& text = boxes.Boxes()[0].text;
     std::u16string folder = Platform_ns::Utf8ToUtf16(Platform_ns::PrivateFolder::RuntimeFolder());
-    EXPECT_EQ(text.substr(0, 7 + folder.size()), u"未能写入文件“" + folder) << Platform_ns::Utf16ToUtf8(text);
-    EXPECT_TRUE(text.ends_with(u"/Result.txt”：文件太大，目标文件系统无法存放")) << Platform_ns::Utf16ToUtf8(text);
+    EXPECT_EQ(text.substr(0, 7 + folder.size()), u"未能写入文件“" + folder)
+        << Platform_ns::Utf16ToUtf8(text);
+    EXPECT_TRUE(text.ends_with(u"/Result.txt”：文件太大，目标文件系统无法存放"))
+        << Platform_ns::Utf16ToUtf8(text);
     EXPECT_TRUE(viewedPaths.empty());
     EXPECT_EQ(exports.Count(), 0);
     for (const auto& entry : fs::directory_iterator(Platform_ns::PrivateFolder::RuntimeFolder()))

@@ -215,8 +215,8 @@ TEST_F(SysErrorReportTest, BoxNamesTheLogWhenItIsNotTheOneBesideTheProgram) {
         std::string fallback = state / "state/Plovane/Error.log";
         std::string expected = "出现严重错误，详细信息请看日志。";
         if (c.says == BoxSays::NoLogAndTheRecord)
-            expected = "出现严重错误，且未能写入日志。详细信息：\r\n" +
-                       Utf8(error.GetDescription().Std());
+            expected =
+                "出现严重错误，且未能写入日志。详细信息：\r\n" + Utf8(error.GetDescription().Std());
         if (c.says == BoxSays::SeeTheFallback) {
             expected += "\r\n" + fallback;
             EXPECT_EQ(TempFolder::ReadFile(fallback), Record(error.GetDescription().Std()))

@@ -54,8 +54,7 @@ public:
 
 private:
     Base_ns::SysError_cl MakeError(int code, int line) const;
-    IOError_cl MakeIOError(int code, int line, const Base_ns::String_cl& fileName,
-                           int error) const;
+    IOError_cl MakeIOError(int code, int line, const Base_ns::String_cl& fileName, int error) const;
     static int ReadingError(int error);
 
     // 0 when the file is open, else the errno value that tells why not.

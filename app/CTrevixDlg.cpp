@@ -440,7 +440,7 @@ void CTrevixDlg::ShowVersionBox() {
     text += u"\r\n\r\n";
     text += kVersion;
     text += u"\r\n\r\n";
-    text += String_cl(Platform_ns::Tr("CTrevixDlg", "Ostrel制作"));
+    text += String_cl(Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "%1制作"), {kMakerName}));
     text += u"\r\n\r\n";
     text += kMakerWebAddress;
     Platform_ns::ShowMessageBox(Handle(), text.Std(), Platform_ns::ApplicationName());

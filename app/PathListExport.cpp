@@ -4,7 +4,11 @@
 #include "IO/IOError.h"
 #include "IO/WTextOStream.h"
 #include "app/WrittenFile.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
+
+#include <iterator>
 
 namespace App_ns {
 
@@ -12,6 +16,17 @@ namespace {
 
 const char kFolderPrefix[] = "plovane-export";
 const char kFileName[] = "/Result.txt";
+
+// No folder of its own could be made in the runtime folder: the error names
+// that folder and why.
+IO_ns::IOError_cl FolderError(int line, const std::string& runtimeFolder, int error) {
+    static const Base_ns::ErrorItem_cl table[] = {
+        {101, String_cl(PLOVANE_TR_NOOP("Error", "未能在“%1”中创建文件夹：%2"))}};
+    return IO_ns::IOError_cl(line, String_cl(u"" __FILE__), String_cl(u"PathListExport"), 101,
+                             table, static_cast<int>(std::size(table)),
+                             String_cl(Platform_ns::Utf8ToUtf16(runtimeFolder)), error,
+                             Platform_ns::FileSide::Destination);
+}
 
 } // namespace
 
@@ -34,12 +49,10 @@ void PathListExport::Show(const std::vector<String_cl>& lines) {
     ReapLaunchers();
     Export made;
     made.folder = std::make_unique<Platform_ns::PrivateFolder>(kFolderPrefix);
-    // Without a folder of its own the file is still written, under a name that
-    // cannot be made; the error names it.
-    std::string file = (made.folder->Path().empty()
-                            ? Platform_ns::PrivateFolder::RuntimeFolder() + "/" + kFolderPrefix
-                            : made.folder->Path()) +
-                       kFileName;
+    if (made.folder->Path().empty())
+        throw FolderError(__LINE__, Platform_ns::PrivateFolder::RuntimeFolder(),
+                          made.folder->Error());
+    std::string file = made.folder->Path() + kFileName;
     WriteResultFile(file, lines);
     made.session = std::make_unique<Platform_ns::TextViewerSession>(file);
     exports_.push_back(std::move(made));

@@ -26,8 +26,9 @@ public:
     PathListExport& operator=(const PathListExport&) = delete;
 
     // Writes lines as UTF-16LE with a byte-order mark, CR LF after each, and
-    // starts the viewer; returns at once. Raises IOError_cl when the file cannot
-    // be written (nothing is left behind then and no viewer starts).
+    // starts the viewer; returns at once. Raises IOError_cl when no folder can be
+    // made for it or the file cannot be written (nothing is left behind then
+    // and no viewer starts).
     void Show(const std::vector<String_cl>& lines);
 
     // The exports whose files exist, oldest first.

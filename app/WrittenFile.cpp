@@ -1,6 +1,7 @@
 #include "app/WrittenFile.h"
 
 #include "IO/IOError.h"
+#include "platform/FileSystem.h"
 #include "platform/Translation.h"
 
 #include <iterator>
@@ -12,11 +13,14 @@ namespace {
 using Base_ns::ErrorItem_cl;
 using Base_ns::String_cl;
 
-IO_ns::IOError_cl MakeError(int code, int line, const String_cl& remark) {
+// The file written is the destination: ENOSPC is a full disk, EFBIG a file
+// beyond the disk's largest.
+IO_ns::IOError_cl MakeError(int code, int line, const String_cl& fileName, int error) {
     static const ErrorItem_cl table[] = {
-        {101, String_cl(PLOVANE_TR_NOOP("Error", "没有足够的空间写。"))}};
+        {101, String_cl(PLOVANE_TR_NOOP("Error", "未能写入文件“%1”：%2"))}};
     return IO_ns::IOError_cl(line, String_cl(u"" __FILE__), String_cl(u"CloseWrittenFile"), code,
-                             table, static_cast<int>(std::size(table)), remark);
+                             table, static_cast<int>(std::size(table)), fileName, error,
+                             Platform_ns::FileSide::Destination);
 }
 
 } // namespace
@@ -24,7 +28,7 @@ IO_ns::IOError_cl MakeError(int code, int line, const String_cl& remark) {
 void CloseWrittenFile(IO_ns::ContainerFile_cl& container, const String_cl& fileName) {
     if (container.Close())
         return;
-    throw MakeError(101, __LINE__, fileName);
+    throw MakeError(101, __LINE__, fileName, container.Error());
 }
 
 } // namespace App_ns

@@ -9,7 +9,8 @@
 namespace App_ns {
 
 // Closes the container; when the last bytes could not be written, raises
-// IOError_cl 101 "没有足够的空间写。" with the file's name.
+// IOError_cl 101 "未能写入文件“%1”：%2" with the file's name and the reason the
+// container met (a full disk, a quota, a disk that went away).
 void CloseWrittenFile(IO_ns::ContainerFile_cl& container, const Base_ns::String_cl& fileName);
 
 } // namespace App_ns

@@ -1,7 +1,7 @@
 # `cpack -G DEB` in a build folder makes plovane_<version>_<arch>.deb from what
 # `cmake --install` puts under /usr.
 set(CPACK_PACKAGE_NAME plovane)
-set(CPACK_PACKAGE_VENDOR Ostrel)
+set(CPACK_PACKAGE_VENDOR "${PLOVANE_VENDOR}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "gather dropped files and copy or move them with their folders")
@@ -11,7 +11,7 @@ relative to a base folder, and then acts on the whole list at once: it copies\n\
 or moves them into an output folder with their relative folders recreated,\n\
 writes a batch file that makes the same copy later, shows the list as text,\n\
 or loads a list from a text file. Its captions are in Chinese.")
-set(CPACK_PACKAGE_CONTACT "Ostrel <plovane@plovane.example.org>")
+set(CPACK_PACKAGE_CONTACT "${PLOVANE_VENDOR} <plovane@plovane.example.org>")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

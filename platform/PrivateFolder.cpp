@@ -92,18 +92,22 @@ PrivateFolder::~PrivateFolder() {
 bool PrivateFolder::Make(const std::string& prefix) {
     std::string pattern = RuntimeFolder() + "/" + prefix + "-XXXXXX";
     // mkdtemp makes the folder readable by its owner only.
-    if (mkdtemp(pattern.data()) == nullptr)
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error_ = errno;
         return false;
+    }
     int folder = OpenLocked(AT_FDCWD, pattern.c_str());
     struct stat info {};
     // Another run's clean-up may have seen it unlocked and removed it.
     if (folder < 0 || fstat(folder, &info) != 0 || info.st_nlink == 0) {
+        error_ = folder < 0 ? errno : ENOENT;
         if (folder >= 0)
             close(folder);
         return true;
     }
     lock_ = folder;
     path_ = pattern;
+    error_ = 0;
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace Platform_ns {
 class PrivateFolder {
 public:
     // Makes a new folder named PREFIX-XXXXXX; Path() is empty when none could be
-    // made.
+    // made, and Error() tells why.
     explicit PrivateFolder(const std::string& prefix);
     // Removes the folder and what is in it.
     ~PrivateFolder();
@@ -21,6 +21,9 @@ public:
 
     // Without a trailing '/'.
     const std::string& Path() const { return path_; }
+    // The errno value of the last attempt to make the folder when none could
+    // be made; 0 once it is there.
+    int Error() const { return error_; }
     // Removes the files in the folder (links themselves, never what they lead
     // to), then the folder.
     void Remove();
@@ -37,6 +40,7 @@ private:
 
     std::string path_;
     int lock_ = -1; // the folder, opened and locked while it lives
+    int error_ = 0;
 };
 
 } // namespace Platform_ns

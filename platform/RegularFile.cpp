@@ -38,4 +38,19 @@ std::FILE* RegularFile::OpenForReading(const std::string& path) {
     return stream;
 }
 
+std::FILE* RegularFile::OpenForWriting(const std::string& path) {
+    // The kernel refuses to open a folder for writing (EISDIR).
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr)
+        return Refuse(descriptor, errno);
+    return stream;
+}
+
+bool RegularFile::Remove(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
 } // namespace Platform_ns

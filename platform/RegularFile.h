@@ -1,5 +1,5 @@
 #pragma once
-// Opening files the program reads as data.
+// Opening files the program reads or writes as data, and removing them.
 #include <cstdio>
 #include <string>
 
@@ -11,6 +11,12 @@ public:
     // regular file is opened: a named pipe, a device or a folder is refused at
     // once (the open does not wait for a writer), with EINVAL or EISDIR.
     static std::FILE* OpenForReading(const std::string& path);
+    // A buffered stream writing path (UTF-8): a new file (mode 0666 less the
+    // umask), or an existing one emptied. Null with errno set; a folder is
+    // refused with EISDIR.
+    static std::FILE* OpenForWriting(const std::string& path);
+    // Removes the file at path; false with errno set. A folder is refused.
+    static bool Remove(const std::string& path);
 };
 
 } // namespace Platform_ns

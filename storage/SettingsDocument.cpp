@@ -1,6 +1,5 @@
 #include "storage/SettingsDocument.h"
 
-#include "platform/qt/QtText.h"
 #include "storage/RecentRecord.h"
 
 #include <QJsonArray>
@@ -8,6 +7,8 @@
 #include <QJsonParseError>
 #include <QString>
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace Storage_ns {
 
@@ -16,12 +17,15 @@ namespace {
 const QString kCustom = QStringLiteral("custom");
 const QString kRecent = QStringLiteral("recent");
 
+// QString holds UTF-16 code units, as String_cl does: the units pass as they are.
 QString ToQString(const String_cl& text) {
-    return Platform_ns::ToQString(text.Std());
+    std::u16string_view units = text.View();
+    return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
 }
 
 String_cl FromQString(const QString& text) {
-    return String_cl(Platform_ns::ToU16(text));
+    return String_cl(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<size_t>(text.size())));
 }
 
 bool IsObjectOrAbsent(const QJsonObject& root, const QString& member) {

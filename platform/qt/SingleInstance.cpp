@@ -1,5 +1,6 @@
 #include "platform/qt/SingleInstance.h"
 
+#include "ProductInfo.h"
 #include "platform/DesktopSession.h"
 #include "platform/Text.h"
 
@@ -21,7 +22,6 @@ namespace Platform_ns {
 
 namespace {
 
-const char kSocketName[] = "org.plovane.Plovane-";
 // A start holds its turn for as long as it takes to hand over or to begin
 // listening; a window busy for this long with a modal picker still answers a
 // connection from the queue of the socket.
@@ -99,7 +99,8 @@ std::string SingleInstance::DefaultSocketPath() {
     if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || !OwnedByUser(status) ||
         (status.st_mode & 077) != 0)
         return {};
-    return path + '/' + kSocketName + DesktopSessionKey();
+    // Named by the desktop id and the session: one window per desktop session.
+    return path + '/' + Utf16ToUtf8(Product_ns::kDesktopId) + '-' + DesktopSessionKey();
 }
 
 bool SingleInstance::Claim() {

@@ -4,10 +4,6 @@
 <context>
     <name>CTrevixDlg</name>
     <message>
-        <source>Ostrel制作</source>
-        <translation>Made by Ostrel</translation>
-    </message>
-    <message>
         <source>请设置基础目录：</source>
         <translation>Choose the base folder:</translation>
     </message>
@@ -78,6 +74,10 @@
     <message>
         <source>以下路径不存在，未加入列表：</source>
         <translation>These paths do not exist and were not listed:</translation>
+    </message>
+    <message>
+        <source>%1制作</source>
+        <translation>Made by %1</translation>
     </message>
 </context>
 <context>
@@ -161,16 +161,28 @@
         <translation>System error</translation>
     </message>
     <message>
-        <source>指定文件不存在。</source>
-        <translation>The file does not exist.</translation>
-    </message>
-    <message>
-        <source>创建文件失败。</source>
-        <translation>The file could not be created.</translation>
-    </message>
-    <message>
         <source>无法进入基础目录。</source>
         <translation>The base folder cannot be entered.</translation>
+    </message>
+    <message>
+        <source>未能在“%1”中创建文件夹：%2</source>
+        <translation>No folder could be made in “%1”: %2</translation>
+    </message>
+    <message>
+        <source>未能写入文件“%1”：%2</source>
+        <translation>The file “%1” could not be written: %2</translation>
+    </message>
+    <message>
+        <source>出现严重错误，且未能写入日志。详细信息：</source>
+        <translation>A serious error occurred, and no log could be written. The details:</translation>
+    </message>
+    <message>
+        <source>未能打开文件“%1”：%2</source>
+        <translation>The file “%1” could not be opened: %2</translation>
+    </message>
+    <message>
+        <source>未能创建文件“%1”：%2</source>
+        <translation>The file “%1” could not be created: %2</translation>
     </message>
 </context>
 <context>

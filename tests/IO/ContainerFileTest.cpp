@@ -1,13 +1,16 @@
 #include "IO/ContainerFile.h"
 
 #include "IOTestSupport.h"
+#include "support/ScratchDisk.h"
 #include "support/TempFolder.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -194,9 +197,10 @@ TEST_F(ContainerFileTest, OpenReadOfAMissingFileNamesItAndCreatesNothing) {
         FAIL() << "no error raised";
     } catch (const IO_ns::IOError_cl& error) {
         EXPECT_FALSE(error.IsSysError());
-        EXPECT_EQ(IOTest::Utf8(error.GetMessage()), "指定文件不存在。");
+        EXPECT_EQ(IOTest::Utf8(error.GetMessage()), "未能打开文件“%1”：%2");
         EXPECT_EQ(IOTest::Utf8(error.GetRemark()), path);
-        EXPECT_EQ(IOTest::Utf8(error.GetDescription()), "指定文件不存在。\r\n" + path);
+        EXPECT_EQ(error.GetErrorNumber(), ENOENT);
+        EXPECT_EQ(IOTest::Utf8(error.GetDescription()), "未能打开文件“" + path + "”：源文件不存在");
         EXPECT_EQ(IOTest::Utf8(error.GetClassName()), "ContainerFile_cl");
     }
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -206,10 +210,12 @@ TEST_F(ContainerFileTest, OpenReadOfAMissingFileNamesItAndCreatesNothing) {
 struct OpenFailureCase {
     const char* name;
     bool forWriting;
-    // Path below the test folder; the folder holds a file "plain", a folder "dir"
-    // and a named pipe "pipe" (opening it must not wait for a writer).
-    const char* path;
-    const char* message;
+    // Path below the test folder; the folder holds a file "plain", a folder "dir",
+    // a named pipe "pipe" (opening it must not wait for a writer) and a link
+    // "loop" that leads to itself.
+    std::string path;
+    // The reason the box gives after the quoted name.
+    const char* reason;
 };
 
 // Names the case in test lists and failure messages.
@@ -219,12 +225,14 @@ void PrintTo(const OpenFailureCase& c, std::ostream* out) {
 
 class ContainerFileOpenFailureTest : public testing::TestWithParam<OpenFailureCase> {};
 
-TEST_P(ContainerFileOpenFailureTest, RaisesTheUserErrorWithTheName) {
+// The error names the step, the file in quotes and the reason the system gave.
+TEST_P(ContainerFileOpenFailureTest, RaisesTheUserErrorWithTheNameAndTheReason) {
     const OpenFailureCase& c = GetParam();
     TempFolder folder;
     folder.WriteFile("plain", "x");
     std::filesystem::create_directory(folder.Path() / "dir");
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop", folder.Path() / "loop");
     String_cl name = Name(folder / c.path);
     ContainerFile_cl container;
     IOTest::RaisedError error = Capture([&] {
@@ -235,20 +243,30 @@ TEST_P(ContainerFileOpenFailureTest, RaisesTheUserErrorWithTheName) {
     });
     ASSERT_TRUE(error.raised);
     EXPECT_FALSE(error.isSysError);
-    EXPECT_EQ(error.message, c.message);
+    std::string step = c.forWriting ? "未能创建文件" : "未能打开文件";
+    EXPECT_EQ(error.message, step + "“%1”：%2");
     EXPECT_EQ(error.remark, IOTest::Utf8(name));
+    EXPECT_EQ(error.description, step + "“" + IOTest::Utf8(name) + "”：" + c.reason);
     EXPECT_EQ(TempFolder::ReadFile(folder / "plain"), "x");
 }
 
+const std::string kOverlongName = std::string(300, 'n') + ".txt";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerFileOpenFailureTest,
-    testing::Values(OpenFailureCase{"ReadMissingFolder", false, "nowhere/a.txt",
-                                    "指定文件不存在。"},
-                    OpenFailureCase{"ReadFolder", false, "dir", "指定文件不存在。"},
-                    OpenFailureCase{"ReadNamedPipe", false, "pipe", "指定文件不存在。"},
-                    OpenFailureCase{"WriteMissingFolder", true, "nowhere/a.txt", "创建文件失败。"},
-                    OpenFailureCase{"WriteBelowAFile", true, "plain/a.txt", "创建文件失败。"},
-                    OpenFailureCase{"WriteFolder", true, "dir", "创建文件失败。"}),
+    testing::Values(
+        OpenFailureCase{"ReadMissing", false, "none.txt", "源文件不存在"},
+        OpenFailureCase{"ReadMissingFolder", false, "nowhere/a.txt", "源文件不存在"},
+        OpenFailureCase{"ReadBelowAFile", false, "plain/a.txt", "路径中有一项不是目录"},
+        OpenFailureCase{"ReadFolder", false, "dir", "是一个目录"},
+        OpenFailureCase{"ReadNamedPipe", false, "pipe", "不是普通文件（管道、套接字或设备）"},
+        OpenFailureCase{"ReadLinkLoop", false, "loop", "符号链接层数过多"},
+        OpenFailureCase{"ReadOverlongName", false, kOverlongName, "名称太长"},
+        OpenFailureCase{"WriteMissingFolder", true, "nowhere/a.txt", "目标文件夹不存在"},
+        OpenFailureCase{"WriteBelowAFile", true, "plain/a.txt", "路径中有一项不是目录"},
+        OpenFailureCase{"WriteFolder", true, "dir", "是一个目录"},
+        OpenFailureCase{"WriteLinkLoop", true, "loop", "符号链接层数过多"},
+        OpenFailureCase{"WriteOverlongName", true, kOverlongName, "名称太长"}),
     [](const testing::TestParamInfo<OpenFailureCase>& testCase) { return testCase.param.name; });
 
 TEST_F(ContainerFileTest, OpenWriteTruncates) {
@@ -320,12 +338,69 @@ TEST_F(ContainerFileTest, ReplacingFileDestroyedUnclosedLeavesTheOldOne) {
 
 TEST_F(ContainerFileTest, ReplacingAFolderOrInAMissingFolderRaises) {
     std::filesystem::create_directory(folder_.Path() / "dir");
-    for (const char* path : {"dir", "nowhere/r.bat"}) {
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {{"dir", "是一个目录"}, {"nowhere/r.bat", "目标文件夹不存在"}};
+    for (const auto& c : cases) {
         ContainerFile_cl out;
-        IOTest::RaisedError error = Capture([&] { out.OpenReplace(Name(folder_ / path)); });
-        ASSERT_TRUE(error.raised) << path;
-        EXPECT_EQ(error.message, "创建文件失败。") << path;
-        EXPECT_EQ(error.remark, folder_ / path) << path;
+        IOTest::RaisedError error = Capture([&] { out.OpenReplace(Name(folder_ / c.path)); });
+        ASSERT_TRUE(error.raised) << c.path;
+        EXPECT_EQ(error.message, "未能创建文件“%1”：%2") << c.path;
+        EXPECT_EQ(error.remark, folder_ / c.path) << c.path;
+        EXPECT_EQ(error.description, "未能创建文件“" + (folder_ / c.path) + "”：" + c.reason)
+            << c.path;
+    }
+}
+
+// A disk of 1 MiB mounted for the test: a file larger than it does not fit,
+// and remounted read-only it takes no new file at all.
+class ContainerFileDiskTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk_.IsMounted())
+            GTEST_SKIP() << disk_.SkipReason();
+    }
+
+    std::string OnDisk(const char* name) const { return (disk_.MountPoint() / name).string(); }
+    bool MakeReadOnly() const {
+        return mount(nullptr, disk_.MountPoint().c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                     nullptr) == 0;
+    }
+
+    TempFolder folder_;
+    TestSupport::ScratchDisk disk_{TestSupport::ScratchDisk::Kind::Tmpfs, folder_.Path(), 1};
+};
+
+TEST_F(ContainerFileDiskTest, CreatingOnAReadOnlyDiskNamesTheFileAndTheCause) {
+    ASSERT_TRUE(MakeReadOnly());
+    for (bool replacing : {false, true}) {
+        std::string path = OnDisk("Result.txt");
+        ContainerFile_cl out;
+        IOTest::RaisedError error = Capture([&] {
+            if (replacing)
+                out.OpenReplace(Name(path));
+            else
+                out.OpenWrite(Name(path));
+        });
+        ASSERT_TRUE(error.raised) << replacing;
+        EXPECT_EQ(error.description, "未能创建文件“" + path + "”：文件系统只读") << replacing;
+    }
+}
+
+// Bytes that do not fit make the close fail, and Error() keeps why.
+TEST_F(ContainerFileDiskTest, BytesThatDoNotFitLeaveTheReasonForTheOwner) {
+    std::string block(3 << 20, 'b');
+    for (bool replacing : {false, true}) {
+        ContainerFile_cl out;
+        if (replacing)
+            out.OpenReplace(Name(OnDisk("r.bat")));
+        else
+            out.OpenWrite(Name(OnDisk("w.bat")));
+        EXPECT_EQ(out.Error(), 0) << replacing;
+        EXPECT_FALSE(out.Write(block.data(), static_cast<int>(block.size()))) << replacing;
+        EXPECT_FALSE(out.Close()) << replacing;
+        EXPECT_EQ(out.Error(), ENOSPC) << replacing;
     }
 }
 

@@ -106,6 +106,7 @@ struct RaisedError {
     std::string className;
     std::string message;
     std::string remark;
+    std::string description;
     std::string file;
 };
 
@@ -119,6 +120,7 @@ template <typename Action> RaisedError Capture(Action action) {
         result.className = Utf8(error.GetClassName());
         result.message = Utf8(error.GetMessage());
         result.remark = Utf8(error.GetRemark());
+        result.description = Utf8(error.GetDescription());
         result.file = Utf8(error.GetFile());
     }
     return result;

@@ -140,11 +140,14 @@ TEST_F(BatchFileTest, FileThatCannotBeCreatedIsReportedAndNothingStored) {
     Click(kMakeBatchButton);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_EQ(boxes.Boxes()[0].text, u"创建文件失败。\r\n" + U16(missing));
+    EXPECT_EQ(boxes.Boxes()[0].text, u"未能创建文件“" + U16(missing) + u"”：目标文件夹不存在");
     EXPECT_TRUE(Stored(u"批处理文件目录").IsEmpty());
     EXPECT_EQ(Storage_ns::GetRecentRecordFromFile()->GetRecords(String_cl(u"过滤目录")), nullptr);
     EXPECT_TRUE(Enabled(kMakeBatchButton));
 }
+
+// What a file-size limit makes a write fail with, as the box words it.
+const std::u16string kFileTooLarge = u"”：文件太大，目标文件系统无法存放";
 
 // A batch file shorter than its buffer reaches the disk only when closed: when
 // that fails, the user is told and no short file or setting remains.
@@ -159,7 +162,7 @@ TEST_F(BatchFileTest, FileThatCannotBeWrittenWholeIsReportedAndRemoved) {
     }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_EQ(boxes.Boxes()[0].text, u"没有足够的空间写。\r\n" + U16(batch));
+    EXPECT_EQ(boxes.Boxes()[0].text, u"未能写入文件“" + U16(batch) + kFileTooLarge);
     EXPECT_FALSE(fs::exists(batch));
     EXPECT_TRUE(Stored(u"批处理文件目录").IsEmpty());
 }
@@ -186,7 +189,8 @@ TEST_F(BatchFileTest, OldFileStaysWhenTheNewOneCannotBeWritten) {
             Click(kMakeBatchButton);
         }
         ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
-        EXPECT_EQ(boxes.Boxes().back().text, u"没有足够的空间写。\r\n" + U16(batch)) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().text, u"未能写入文件“" + U16(batch) + kFileTooLarge)
+            << c.name;
         EXPECT_EQ(TestSupport::TempFolder::ReadFile(batch), old) << c.name;
         EXPECT_EQ(std::distance(fs::directory_iterator(work / "scripts"), fs::directory_iterator()),
                   1)

@@ -3,7 +3,7 @@
 #include "DialogFixture.h"
 
 #include "Container/List.h"
-#include "IO/IOError.h"
+#include "IO/ContainerFile.h"
 #include "base/ErrorLog.h"
 #include "platform/Translation.h"
 #include "platform/qt/Translations.h"
@@ -49,7 +49,7 @@ const LanguageCase kChinese{"zh_CN.UTF-8",
                             u"用户错误",
                             u"出现严重错误，详细信息请看日志。",
                             u"系统错误",
-                            u"创建文件失败。"};
+                            u"未能创建文件“%1”：目标文件夹不存在"};
 
 class LanguageTest : public DialogFixture, public testing::WithParamInterface<LanguageCase> {
 protected:
@@ -125,16 +125,15 @@ TEST_P(LanguageTest, SystemErrorBoxFollowsTheLocaleAndTheLogStaysChinese) {
     EXPECT_NE(record.find(u"信息:    空ID不能操作。"), std::u16string::npos);
 }
 
+// The reason is put into words in the same language as the rest of the box.
 TEST_P(LanguageTest, UserErrorBoxShowsItsMessageInTheLocalesLanguage) {
-    dialog->RunCommand([] {
-        const Base_ns::ErrorItem_cl table[] = {
-            {102, Base_ns::String_cl(PLOVANE_TR_NOOP("Error", "创建文件失败。"))}};
-        throw IO_ns::IOError_cl(__LINE__, Base_ns::String_cl(u"" __FILE__),
-                                Base_ns::String_cl(u"ContainerFile_cl"), 102, table, 1,
-                                Base_ns::String_cl(u"/x/文件.txt"));
+    std::u16string missing = U16(work / "missing/文件.txt");
+    dialog->RunCommand([&] {
+        IO_ns::ContainerFile_cl file;
+        file.OpenWrite(Base_ns::String_cl(missing));
     });
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, GetParam().createFailed + u"\r\n/x/文件.txt");
+    EXPECT_EQ(boxes.Boxes()[0].text, Platform_ns::FillIn(GetParam().createFailed, {missing}));
     EXPECT_EQ(boxes.Boxes()[0].title, GetParam().summaryTitle);
 }
 
@@ -171,7 +170,8 @@ const LanguageCase kEnglish{"en_US.UTF-8",
                             u"User error",
                             u"A serious error occurred; see the log for details.",
                             u"System error",
-                            u"The file could not be created."};
+                            u"The file “%1” could not be created: the destination folder does not "
+                            u"exist"};
 
 INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                          testing::Values(kChinese, WithLocale(kChinese, "zh_TW.UTF-8"),

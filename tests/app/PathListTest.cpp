@@ -6,14 +6,18 @@
 #include "app/PathListExport.h"
 #include "app/Paths.h"
 #include "platform/PrivateFolder.h"
+#include "platform/Text.h"
 #include "platform/TextViewer.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedVariable.h"
+#include "support/ScratchDisk.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace AppTest;
@@ -137,11 +141,53 @@ TEST_F(PathListTest, ExportThatCannotBeWrittenLeavesNoFolder) {
     }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_EQ(boxes.Boxes()[0].text.substr(0, 11), u"没有足够的空间写。\r\n");
+    const std::u16string& text = boxes.Boxes()[0].text;
+    std::u16string folder = Platform_ns::Utf8ToUtf16(Platform_ns::PrivateFolder::RuntimeFolder());
+    EXPECT_EQ(text.substr(0, 7 + folder.size()), u"未能写入文件“" + folder)
+        << Platform_ns::Utf16ToUtf8(text);
+    EXPECT_TRUE(text.ends_with(u"/Result.txt”：文件太大，目标文件系统无法存放"))
+        << Platform_ns::Utf16ToUtf8(text);
     EXPECT_TRUE(viewedPaths.empty());
     EXPECT_EQ(exports.Count(), 0);
     for (const auto& entry : fs::directory_iterator(Platform_ns::PrivateFolder::RuntimeFolder()))
         EXPECT_NE(entry.path().filename().string().rfind("plovane-export-", 0), 0u) << entry.path();
+}
+
+// With no folder of its own for the export, the box names the folder it was
+// to be made in and why it could not be; nothing is shown.
+TEST_F(PathListTest, ExportWithoutAFolderOfItsOwnNamesWhereAndWhy) {
+    Add(u"a", u"a");
+    work.WriteFile("plain", "x");
+    fs::create_directories(work / "disk");
+    TestSupport::ScratchDisk disk(TestSupport::ScratchDisk::Kind::Tmpfs, work / "disk", 1);
+    bool readOnly = disk.IsMounted() && mount(nullptr, disk.MountPoint().c_str(), nullptr,
+                                              MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::u16string reason;
+    } cases[] = {
+        {"missing folder", work / "missing", u"目标文件夹不存在"},
+        {"a file in the folder's place", work / "plain", u"路径中有一项不是目录"},
+        {"read-only disk", disk.MountPoint().string(), u"文件系统只读"},
+    };
+    for (const Case& c : cases) {
+        // The last case; those before it have been checked.
+        if (c.reason == u"文件系统只读" && !readOnly)
+            GTEST_SKIP() << "no read-only disk here: " << disk.SkipReason();
+        // Not absolute: the runtime folder falls back to TMPDIR.
+        TestSupport::ScopedVariable runtime("XDG_RUNTIME_DIR", "relative");
+        TestSupport::ScopedVariable temporary("TMPDIR", c.folder);
+        size_t shown = boxes.Boxes().size();
+        Click(kOutputPathsButton);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().title, u"用户错误") << c.name;
+        EXPECT_EQ(boxes.Boxes().back().text,
+                  u"未能在“" + U16(c.folder) + u"”中创建文件夹：" + c.reason)
+            << c.name;
+    }
+    EXPECT_TRUE(viewedPaths.empty());
+    EXPECT_EQ(exports.Count(), 0);
 }
 
 TEST_F(PathListTest, PathInfoBesideTheProgramIsReadWithoutAPicker) {
@@ -249,10 +295,11 @@ TEST_F(PathListTest, ListThatIsNoRegularFileIsRefusedAtOnce) {
     struct Case {
         const char* name;
         std::string path;
+        std::u16string reason;
     } cases[] = {
-        {"named pipe", pipe},
-        {"device", "/dev/null"},
-        {"folder", work / "folder.txt"},
+        {"named pipe", pipe, u"不是普通文件（管道、套接字或设备）"},
+        {"device", "/dev/null", u"不是普通文件（管道、套接字或设备）"},
+        {"folder", work / "folder.txt", u"是一个目录"},
     };
     for (const Case& c : cases) {
         size_t shown = boxes.Boxes().size();
@@ -260,7 +307,8 @@ TEST_F(PathListTest, ListThatIsNoRegularFileIsRefusedAtOnce) {
         Click(kLoadPathsButton);
         ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
         EXPECT_EQ(boxes.Boxes().back().title, u"用户错误") << c.name;
-        EXPECT_EQ(boxes.Boxes().back().text, u"指定文件不存在。\r\n" + U16(c.path)) << c.name;
+        EXPECT_EQ(boxes.Boxes().back().text, u"未能打开文件“" + U16(c.path) + u"”：" + c.reason)
+            << c.name;
         EXPECT_TRUE(DisplayTexts().empty()) << c.name;
         EXPECT_TRUE(Enabled(kLoadPathsButton)) << c.name;
     }

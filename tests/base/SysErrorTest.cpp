@@ -161,29 +161,38 @@ TEST_F(SysErrorReportTest, BoxIsShownEvenWhenNoLogCanBeWritten) {
 
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(Utf8(boxes_.Boxes()[0].title), "系统错误");
+    // It sends nobody to a log that is not there; what was lost is in the box.
+    std::string text = Utf8(boxes_.Boxes()[0].text);
+    EXPECT_EQ(text.find("请看日志"), std::string::npos) << text;
+    EXPECT_NE(text.find("信息:    为列表控件新增项失败。"), std::string::npos) << text;
     EXPECT_TRUE(std::filesystem::is_empty(LogPath()));
 }
 
 // Where the record goes decides what the box says: the fixed text for the log
-// beside the program, the fixed text and the path for the fallback log.
+// beside the program, the fixed text and the path for the fallback log, and
+// the record itself when no log could be written.
 enum class LogState { Writable, PrimaryIsAFolder, PrimaryFull, NoLogAtAll };
 
 // Files may not grow past this while the error is reported, as on a full disk;
 // one record fits into a new file.
 constexpr rlim_t kSizeLimit = 4096;
 
+enum class BoxSays { SeeTheLog, SeeTheFallback, NoLogAndTheRecord };
+
 struct BoxCase {
     const char* name;
     LogState state;
-    bool namesFallback;
+    BoxSays says;
 };
 
 TEST_F(SysErrorReportTest, BoxNamesTheLogWhenItIsNotTheOneBesideTheProgram) {
     const BoxCase cases[] = {
-        {"log beside the program written", LogState::Writable, false},
-        {"log beside the program cannot be opened", LogState::PrimaryIsAFolder, true},
-        {"write to the log beside the program fails", LogState::PrimaryFull, true},
-        {"no log could be written", LogState::NoLogAtAll, false},
+        {"log beside the program written", LogState::Writable, BoxSays::SeeTheLog},
+        {"log beside the program cannot be opened", LogState::PrimaryIsAFolder,
+         BoxSays::SeeTheFallback},
+        {"write to the log beside the program fails", LogState::PrimaryFull,
+         BoxSays::SeeTheFallback},
+        {"no log could be written", LogState::NoLogAtAll, BoxSays::NoLogAndTheRecord},
     };
     for (const BoxCase& c : cases) {
         TempFolder state;
@@ -205,7 +214,10 @@ TEST_F(SysErrorReportTest, BoxNamesTheLogWhenItIsNotTheOneBesideTheProgram) {
 
         std::string fallback = state / "state/Plovane/Error.log";
         std::string expected = "出现严重错误，详细信息请看日志。";
-        if (c.namesFallback) {
+        if (c.says == BoxSays::NoLogAndTheRecord)
+            expected =
+                "出现严重错误，且未能写入日志。详细信息：\r\n" + Utf8(error.GetDescription().Std());
+        if (c.says == BoxSays::SeeTheFallback) {
             expected += "\r\n" + fallback;
             EXPECT_EQ(TempFolder::ReadFile(fallback), Record(error.GetDescription().Std()))
                 << c.name;

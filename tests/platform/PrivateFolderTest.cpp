@@ -3,8 +3,12 @@
 // is not clearly the program's or whose process still runs.
 #include "platform/PrivateFolder.h"
 
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +72,31 @@ std::string FolderOfAKilledRun(bool kill) {
     for (int end : {report[0], report[1], release[0], release[1]})
         close(end);
     return path;
+}
+
+// A folder that cannot be made leaves the reason the system gave.
+TEST(PrivateFolderTest, FolderThatCannotBeMadeTellsWhy) {
+    TestSupport::TempFolder work;
+    work.WriteFile("plain", "x");
+    const struct {
+        const char* name;
+        std::string runtime;
+        int error;
+    } cases[] = {
+        {"missing runtime folder", work / "missing", ENOENT},
+        {"a file in its place", work / "plain", ENOTDIR},
+    };
+    // Not absolute: the runtime folder is taken from TMPDIR.
+    TestSupport::ScopedVariable runtime("XDG_RUNTIME_DIR", "relative");
+    for (const auto& c : cases) {
+        TestSupport::ScopedVariable temporary("TMPDIR", c.runtime);
+        PrivateFolder folder(kPrefix);
+        EXPECT_TRUE(folder.Path().empty()) << c.name;
+        EXPECT_EQ(folder.Error(), c.error) << c.name;
+    }
+    PrivateFolder made(kPrefix);
+    EXPECT_FALSE(made.Path().empty());
+    EXPECT_EQ(made.Error(), 0);
 }
 
 TEST(PrivateFolderTest, FoldersOfEndedRunsAreRemovedAtTheNextStart) {

@@ -49,4 +49,60 @@ TEST(RegularFileTest, OnlyRegularFilesOpen) {
     }
 }
 
+// Files written as data: created or emptied; a folder or a missing folder
+// is refused with the reason the system gave, and nothing is left behind.
+TEST(RegularFileTest, WritingCreatesOrEmptiesARegularFile) {
+    TempFolder folder;
+    folder.WriteFile("old.txt", "previous content");
+    std::filesystem::create_directory(folder.Path() / "dir");
+    struct Case {
+        const char* name;
+        std::string path;
+        int error; // 0: opens
+    } cases[] = {
+        {"new file", folder / "new.txt", 0},
+        {"existing file", folder / "old.txt", 0},
+        {"folder", folder / "dir", EISDIR},
+        {"missing folder", folder / "none/a.txt", ENOENT},
+        {"below a file", folder / "old.txt/a.txt", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        std::FILE* stream = RegularFile::OpenForWriting(c.path);
+        if (c.error == 0) {
+            ASSERT_NE(stream, nullptr) << c.name;
+            EXPECT_EQ(std::fwrite("new", 1, 3, stream), 3u) << c.name;
+            EXPECT_EQ(std::fclose(stream), 0) << c.name;
+            EXPECT_EQ(TempFolder::ReadFile(c.path), "new") << c.name;
+        } else {
+            EXPECT_EQ(stream, nullptr) << c.name;
+            EXPECT_EQ(errno, c.error) << c.name;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir"));
+}
+
+TEST(RegularFileTest, RemovingTakesFilesAndRefusesFolders) {
+    TempFolder folder;
+    folder.WriteFile("a.txt", "a");
+    std::filesystem::create_directory(folder.Path() / "dir");
+    struct Case {
+        const char* name;
+        std::string path;
+        int error; // 0: removed
+    } cases[] = {
+        {"file", folder / "a.txt", 0},
+        {"missing", folder / "a.txt", ENOENT},
+        {"folder", folder / "dir", EISDIR},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        bool removed = RegularFile::Remove(c.path);
+        EXPECT_EQ(removed, c.error == 0) << c.name;
+        EXPECT_EQ(removed ? 0 : errno, c.error) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "a.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir"));
+}
+
 } // namespace

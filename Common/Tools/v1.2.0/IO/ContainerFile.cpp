@@ -3,15 +3,13 @@
 #include "base/ErrorItem.h"
 #include "platform/FileSystem.h"
 #include "platform/RegularFile.h"
-#include "platform/Text.h"
 #include "platform/Translation.h"
 
+#include <cerrno>
 #include <climits>
 #include <iterator>
 #include <stdio_ext.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace IO_ns {
 
@@ -25,29 +23,28 @@ const ErrorItem_cl kErrorTable[] = {
     {2, String_cl(u"在读模式没有开启的情况下进行了读相关操作。")},
     {3, String_cl(u"在写模式没有开启的情况下进行了写相关操作。")},
     {4, String_cl(u"空指针。")},
-    {101, String_cl(PLOVANE_TR_NOOP("Error", "指定文件不存在。"))},
-    {102, String_cl(PLOVANE_TR_NOOP("Error", "创建文件失败。"))},
+    {101, String_cl(PLOVANE_TR_NOOP("Error", "未能打开文件“%1”：%2"))},
+    {102, String_cl(PLOVANE_TR_NOOP("Error", "未能创建文件“%1”：%2"))},
 };
+
+using Platform_ns::FileSide;
+using Platform_ns::FileSystem;
 
 // The kernel takes UTF-8, and path lists written on Windows use backslashes.
 std::string NativePath(const String_cl& name) {
     return Platform_ns::FileSystem::ToNativePath(name.Std());
 }
 
-bool IsDirectory(std::FILE* file) {
-    struct stat status {};
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 std::FILE* OpenStream(const std::string& path, const char* mode) {
     if (mode[0] == 'r')
         return Platform_ns::RegularFile::OpenForReading(path);
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    if (file != nullptr && IsDirectory(file)) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    return file;
+    return Platform_ns::RegularFile::OpenForWriting(path);
+}
+
+// The reason a failed step leaves in errno; a step that failed without naming
+// one still fails with a reason.
+int ErrorOfFailedStep() {
+    return errno != 0 ? errno : EIO;
 }
 
 } // namespace
@@ -64,15 +61,15 @@ ContainerFile_cl::~ContainerFile_cl() {
     }
     CloseFile();
     if (deleteOnDestroy_)
-        unlink(NativePath(fileName_).c_str());
+        Platform_ns::RegularFile::Remove(NativePath(fileName_));
     fileName_.Empty();
 }
 
 void ContainerFile_cl::OpenRead(const String_cl& name) {
     writeMode_ = false;
     readMode_ = true;
-    if (!Open(name, "rbe"))
-        throw MakeIOError(101, __LINE__, name);
+    if (int error = Open(name, "rbe"))
+        throw MakeIOError(101, __LINE__, name, ReadingError(error));
     // Only a file this container created may be deleted by it.
     deleteOnDestroy_ = false;
     fileName_ = name;
@@ -81,8 +78,8 @@ void ContainerFile_cl::OpenRead(const String_cl& name) {
 void ContainerFile_cl::OpenWrite(const String_cl& name) {
     writeMode_ = true;
     readMode_ = false;
-    if (!Open(name, "wbe"))
-        throw MakeIOError(102, __LINE__, name);
+    if (int error = Open(name, "wbe"))
+        throw MakeIOError(102, __LINE__, name, error);
     deleteOnDestroy_ = true;
     fileName_ = name;
 }
@@ -90,46 +87,56 @@ void ContainerFile_cl::OpenWrite(const String_cl& name) {
 void ContainerFile_cl::OpenReplace(const String_cl& name, bool executable) {
     writeMode_ = true;
     readMode_ = false;
-    if (!Open(name, nullptr))
-        throw MakeIOError(102, __LINE__, name);
+    if (int error = Open(name, nullptr))
+        throw MakeIOError(102, __LINE__, name, error);
     replacing_->SetExecutable(executable);
     // Nothing of the target is touched, so there is nothing to delete.
     deleteOnDestroy_ = false;
     fileName_ = name;
 }
 
-bool ContainerFile_cl::Open(const String_cl& name, const char* mode) {
+int ContainerFile_cl::Open(const String_cl& name, const char* mode) {
     if (file_ != nullptr) {
+        // This container is still busy with another file.
         failed_ = true;
-        return false;
+        return EBUSY;
     }
+    errno = 0;
     std::FILE* file = nullptr;
+    int error = 0;
     if (mode != nullptr) {
         file = OpenStream(NativePath(name), mode);
+        if (file == nullptr)
+            error = ErrorOfFailedStep();
     } else {
         auto replacing = std::make_unique<Platform_ns::ReplacingFile>();
         if (replacing->Open(NativePath(name)))
             file = replacing->OpenStream();
-        if (file != nullptr)
+        // Taken before the abandoned file is cleaned up, which may touch errno.
+        if (file == nullptr)
+            error = ErrorOfFailedStep();
+        else
             replacing_ = std::move(replacing);
     }
     if (file == nullptr) {
+        error_ = error;
         failed_ = true;
-        return false;
+        return error;
     }
     file_ = file;
     endReached_ = failed_ = bad_ = false;
+    error_ = 0;
     std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
     // One container, one thread: the stream's lock would only cost time on
     // every small read of the word reader.
     __fsetlocking(file_, FSETLOCKING_BYCALLER);
-    return true;
+    return 0;
 }
 
 bool ContainerFile_cl::Close() {
     bool stored = false;
     if (file_ == nullptr)
-        failed_ = true;
+        Fail(EBADF);
     else
         stored = CloseFile();
     fileName_.Empty();
@@ -137,24 +144,47 @@ bool ContainerFile_cl::Close() {
 }
 
 bool ContainerFile_cl::CloseFile() {
+    errno = 0;
     bool flushed = std::fflush(file_) == 0;
+    if (!flushed)
+        Fail(ErrorOfFailedStep());
     if (replacing_ != nullptr)
         return CloseReplacing(flushed);
+    errno = 0;
     bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!flushed || !closed)
-        failed_ = true;
+    if (!closed)
+        Fail(ErrorOfFailedStep());
     return flushed && closed && !bad_;
 }
 
 bool ContainerFile_cl::CloseReplacing(bool flushed) {
+    errno = 0;
     bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    bool committed = flushed && closed && !bad_ && replacing_->Commit();
+    if (!closed)
+        Fail(ErrorOfFailedStep());
+    bool committed = flushed && closed && !bad_;
+    if (committed) {
+        errno = 0;
+        committed = replacing_->Commit();
+        if (!committed)
+            Fail(ErrorOfFailedStep());
+    }
     replacing_.reset();
-    if (!committed)
-        failed_ = true;
     return committed;
+}
+
+void ContainerFile_cl::Fail(int error) {
+    failed_ = true;
+    if (error_ == 0)
+        error_ = error;
+}
+
+void ContainerFile_cl::Spoil(int error) {
+    bad_ = true;
+    if (error_ == 0)
+        error_ = error;
 }
 
 bool ContainerFile_cl::Write(const void* data, int size) {
@@ -164,14 +194,15 @@ bool ContainerFile_cl::Write(const void* data, int size) {
         throw MakeError(3, __LINE__);
     // A stream that is not in good order, or has no file, stores nothing more.
     if (file_ == nullptr || endReached_ || failed_ || bad_) {
-        bad_ = true;
+        Spoil(EBADF);
         return false;
     }
     if (size <= 0)
         return true;
+    errno = 0;
     size_t written = std::fwrite(data, 1, static_cast<size_t>(size), file_);
     if (written != static_cast<size_t>(size) || std::ferror(file_))
-        bad_ = true;
+        Spoil(ErrorOfFailedStep());
     return !bad_;
 }
 
@@ -186,6 +217,7 @@ bool ContainerFile_cl::Read(void* data, int size) {
     }
     if (size <= 0)
         return true;
+    errno = 0;
     size_t read = ReadBytes(static_cast<unsigned char*>(data), static_cast<size_t>(size));
     if (read == static_cast<size_t>(size))
         return true;
@@ -193,7 +225,7 @@ bool ContainerFile_cl::Read(void* data, int size) {
     endReached_ = true;
     failed_ = true;
     if (std::ferror(file_))
-        bad_ = true;
+        Spoil(ErrorOfFailedStep());
     Seek(-static_cast<long long>(read), SEEK_CUR);
     return false;
 }
@@ -241,11 +273,12 @@ void ContainerFile_cl::SeekToEnd() {
 void ContainerFile_cl::Seek(long long offset, int origin) {
     if (origin == SEEK_SET && offset < 0)
         return;
+    errno = 0;
     fseeko(file_, static_cast<off_t>(offset), origin);
     // Moving writes the buffer out; bytes that could not be stored make every
     // later write fail instead of vanishing unnoticed.
     if (std::ferror(file_))
-        bad_ = true;
+        Spoil(ErrorOfFailedStep());
 }
 
 Base_ns::SysError_cl ContainerFile_cl::MakeError(int code, int line) const {
@@ -253,9 +286,20 @@ Base_ns::SysError_cl ContainerFile_cl::MakeError(int code, int line) const {
                                 static_cast<int>(std::size(kErrorTable)), String_cl());
 }
 
-IOError_cl ContainerFile_cl::MakeIOError(int code, int line, const String_cl& remark) const {
+// Reading, the named file is the source: ENOENT is a missing file. A file
+// that is no regular one is refused with EINVAL (RegularFile), which here
+// always means a pipe, a socket or a device.
+int ContainerFile_cl::ReadingError(int error) {
+    return error == EINVAL ? FileSystem::kErrorSpecialFile : error;
+}
+
+// Created files are the destination: ENOENT is a missing folder, EINVAL a
+// name the disk refuses.
+IOError_cl ContainerFile_cl::MakeIOError(int code, int line, const String_cl& fileName,
+                                         int error) const {
     return IOError_cl(line, String_cl(u"" __FILE__), ClassName(), code, kErrorTable,
-                      static_cast<int>(std::size(kErrorTable)), remark);
+                      static_cast<int>(std::size(kErrorTable)), fileName, error,
+                      code == 101 ? FileSide::Source : FileSide::Destination);
 }
 
 } // namespace IO_ns

@@ -25,20 +25,26 @@ public:
 
     Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"ContainerFile_cl"); }
 
-    // Opens an existing regular file; raises IOError_cl 101 with the name as
-    // remark (also for a folder, a named pipe or a device, without waiting).
+    // Opens an existing regular file; raises IOError_cl 101 "未能打开文件“%1”：%2"
+    // with the name and the reason (also for a folder, a named pipe or a
+    // device, without waiting).
     void OpenRead(const Base_ns::String_cl& name);
-    // Creates or truncates a file; raises IOError_cl 102 with the name as remark.
+    // Creates or truncates a file; raises IOError_cl 102 "未能创建文件“%1”：%2"
+    // with the name and the reason.
     void OpenWrite(const Base_ns::String_cl& name);
     // Starts a file that replaces name whole at Close: until then, and when
     // anything fails, a file of that name stays as it was. Raises IOError_cl 102
-    // with the name as remark when it cannot be started. The file gets the
+    // with the name and the reason when it cannot be started. The file gets the
     // execute bits when executable.
     void OpenReplace(const Base_ns::String_cl& name, bool executable = false);
     // Flushes and closes (a replacing file also reaches the disk and takes its
     // name). Raises nothing; the result tells whether every byte reached the
-    // file, for an owner that wants to know.
+    // file, for an owner that wants to know, and Error() why not.
     bool Close();
+    // The errno value of the first step that failed since the last open (a
+    // write, the flush, the close, the replacing file's commit); 0 while
+    // nothing has failed. It outlives Close, so that its owner can say why.
+    int Error() const { return error_; }
 
     bool Write(const void* data, int size) override;
     bool Read(void* data, int size) override;
@@ -48,9 +54,11 @@ public:
 
 private:
     Base_ns::SysError_cl MakeError(int code, int line) const;
-    IOError_cl MakeIOError(int code, int line, const Base_ns::String_cl& remark) const;
+    IOError_cl MakeIOError(int code, int line, const Base_ns::String_cl& fileName, int error) const;
+    static int ReadingError(int error);
 
-    bool Open(const Base_ns::String_cl& name, const char* mode);
+    // 0 when the file is open, else the errno value that tells why not.
+    int Open(const Base_ns::String_cl& name, const char* mode);
     // Up to size bytes from the file; how many were read.
     size_t ReadBytes(unsigned char* data, size_t size);
     void Seek(long long offset, int origin);
@@ -58,6 +66,10 @@ private:
     bool CloseFile();
     // Closes the stream, then commits or abandons the replacing file.
     bool CloseReplacing(bool flushed);
+    // The stream fails (failed_) or loses bytes (bad_); the first error
+    // number is kept as the reason.
+    void Fail(int error);
+    void Spoil(int error);
 
     char buffer_[kBufferSize];
     Base_ns::String_cl fileName_;
@@ -68,6 +80,7 @@ private:
     bool endReached_ = false;
     bool failed_ = false;
     bool bad_ = false;
+    int error_ = 0;
     bool deleteOnDestroy_ = false;
     bool readMode_ = false;
     bool writeMode_ = false;

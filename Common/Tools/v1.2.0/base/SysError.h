@@ -13,6 +13,7 @@ public:
 
     // Appends the record to Error.log, then shows "出现严重错误，详细信息请看日志。";
     // when the record went to the fallback log, the box adds that log's path.
+    // When no log could be written, the box says so and holds the record.
     void Report(Platform_ns::WindowHandle owner) const override;
     // The multi-line record: time, message, remark, line, class name, file.
     String_cl GetDescription() const override;

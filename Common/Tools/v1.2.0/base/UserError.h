@@ -1,6 +1,8 @@
 #pragma once
 #include "base/Error.h"
 
+#include <string>
+
 namespace Base_ns {
 
 // A failure the user can act on: shown with its own text, nothing logged.
@@ -15,6 +17,11 @@ public:
     // The message, and the remark on a second line when there is one.
     String_cl GetDescription() const override;
     bool IsSysError() const override { return false; }
+
+protected:
+    // What the box says: the message translated, the remark (a file name) as
+    // it is on a second line.
+    virtual std::u16string BoxText() const;
 };
 
 } // namespace Base_ns

@@ -120,7 +120,7 @@ Failures TransferHere(Kind kind, const std::vector<FileTransfer::Entry>& entries
     Failures failures;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         failures.emplace_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()),
-                              Platform_ns::Utf16ToUtf8(failure.reason.Std()));
+                              Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
     return failures;
 }
 
@@ -426,7 +426,7 @@ TEST(FolderEntryQueueTest, FilesLeftAfterAStopAreNamed) {
     }
     for (const FileTransfer::Failure& failure : transfer.Failures()) {
         named.push_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()));
-        EXPECT_EQ(failure.reason.Std(), u"已取消，未处理");
+        EXPECT_EQ(failure.ReasonText().Std(), u"已取消，未处理");
     }
     EXPECT_EQ(arrived.size(), 1u);
     ASSERT_EQ(named.size(), 2u);

@@ -83,9 +83,9 @@ int BaseFolderLength(const String_cl& path, const String_cl& typed, const String
 
 // The dropped paths as entries of the list: shown below the base folder where
 // they lie in it (by exact text), whole otherwise.
-std::vector<CTL_ns::FileListBox_cl::NewItem>
-DroppedItems(const String_cl& typedBase, const String_cl& absoluteBase,
-             Platform_ns::ShellDrop* drop) {
+std::vector<CTL_ns::FileListBox_cl::NewItem> DroppedItems(const String_cl& typedBase,
+                                                          const String_cl& absoluteBase,
+                                                          Platform_ns::ShellDrop* drop) {
     SystemInfo_ns::DragInfo_cl paths(drop);
     std::vector<CTL_ns::FileListBox_cl::NewItem> items;
     items.reserve(static_cast<size_t>(paths.GetCount()));
@@ -165,16 +165,16 @@ void CTrevixDlg::WatchEntryStates() {
     fileList_->SetPathResolver([this] {
         // A loaded entry is written the Windows way, relative to the base
         // folder as it is when the check is asked for.
-        return [base = BaseFolderNow().Std()](std::u16string_view path,
-                                              CTL_ns::EntryOrigin origin) {
-            if (origin == CTL_ns::EntryOrigin::Drop)
-                return Platform_ns::Utf16ToUtf8(path);
-            std::u16string resolved(path);
-            if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
-                resolved = base + u'/' + resolved;
-            std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
-            return Platform_ns::Utf16ToUtf8(resolved);
-        };
+        return
+            [base = BaseFolderNow().Std()](std::u16string_view path, CTL_ns::EntryOrigin origin) {
+                if (origin == CTL_ns::EntryOrigin::Drop)
+                    return Platform_ns::Utf16ToUtf8(path);
+                std::u16string resolved(path);
+                if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
+                    resolved = base + u'/' + resolved;
+                std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
+                return Platform_ns::Utf16ToUtf8(resolved);
+            };
     });
     fileList_->SetStatesReported([this] { UpdateStatusLine(); });
 }
@@ -475,8 +475,8 @@ void CTrevixDlg::OnBnClickedClear() {
 }
 
 void CTrevixDlg::OnBnClickedBrowseBase() {
-    String_cl chosen = ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "请设置基础目录：")),
-                                    BaseFolderNow());
+    String_cl chosen =
+        ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "请设置基础目录：")), BaseFolderNow());
     if (!chosen.IsEmpty())
         baseDirectoryBox_->SetWindowText(chosen.Std());
 }

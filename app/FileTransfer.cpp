@@ -1,6 +1,5 @@
 #include "app/FileTransfer.h"
 
-#include "app/EntryNames.h"
 #include "app/FolderEntryWalk.h"
 #include "app/PassedOverList.h"
 #include "base/ErrorItem.h"
@@ -8,8 +7,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
-
-#include "platform/Text.h"
 
 #include <QString>
 
@@ -260,11 +257,12 @@ void FileTransfer::CheckOutputFolder() const {
     int error = outputError_;
     if (error == 0 && !output_.MayEnter())
         error = EACCES;
-    if (error != 0)
-        throw MakeError(2, __LINE__,
-                        String_cl(FillIn(Tr("FileTransfer", "%1（%2）"),
-                                         {outputFolder_.Std(),
-                                          FileSystem::DescribeError(error, FileSide::Destination)})));
+    if (error == 0)
+        return;
+    const std::u16string reason = FileSystem::DescribeError(error, FileSide::Destination);
+    throw MakeError(
+        2, __LINE__,
+        String_cl(FillIn(Tr("FileTransfer", "%1（%2）"), {outputFolder_.Std(), reason})));
 }
 
 void FileTransfer::StartJournal() {

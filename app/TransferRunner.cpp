@@ -280,8 +280,7 @@ int TransferRunner::WorkerCount(size_t entries, const TransferSeam& seam) {
 }
 
 TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
-                                           const std::vector<Entry>& entries,
-                                           TransferSeam& seam) {
+                                           const std::vector<Entry>& entries, TransferSeam& seam) {
     QEventLoop loop;
     Work work(transfer, entries, seam, loop);
     TransferSeam::Attachment attachment(seam, work.cancel);

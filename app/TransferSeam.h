@@ -1,10 +1,10 @@
 #pragma once
 // What a move or copy takes from outside and shows of itself while it runs:
 // the clock its progress window is timed by, a hook called before each entry,
-// how many workers it uses, how their threads are started, and what can be watched of the running work (the
-// progress window on screen, the waiting UI thread's ticks, a request to stop).
-// The dialog owns one and hands it to every transfer it runs; tests replace
-// its parts and watch through it.
+// how many workers it uses, how their threads are started, and what can be
+// watched of the running work (the progress window on screen, the waiting UI
+// thread's ticks, a request to stop). The dialog owns one and hands it to
+// every transfer it runs; tests replace its parts and watch through it.
 #include <atomic>
 #include <chrono>
 #include <functional>

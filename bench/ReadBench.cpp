@@ -40,8 +40,8 @@ String_cl PathLine(int line) {
     return path;
 }
 
-template <typename Stream> int Write(IO_ns::FileStream_tl<Stream>& stream, const char* file,
-                                     int lines) {
+template <typename Stream>
+int Write(IO_ns::FileStream_tl<Stream>& stream, const char* file, int lines) {
     stream.GetContainer().OpenWrite(Name(file));
     for (int line = 0; line < lines; ++line)
         stream.Write(PathLine(line));

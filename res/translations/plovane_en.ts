@@ -172,6 +172,10 @@
         <source>无法进入基础目录。</source>
         <translation>The base folder cannot be entered.</translation>
     </message>
+    <message>
+        <source>无法打开输出目录。</source>
+        <translation>The output folder cannot be opened.</translation>
+    </message>
 </context>
 <context>
     <name>FileListBox</name>

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -270,7 +270,8 @@ TEST_F(FileTransferTest, LoadedEntriesNeedABaseFolderThatCanBeEntered) {
 // a pipe. Empty when nothing was raised.
 constexpr uid_t kNobody = 65534;
 
-std::string PrepareRefusal(FileTransfer& transfer, const std::vector<FileTransfer::Entry>& entries) {
+std::string PrepareRefusal(FileTransfer& transfer,
+                           const std::vector<FileTransfer::Entry>& entries) {
     try {
         transfer.Prepare(entries);
     } catch (const Base_ns::Error_cl& raised) {

@@ -318,8 +318,8 @@ TEST_F(TransferProgressTest, WorkerThatCannotStartIsReportedAndTheOthersJoined) 
         Seam().SetEntryHook([&](int) { ++entriesBegun; });
         Seam().SetThreadStarter([&](std::function<void()> body) {
             if (starts++ == failingStart)
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                        "no thread");
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
             return std::thread(std::move(body));
         });
         size_t shown = boxes.Boxes().size();
@@ -363,8 +363,8 @@ TEST_F(TransferProgressTest, ReasonsAreWordedOnTheUiThread) {
     Seam().SetWorkers(2);
     std::mutex mutex;
     std::set<std::thread::id> threads;
-    Platform_ns::TranslateFunction previous = Platform_ns::SetTranslateFunction(
-        [&](const char*, const char* source) {
+    Platform_ns::TranslateFunction previous =
+        Platform_ns::SetTranslateFunction([&](const char*, const char* source) {
             std::lock_guard<std::mutex> lock(mutex);
             threads.insert(std::this_thread::get_id());
             return Platform_ns::Utf8ToUtf16(source);

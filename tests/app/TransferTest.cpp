@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -449,14 +450,22 @@ TEST_F(TransferRowTest, OutputFolderThatCannotBeOpenedStopsTheCommandOnce) {
     TempFolder::WriteAt(work / "data/x.txt", "x");
     TempFolder::WriteAt(work / "data/y.txt", "y");
     TempFolder::WriteAt(work / "a-file", "f");
-    const struct {
+    struct Case {
         std::string output;
         std::u16string reason;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {work / "missing", u"目标文件夹不存在"},
         {work / "a-file", u"路径中有一项不是目录"},
     };
-    for (const auto& c : cases) {
+    // Root enters a folder whatever its mode; FileTransferTest refuses one as
+    // an unprivileged user.
+    if (geteuid() != 0) {
+        fs::create_directories(work / "locked");
+        chmod((work / "locked").c_str(), 0);
+        cases.push_back({work / "locked", u"权限不足"});
+    }
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         OpenDialog();
         SetBaseDirectory(work / "data");
@@ -473,6 +482,7 @@ TEST_F(TransferRowTest, OutputFolderThatCannotBeOpenedStopsTheCommandOnce) {
         CloseDialog();
     }
     EXPECT_FALSE(fs::exists(work / "missing"));
+    chmod((work / "locked").c_str(), 0755);
 }
 
 TEST_F(TransferRowTest, RelativeEntriesWithoutABaseFolderArePassedOverAndNamed) {

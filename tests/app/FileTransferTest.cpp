@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "platform/Text.h"
+#include "support/AsNobody.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -264,12 +264,7 @@ TEST_F(FileTransferTest, LoadedEntriesNeedABaseFolderThatCanBeEntered) {
     }
 }
 
-// Root enters every folder whatever its mode: the folder without permissions
-// needs a user that the mode applies to. As root, Prepare runs in a child that
-// has become the unprivileged user "nobody"; what it raised comes back through
-// a pipe. Empty when nothing was raised.
-constexpr uid_t kNobody = 65534;
-
+// What Prepare raised, or an empty text.
 std::string PrepareRefusal(FileTransfer& transfer,
                            const std::vector<FileTransfer::Entry>& entries) {
     try {
@@ -278,38 +273,6 @@ std::string PrepareRefusal(FileTransfer& transfer,
         return Platform_ns::Utf16ToUtf8(raised.GetDescription().Std());
     }
     return {};
-}
-
-std::string PrepareRefusalAsNobody(const std::string& out,
-                                   const std::vector<FileTransfer::Entry>& entries) {
-    if (geteuid() != 0) {
-        FileTransfer transfer(Kind::Copy, String_cl(), S(out));
-        return PrepareRefusal(transfer, entries);
-    }
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return "pipe failed";
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            _exit(2);
-        FileTransfer transfer(Kind::Copy, String_cl(), S(out));
-        std::string refusal = PrepareRefusal(transfer, entries);
-        ssize_t written = write(pipeEnds[1], refusal.data(), refusal.size());
-        _exit(written == static_cast<ssize_t>(refusal.size()) ? 0 : 3);
-    }
-    close(pipeEnds[1]);
-    std::string refusal;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        refusal.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child ended with " + std::to_string(status);
-    return refusal;
 }
 
 // An output folder the user may not enter is refused once, by Prepare, with
@@ -328,8 +291,13 @@ TEST_F(FileTransferTest, OutputFolderWithoutPermissionIsRefusedByPrepare) {
     ASSERT_EQ(chmod((root + "/out").c_str(), 0), 0);
     std::vector<FileTransfer::Entry> entries{{S("/x.txt"), S(root + "/x.txt"), Origin::Drop},
                                              {S("/y.txt"), S(root + "/x.txt"), Origin::Drop}};
-    EXPECT_EQ(PrepareRefusalAsNobody(root + "/out", entries),
-              "无法打开输出目录。\r\n" + root + "/out（权限不足）");
+    // Root enters a folder whatever its mode: the user the mode applies to
+    // tries it.
+    std::string refusal = TestSupport::RunAsNobody([&] {
+        FileTransfer transfer(Kind::Copy, String_cl(), S(root + "/out"));
+        return PrepareRefusal(transfer, entries);
+    });
+    EXPECT_EQ(refusal, "无法打开输出目录。\r\n" + root + "/out（权限不足）");
     chmod((root + "/out").c_str(), 0755);
     EXPECT_TRUE(fs::is_empty(root + "/out"));
     // Once it may be entered, the same run goes ahead.

@@ -248,6 +248,8 @@ public:
     bool Start(int count) {
         work_.running = count;
         try {
+            // Room first: a started thread is never dropped unjoined.
+            threads_.reserve(static_cast<size_t>(count));
             for (int worker = 0; worker < count; ++worker)
                 threads_.push_back(work_.seam.StartThread([this] { RunWorker(work_); }));
         } catch (...) {

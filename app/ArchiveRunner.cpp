@@ -124,7 +124,7 @@ bool ArchiveRunner::Run(QWidget* owner, ArchiveWriter& writer, const std::string
     bool written = false;
     std::exception_ptr failure;
     writer.SetEntryHook([&seam](int index) { seam.BeforeEntry(index); });
-    seam.Attach(&writer.CancelFlag());
+    TransferSeam::Attachment attachment(seam, writer.CancelFlag());
     {
         ArchiveProgress progress(owner, writer, entries, seam);
         QTimer tick;
@@ -143,7 +143,6 @@ bool ArchiveRunner::Run(QWidget* owner, ArchiveWriter& writer, const std::string
         loop.exec();
         worker.join();
     }
-    seam.Attach(nullptr);
     writer.SetEntryHook(nullptr);
     if (failure)
         std::rethrow_exception(failure);

@@ -143,7 +143,8 @@ private:
 
 void WriteBatchFile(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
                     PassedOverList& passedOver) {
-    BatchStream stream;
+    // The locale's code page, read once for the whole file.
+    BatchStream stream(Platform_ns::CodePage::Active());
     stream.GetContainer().OpenReplace(fileName);
     BatchLines lines(stream, target, passedOver);
     lines.TargetFolder();

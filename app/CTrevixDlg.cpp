@@ -8,6 +8,7 @@
 #include "app/AppInfo.h"
 #include "app/ArchiveRunner.h"
 #include "app/ArchiveWriter.h"
+#include "app/BaseFolder.h"
 #include "app/BatchFile.h"
 #include "app/EntryLists.h"
 #include "app/EntryNames.h"
@@ -70,19 +71,29 @@ bool StartsWithExactly(const String_cl& path, const String_cl& prefix) {
 
 namespace {
 
+// How much of path is the base folder's text: the text as typed, or else,
+// for a relative one, its absolute form, which is what a path the system
+// gives begins with; 0 when the path does not begin with either.
+int BaseFolderLength(const String_cl& path, const String_cl& typed, const String_cl& absolute) {
+    for (const String_cl* base : {&typed, &absolute})
+        if (!base->IsEmpty() && StartsWithExactly(path, *base))
+            return base->GetLength();
+    return 0;
+}
+
 // The dropped paths as entries of the list: shown below the base folder where
 // they lie in it (by exact text), whole otherwise.
-std::vector<CTL_ns::FileListBox_cl::NewItem> DroppedItems(const String_cl& baseDirectory,
+std::vector<CTL_ns::FileListBox_cl::NewItem> DroppedItems(const String_cl& typedBase,
+                                                          const String_cl& absoluteBase,
                                                           Platform_ns::ShellDrop* drop) {
     SystemInfo_ns::DragInfo_cl paths(drop);
     std::vector<CTL_ns::FileListBox_cl::NewItem> items;
     items.reserve(static_cast<size_t>(paths.GetCount()));
-    const int length = baseDirectory.GetLength();
     for (auto id = paths.Begin(); !id.IsEmpty(); id.Next()) {
         id.Check();
-        const bool below = length > 0 && StartsWithExactly(id.Value(), baseDirectory);
+        const int below = BaseFolderLength(id.Value(), typedBase, absoluteBase);
         // Each path moves on to the list, which keeps it once for both texts.
-        items.push_back({std::move(id.Value()), below ? length : 0, CTL_ns::EntryOrigin::Drop});
+        items.push_back({std::move(id.Value()), below, CTL_ns::EntryOrigin::Drop});
     }
     return items;
 }
@@ -154,16 +165,16 @@ void CTrevixDlg::WatchEntryStates() {
     fileList_->SetPathResolver([this] {
         // A loaded entry is written the Windows way, relative to the base
         // folder as it is when the check is asked for.
-        return [base = baseDirectoryBox_->GetText().Std()](std::u16string_view path,
-                                                           CTL_ns::EntryOrigin origin) {
-            if (origin == CTL_ns::EntryOrigin::Drop)
-                return Platform_ns::Utf16ToUtf8(path);
-            std::u16string resolved(path);
-            if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
-                resolved = base + u'/' + resolved;
-            std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
-            return Platform_ns::Utf16ToUtf8(resolved);
-        };
+        return
+            [base = BaseFolderNow().Std()](std::u16string_view path, CTL_ns::EntryOrigin origin) {
+                if (origin == CTL_ns::EntryOrigin::Drop)
+                    return Platform_ns::Utf16ToUtf8(path);
+                std::u16string resolved(path);
+                if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
+                    resolved = base + u'/' + resolved;
+                std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
+                return Platform_ns::Utf16ToUtf8(resolved);
+            };
     });
     fileList_->SetStatesReported([this] { UpdateStatusLine(); });
 }
@@ -464,16 +475,15 @@ void CTrevixDlg::OnBnClickedClear() {
 }
 
 void CTrevixDlg::OnBnClickedBrowseBase() {
-    String_cl chosen = ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "请设置基础目录：")),
-                                    baseDirectoryBox_->GetText());
+    String_cl chosen =
+        ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "请设置基础目录：")), BaseFolderNow());
     if (!chosen.IsEmpty())
         baseDirectoryBox_->SetWindowText(chosen.Std());
 }
 
 void CTrevixDlg::OnDropFiles(Platform_ns::ShellDrop* drop) {
     RunCommand([this, drop] {
-        String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
-        fileList_->AddItems(DroppedItems(baseDirectory, drop));
+        fileList_->AddItems(DroppedItems(baseDirectoryBox_->GetText(), BaseFolderNow(), drop));
     });
 }
 
@@ -501,12 +511,12 @@ void CTrevixDlg::AddWaitingFiles() {
 }
 
 void CTrevixDlg::OnAddFiles() {
-    AddFiles(ChooseFilesToOpen(baseDirectoryBox_->GetText()));
+    AddFiles(ChooseFilesToOpen(BaseFolderNow()));
 }
 
 void CTrevixDlg::OnAddFolder() {
-    String_cl folder = ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "添加文件夹")),
-                                    baseDirectoryBox_->GetText());
+    String_cl folder =
+        ChooseFolder(String_cl(Platform_ns::Tr("CTrevixDlg", "添加文件夹")), BaseFolderNow());
     if (!folder.IsEmpty())
         AddFiles({folder});
 }
@@ -543,7 +553,7 @@ String_cl CTrevixDlg::ContainingFolderOf(int index) const {
     if (fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList) {
         // A loaded entry is written the Windows way, relative to the base folder.
         if (path.empty() || (path[0] != u'/' && path[0] != u'\\'))
-            path = String_cl(GetControlText(kBaseDirectoryBox)).Std() + u'/' + path;
+            path = BaseFolderNow().Std() + u'/' + path;
         std::replace(path.begin(), path.end(), u'\\', u'/');
     }
     const std::size_t slash = path.rfind(u'/');
@@ -591,14 +601,13 @@ void CTrevixDlg::OnSaveArchive() {
             fileName.View(), ArchiveWriter::TypeOfFilterIndex(chosenType));
         fileName = ArchiveWriter::WithEnding(fileName, type);
         DisableControls();
-        String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
         std::vector<FileTransfer::Entry> entries = ListedEntries();
-        ArchiveWriter writer(type, baseDirectory);
+        ArchiveWriter writer(type, BaseFolderNow());
         bool written =
             ArchiveRunner::Run(this, writer, Platform_ns::FileSystem::ToNativePath(fileName.Std()),
                                entries, transferSeam_);
         StoreSetting(kKeyArchiveDirectory, FolderOfPath(fileName));
-        RememberBaseDirectory(baseDirectory);
+        RememberBaseDirectory(baseDirectoryBox_->GetText());
         if (!written && !writer.Cancelled())
             Platform_ns::ShowMessageBox(
                 Handle(),
@@ -631,6 +640,11 @@ void CTrevixDlg::RememberBaseDirectory(const String_cl& baseDirectory) {
     baseDirectoryBox_->InsertTop(baseDirectory);
 }
 
+String_cl CTrevixDlg::BaseFolderNow() const {
+    return AbsoluteBaseFolder(baseDirectoryBox_->GetText(),
+                              Platform_ns::FileSystem::GetCurrentDirectory());
+}
+
 String_cl CTrevixDlg::DisplayTextOf(int index) const {
     return String_cl(fileList_->GetText(index));
 }
@@ -655,32 +669,34 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         if (outputDir.IsEmpty())
             return;
         DisableControls();
-        String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
         std::vector<FileTransfer::Entry> entries = ListedEntries();
         // The transfer gets the folder as picked; the stored setting keeps its
         // form with a final backslash.
-        FileTransfer transfer(kind, baseDirectory, outputDir, TemporaryJournalFolder());
+        FileTransfer transfer(kind, BaseFolderNow(), outputDir, TemporaryJournalFolder());
         transfer.Prepare(entries);
-        UseBaseDirectory(baseDirectory);
-        std::size_t handled = TransferRunner::Run(this, transfer, entries, transferSeam_);
-        transfer.NoteCancelled(entries, handled);
+        RememberBaseDirectory(baseDirectoryBox_->GetText());
+        const TransferRunner::Result result =
+            TransferRunner::Run(this, transfer, entries, transferSeam_);
+        if (result.error) {
+            // The files that failed before the error are named first; the
+            // error itself is then reported by the command's frame, and the
+            // output folder of a run that broke off is not remembered.
+            ShowTransferFailures(transfer);
+            std::rethrow_exception(result.error);
+        }
+        transfer.NoteCancelled(entries, result.handled);
         if (!IsSeparator(outputDir[outputDir.GetLength() - 1]))
             outputDir += u"\\";
         StoreSetting(kKeyOutputDirectory, outputDir);
-        // A program asked to end says nothing more: nobody may be there to read it.
-        if (!transfer.Failures().empty() && !Platform_ns::TerminationRequest::Requested())
-            Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(),
-                                        Platform_ns::Tr("Error", "用户错误"));
+        ShowTransferFailures(transfer);
     });
 }
 
-void CTrevixDlg::UseBaseDirectory(const String_cl& baseDirectory) {
-    if (baseDirectory.IsEmpty())
-        return;
-    // Nothing relies on the current folder any more; it follows the base
-    // folder as the user would expect of a file dialog opened afterwards.
-    Platform_ns::FileSystem::SetCurrentDirectory(baseDirectory.Std());
-    RememberBaseDirectory(baseDirectory);
+void CTrevixDlg::ShowTransferFailures(const FileTransfer& transfer) {
+    // A program asked to end says nothing more: nobody may be there to read it.
+    if (!transfer.Failures().empty() && !Platform_ns::TerminationRequest::Requested())
+        Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(),
+                                    Platform_ns::Tr("Error", "用户错误"));
 }
 
 void CTrevixDlg::GatherEntryLists(EntryLists& lists) const {
@@ -757,7 +773,7 @@ void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOv
 }
 
 std::vector<bool> CTrevixDlg::FolderEntryFlags() const {
-    String_cl baseDirectory(GetControlText(kBaseDirectoryBox));
+    const String_cl baseDirectory = BaseFolderNow();
     std::vector<bool> folders(static_cast<size_t>(fileList_->GetCount()));
     for (int index = 0; index < fileList_->GetCount(); ++index) {
         FileTransfer::Origin origin = fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList

@@ -124,8 +124,11 @@ private:
     void RememberBaseDirectory(const String_cl& baseDirectory);
 
     void RunTransfer(FileTransfer::Kind kind);
-    // Makes a non-empty base folder current and records it as used.
-    void UseBaseDirectory(const String_cl& baseDirectory);
+    // The box naming the entries the transfer could not handle, if any.
+    void ShowTransferFailures(const FileTransfer& transfer);
+    // The base folder as the command starting now uses it: the box's text made
+    // absolute against the working folder of this moment (AbsoluteBaseFolder).
+    String_cl BaseFolderNow() const;
     // Splits every entry's display text into the folders and files it names.
     void GatherEntryLists(EntryLists& lists) const;
     std::vector<FileTransfer::Entry> ListedEntries() const;

@@ -1,6 +1,5 @@
 #include "app/FileTransfer.h"
 
-#include "app/EntryNames.h"
 #include "app/FolderEntryWalk.h"
 #include "app/PassedOverList.h"
 #include "base/ErrorItem.h"
@@ -8,8 +7,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
-
-#include "platform/Text.h"
 
 #include <QString>
 
@@ -71,11 +68,11 @@ String_cl Under(const String_cl& folder, const String_cl& relative) {
     return path + relative.Mid(first);
 }
 
-String_cl Reason(int error, FileSide side) {
+FailureReason Reason(int error, FileSide side) {
     // A write past what the disk holds: FAT's 4 GiB where it was not known.
     if (error == EFBIG && side == FileSide::Destination)
         error = FileSystem::kErrorTooLargeForDisk;
-    return String_cl(FileSystem::DescribeError(error, side));
+    return {error, side};
 }
 
 // The destination of components as the disk tells names apart: one text in
@@ -175,19 +172,21 @@ private:
     FolderFileSink* sink_;
 };
 
-Base_ns::UserError_cl BaseFolderError(int line, const String_cl& baseFolder) {
+Base_ns::UserError_cl MakeError(int code, int line, const String_cl& remark) {
     static const Base_ns::ErrorItem_cl table[] = {
         {1, String_cl(PLOVANE_TR_NOOP("Error", "无法进入基础目录。"))},
+        {2, String_cl(PLOVANE_TR_NOOP("Error", "无法打开输出目录。"))},
     };
-    return Base_ns::UserError_cl(line, String_cl(u"" __FILE__), String_cl(u"FileTransfer"), 1,
-                                 table, static_cast<int>(std::size(table)), baseFolder);
+    return Base_ns::UserError_cl(line, String_cl(u"" __FILE__), String_cl(u"FileTransfer"), code,
+                                 table, static_cast<int>(std::size(table)), remark);
 }
 
 } // namespace
 
 FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder,
                            const std::string& journalFolder)
-    : kind_(kind), baseFolder_(baseFolder), journalFolder_(journalFolder) {
+    : kind_(kind), baseFolder_(baseFolder), outputFolder_(outputFolder),
+      journalFolder_(journalFolder) {
     outputError_ = output_.Open(Native(outputFolder));
     if (!output_.IsOpen())
         return;
@@ -232,6 +231,7 @@ bool FileTransfer::IsFolderEntry(const Entry& entry, const String_cl& baseFolder
 
 void FileTransfer::Prepare(const std::vector<Entry>& entries) {
     CheckBaseFolder(entries);
+    CheckOutputFolder();
     StartJournal();
     FindSharedDestinations(entries);
     FindCoveredEntries(entries);
@@ -248,7 +248,21 @@ void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
     FolderHandle base;
     std::string path = Native(baseFolder_);
     if (base.Open(path) != 0 || !base.MayEnter())
-        throw BaseFolderError(__LINE__, baseFolder_);
+        throw MakeError(1, __LINE__, baseFolder_);
+}
+
+void FileTransfer::CheckOutputFolder() const {
+    // Open, a folder may still refuse to be entered (no search permission);
+    // every entry would then fail alike, so the command stops once instead.
+    int error = outputError_;
+    if (error == 0 && !output_.MayEnter())
+        error = EACCES;
+    if (error == 0)
+        return;
+    const std::u16string reason = FileSystem::DescribeError(error, FileSide::Destination);
+    throw MakeError(
+        2, __LINE__,
+        String_cl(FillIn(Tr("FileTransfer", "%1（%2）"), {outputFolder_.Std(), reason})));
 }
 
 void FileTransfer::StartJournal() {
@@ -337,10 +351,10 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         return;
     std::vector<std::string> components = NativeDestinationOf(entry);
     if (HasTwoDots(components))
-        return Fail(index, entry, ReasonTwoDots());
+        return Fail(index, entry, FailureReason(FailureReason::Kind::TwoDots));
     std::vector<String_cl> sources = SourcesOf(entry);
     if (sources.empty())
-        return Fail(index, entry, String_cl(Tr("FileTransfer", "没有基础目录")));
+        return Fail(index, entry, FailureReason(FailureReason::Kind::NoBaseFolder));
     if (!output_.IsOpen())
         return Fail(index, entry, Reason(outputError_, FileSide::Destination));
     if (components.empty())
@@ -371,11 +385,11 @@ FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources
     return TransferFrom(sources, cursor, components.back());
 }
 
-void FileTransfer::Fail(int index, const Entry& entry, const String_cl& reason) {
+void FileTransfer::Fail(int index, const Entry& entry, const FailureReason& reason) {
     Fail(index, entry.displayText, reason);
 }
 
-void FileTransfer::Fail(int index, const String_cl& displayText, const String_cl& reason) {
+void FileTransfer::Fail(int index, const String_cl& displayText, const FailureReason& reason) {
     std::lock_guard<std::mutex> lock(failuresMutex_);
     // Failures come nearly in list order, so the place is almost always the end.
     // Those below one folder entry are kept in the order of their names.
@@ -415,21 +429,21 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
     total_ = entries.size();
     for (size_t index = handled; index < entries.size(); ++index)
         Fail(static_cast<int>(index), entries[index],
-             String_cl(Tr("FileTransfer", "已取消，未处理")));
+             FailureReason(FailureReason::Kind::Cancelled));
 }
 
 void FileTransfer::NoteCancelled(const FolderFile& file) {
     std::string relative = file.folder->relative;
     relative += relative.empty() ? "" : "/";
     FailBelow(*file.folder->root, relative + file.name,
-              String_cl(Tr("FileTransfer", "已取消，未处理")));
+              FailureReason(FailureReason::Kind::Cancelled));
 }
 
 String_cl FileTransfer::FailureSummary() const {
     PassedOverList list;
     std::size_t failedBeforeCancel = 0;
     for (const Failure& failure : failures_) {
-        list.Add(failure.displayText, failure.reason);
+        list.Add(failure.displayText, failure.reason.Text());
         failedBeforeCancel += static_cast<std::size_t>(failure.index) < handled_ ? 1 : 0;
     }
     std::u16string progress;
@@ -470,7 +484,7 @@ void FileTransfer::TransferFolder(int index, const Entry& entry, const std::stri
     if (error != 0)
         Fail(index, entry, Reason(error, FileSide::Source));
     else if (walk.Stopped())
-        Fail(index, entry, String_cl(Tr("FileTransfer", "已取消，未处理")));
+        Fail(index, entry, FailureReason(FailureReason::Kind::Cancelled));
 }
 
 void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor) {
@@ -525,7 +539,7 @@ String_cl FileTransfer::DisplayBelow(const FolderRoot& root, const std::string& 
 }
 
 void FileTransfer::FailBelow(const FolderRoot& root, const std::string& relative,
-                             const String_cl& reason) {
+                             const FailureReason& reason) {
     Fail(root.index, DisplayBelow(root, relative), reason);
 }
 

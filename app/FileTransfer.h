@@ -24,6 +24,7 @@
 //
 // Entries may be handed over from several threads at once; the failures are
 // kept in list order whatever order they happened in.
+#include "app/FailureReason.h"
 #include "app/FolderFile.h"
 #include "app/PassedOverList.h"
 #include "base/String.h"
@@ -60,8 +61,9 @@ public:
 
     struct Failure {
         String_cl displayText;
-        String_cl reason; // what the system said, in a few words
-        int index = 0;    // the entry's place in the list
+        FailureReason reason; // words made by the thread that shows them
+        int index = 0;        // the entry's place in the list
+        String_cl ReasonText() const { return reason.Text(); }
     };
 
     // baseFolder may be empty (no base folder); outputFolder is the folder
@@ -71,7 +73,9 @@ public:
                  const std::string& journalFolder = {});
 
     // Runs before any entry is touched. Raises a UserError_cl naming the base
-    // folder when loaded entries need it and it cannot be entered. Removes the
+    // folder when loaded entries need it and it cannot be entered, and one
+    // naming the output folder, with the reason, when that cannot be opened
+    // and entered: the command stops there, once. Removes the
     // temporaries killed runs left, learns what the output folder's disk
     // holds, and finds the entries that go to a place an entry before them in
     // the list goes to: those are passed over, never written over the first.
@@ -137,11 +141,12 @@ public:
 private:
     friend class FolderEntryWalk;
 
-    void Fail(int index, const Entry& entry, const String_cl& reason);
-    void Fail(int index, const String_cl& displayText, const String_cl& reason);
+    void Fail(int index, const Entry& entry, const FailureReason& reason);
+    void Fail(int index, const String_cl& displayText, const FailureReason& reason);
     // What a file or folder below a folder entry is called in the summary.
     static String_cl DisplayBelow(const FolderRoot& root, const std::string& relative);
-    void FailBelow(const FolderRoot& root, const std::string& relative, const String_cl& reason);
+    void FailBelow(const FolderRoot& root, const std::string& relative,
+                   const FailureReason& reason);
     // A folder outcome: the entry's source turned out to be a folder that the
     // step for a file cannot take whole.
     bool NeedsWalk(const Platform_ns::FileOutcome& outcome) const;
@@ -169,6 +174,7 @@ private:
                                           const Platform_ns::FolderCursor& cursor,
                                           const std::string& name) const;
     void CheckBaseFolder(const std::vector<Entry>& entries) const;
+    void CheckOutputFolder() const;
     void StartJournal();
     void FindSharedDestinations(const std::vector<Entry>& entries);
     // The reason an entry may not be written before anything is tried: 0 when
@@ -185,6 +191,7 @@ private:
 
     Kind kind_;
     String_cl baseFolder_;
+    String_cl outputFolder_;
     std::string journalFolder_;
     std::unique_ptr<Platform_ns::TemporaryJournal> journal_;
     Platform_ns::WriteRules writeRules_;

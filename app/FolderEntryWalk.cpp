@@ -2,15 +2,12 @@
 
 #include "app/FileTransfer.h"
 #include "platform/FileSystem.h"
-#include "platform/Translation.h"
 
 #include <utility>
 
 namespace App_ns {
 
 using Platform_ns::FileSide;
-using Platform_ns::FileSystem;
-using Platform_ns::Tr;
 
 FolderEntryWalk::FolderEntryWalk(FileTransfer& transfer, std::shared_ptr<const FolderRoot> root,
                                  std::string source, std::vector<std::string> components,
@@ -44,13 +41,12 @@ bool FolderEntryWalk::FolderEntered(const std::string& relative,
     // The output folder inside the entry is never copied into itself.
     if (transfer_.IsOutputFolder(status)) {
         transfer_.FailBelow(*root_, relative,
-                            String_cl(Tr("FileTransfer", "是输出目录，未复制进自身")));
+                            FailureReason(FailureReason::Kind::OutputFolderInside));
         return false;
     }
     std::vector<std::string> destination = DestinationOf(relative);
     if (int error = cursor_.Enter(destination, destination.size(), true)) {
-        transfer_.FailBelow(*root_, relative,
-                            String_cl(FileSystem::DescribeError(error, FileSide::Destination)));
+        transfer_.FailBelow(*root_, relative, FailureReason(error, FileSide::Destination));
         return false;
     }
     auto node = std::make_shared<FolderNode>();
@@ -75,8 +71,7 @@ void FolderEntryWalk::FolderLeft(const std::string&, const Platform_ns::FolderSt
 
 void FolderEntryWalk::Found(const Platform_ns::WalkItem& item) {
     if (item.type == Platform_ns::WalkItemType::Other) {
-        transfer_.FailBelow(*root_, item.relative,
-                            String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）")));
+        transfer_.FailBelow(*root_, item.relative, FailureReason(FailureReason::Kind::SpecialFile));
         return;
     }
     FolderFile file{open_.back(), item.name, item.type == Platform_ns::WalkItemType::Link};
@@ -88,8 +83,7 @@ void FolderEntryWalk::Found(const Platform_ns::WalkItem& item) {
 }
 
 void FolderEntryWalk::Unreadable(const std::string& relative, int error) {
-    transfer_.FailBelow(*root_, relative,
-                        String_cl(FileSystem::DescribeError(error, FileSide::Source)));
+    transfer_.FailBelow(*root_, relative, FailureReason(error, FileSide::Source));
 }
 
 bool FolderEntryWalk::Stopped() const {

@@ -4,6 +4,7 @@
 #include "IO/FileStream.h"
 #include "app/EntryNames.h"
 #include "app/WrittenFile.h"
+#include "platform/CodePage.h"
 #include "platform/Text.h"
 
 namespace App_ns {
@@ -49,7 +50,7 @@ std::string ShellQuotedPath(const String_cl& text) {
 
 void WriteShellScript(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
                       PassedOverList& passedOver) {
-    ScriptStream stream;
+    ScriptStream stream(Platform_ns::CodePage::Active());
     stream.GetContainer().OpenReplace(fileName, true);
     // Every path is literal on purpose: the checker's hint that "$" and "`"
     // do not expand between single quotes is turned off for the whole script.

@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace App_ns {
@@ -125,8 +126,14 @@ public:
     SourceSizes& operator=(const SourceSizes&) = delete;
 
     void Start() {
-        if (!thread_.joinable())
+        if (thread_.joinable())
+            return;
+        try {
             thread_ = std::thread([this] { Sum(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the window goes without the totals, which
+            // stay unknown, and the work itself is not disturbed.
+        }
     }
     // -1 until every entry is counted.
     std::int64_t Total() const { return total_; }
@@ -221,6 +228,49 @@ private:
     std::unique_ptr<ProgressWindow> window_;
 };
 
+// The worker threads of one run. However the run ends, even by an error while
+// they are being started, every thread that started is asked to stop and
+// joined before the work they share goes away.
+class WorkerThreads {
+public:
+    explicit WorkerThreads(Work& work) : work_(work) {}
+    ~WorkerThreads() {
+        if (std::any_of(threads_.begin(), threads_.end(),
+                        [](const std::thread& thread) { return thread.joinable(); }))
+            work_.cancel = true;
+        JoinAll();
+    }
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+    // Starts count workers; false when one could not be started. The error is
+    // then the run's, and those started stop after their current file.
+    bool Start(int count) {
+        work_.running = count;
+        try {
+            // Room first: a started thread is never dropped unjoined.
+            threads_.reserve(static_cast<size_t>(count));
+            for (int worker = 0; worker < count; ++worker)
+                threads_.push_back(work_.seam.StartThread([this] { RunWorker(work_); }));
+        } catch (...) {
+            KeepFirstFailure(work_);
+            work_.cancel = true;
+            return false;
+        }
+        return true;
+    }
+
+    void JoinAll() {
+        for (std::thread& thread : threads_)
+            if (thread.joinable())
+                thread.join();
+    }
+
+private:
+    Work& work_;
+    std::vector<std::thread> threads_;
+};
+
 } // namespace
 
 int TransferRunner::WorkerCount(size_t entries, const TransferSeam& seam) {
@@ -231,12 +281,11 @@ int TransferRunner::WorkerCount(size_t entries, const TransferSeam& seam) {
     return static_cast<int>(std::min(static_cast<size_t>(workers), std::max<size_t>(entries, 1)));
 }
 
-std::size_t TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
-                                const std::vector<Entry>& entries, TransferSeam& seam) {
+TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
+                                           const std::vector<Entry>& entries, TransferSeam& seam) {
     QEventLoop loop;
     Work work(transfer, entries, seam, loop);
-    seam.Attach(&work.cancel);
-    std::vector<std::thread> workers;
+    TransferSeam::Attachment attachment(seam, work.cancel);
     {
         ProgressView view(owner, work, seam);
         QTimer tick;
@@ -248,21 +297,19 @@ std::size_t TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
             std::any_of(entries.begin(), entries.end(),
                         [&transfer](const Entry& entry) { return transfer.IsFolderEntry(entry); }))
             count = most;
-        work.running = count;
-        for (int worker = 0; worker < count; ++worker)
-            workers.emplace_back(RunWorker, std::ref(work));
-        tick.start();
-        loop.exec();
-        for (std::thread& worker : workers)
-            worker.join();
+        WorkerThreads workers(work);
+        // Without all its workers the loop would wait for a quit that never
+        // comes; those that started are joined at once.
+        if (workers.Start(count)) {
+            tick.start();
+            loop.exec();
+        }
+        workers.JoinAll();
     }
     // Files a walk found but nobody did before the stop.
     work.folderFiles.TakeLeft(
         [&transfer](const FolderFile& file) { transfer.NoteCancelled(file); });
-    seam.Attach(nullptr);
-    if (work.failure)
-        std::rethrow_exception(work.failure);
-    return std::min(work.next.load(), entries.size());
+    return {std::min(work.next.load(), entries.size()), work.failure};
 }
 
 } // namespace App_ns

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <vector>
 
 namespace App_ns {
@@ -28,13 +29,24 @@ public:
     // the file system's own locks stop them gaining.
     static constexpr int kMostWorkers = 4;
 
-    // Handles the entries and returns when all are done or the user cancelled,
-    // with the number of entries handled: the workers take entries in list
-    // order and finish every one they take, so those are the first ones.
-    // The progress window, if shown, is owned by owner; seam gives the clock and
-    // the number of workers, and shows the running work.
-    static std::size_t Run(QWidget* owner, FileTransfer& transfer,
-                           const std::vector<Entry>& entries, TransferSeam& seam);
+    struct Result {
+        // The entries handled: the workers take entries in list order and
+        // finish every one they take, so those are the first ones.
+        std::size_t handled = 0;
+        // The first error that stopped the work (one a worker met, or a
+        // worker that could not be started); null when none did. The
+        // failures the transfer recorded until then stand beside it.
+        std::exception_ptr error;
+    };
+
+    // Handles the entries and returns when all are done, the user cancelled
+    // or an error stopped the work. Raises nothing the workers met: every
+    // thread started is joined and the seam detached before it returns.
+    // The progress window, if shown, is owned by owner; seam gives the clock,
+    // the number of workers and how their threads start, and shows the
+    // running work.
+    static Result Run(QWidget* owner, FileTransfer& transfer, const std::vector<Entry>& entries,
+                      TransferSeam& seam);
 
     // The workers a list of this many entries gets: as the seam says, or else one
     // per core up to kMostWorkers; never more than entries. (Run gives a short

@@ -16,6 +16,10 @@ void TransferSeam::BeforeFolderFile() const {
         folderFileHook_();
 }
 
+std::thread TransferSeam::StartThread(std::function<void()> body) const {
+    return threadStarter_ ? threadStarter_(std::move(body)) : std::thread(std::move(body));
+}
+
 bool TransferSeam::CancelRequested() const {
     std::atomic<bool>* cancel = cancel_;
     return cancel != nullptr && *cancel;

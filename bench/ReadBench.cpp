@@ -6,6 +6,7 @@
 #include "IO/FileStream.h"
 #include "IO/TextIStream.h"
 #include "IO/WTextOStream.h"
+#include "platform/CodePage.h"
 #include "platform/Text.h"
 
 #include <cstdio>
@@ -39,12 +40,23 @@ String_cl PathLine(int line) {
     return path;
 }
 
-template <typename Stream> int Make(const char* file, int lines) {
-    IO_ns::FileStream_tl<Stream> stream;
+template <typename Stream>
+int Write(IO_ns::FileStream_tl<Stream>& stream, const char* file, int lines) {
     stream.GetContainer().OpenWrite(Name(file));
     for (int line = 0; line < lines; ++line)
         stream.Write(PathLine(line));
     return stream.GetContainer().Close() ? 0 : 1;
+}
+
+int MakeUtf16(const char* file, int lines) {
+    IO_ns::FileStream_tl<IO_ns::WTextOStream_cl> stream;
+    return Write(stream, file, lines);
+}
+
+// In the code page of the locale the bench runs under.
+int MakeAnsi(const char* file, int lines) {
+    IO_ns::FileStream_tl<IO_ns::ATextOStream_cl> stream(Platform_ns::CodePage::Active());
+    return Write(stream, file, lines);
 }
 
 int Read(const char* file) {
@@ -71,9 +83,9 @@ int main(int argc, char** argv) {
         if (argc == 5 && std::string(argv[1]) == "--make") {
             int lines = std::atoi(argv[4]);
             if (std::string(argv[2]) == "utf16")
-                return Make<IO_ns::WTextOStream_cl>(argv[3], lines);
+                return MakeUtf16(argv[3], lines);
             if (std::string(argv[2]) == "ansi")
-                return Make<IO_ns::ATextOStream_cl>(argv[3], lines);
+                return MakeAnsi(argv[3], lines);
         }
     } catch (const Base_ns::Error_cl& error) {
         std::fprintf(stderr, "%s\n",

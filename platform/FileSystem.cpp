@@ -169,12 +169,6 @@ bool FileSystem::MoveFile(const std::u16string& source, const std::u16string& de
                            const std::string& name) { return folder.MoveInto(from, name); });
 }
 
-bool FileSystem::SetCurrentDirectory(const std::u16string& path) {
-    if (chdir(ToNativePath(path).c_str()) != 0)
-        return Fail(errno, FileSide::Source);
-    return Succeed();
-}
-
 std::u16string FileSystem::GetCurrentDirectory() {
     std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
     if (!path) {

@@ -50,7 +50,6 @@ public:
     // copied and its source removed only after the copy is complete; a folder
     // across file systems fails.
     static bool MoveFile(const std::u16string& source, const std::u16string& destination);
-    static bool SetCurrentDirectory(const std::u16string& path);
     // Empty when the current directory cannot be read (it was removed, say).
     static std::u16string GetCurrentDirectory();
     static FileAttributes GetAttributes(const std::u16string& path);

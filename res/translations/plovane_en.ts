@@ -184,6 +184,10 @@
         <source>未能创建文件“%1”：%2</source>
         <translation>The file “%1” could not be created: %2</translation>
     </message>
+    <message>
+        <source>无法打开输出目录。</source>
+        <translation>The output folder cannot be opened.</translation>
+    </message>
 </context>
 <context>
     <name>FileListBox</name>

@@ -3,6 +3,7 @@
 #include "IO/ContainerFile.h"
 #include "IO/FileStream.h"
 #include "IOTestSupport.h"
+#include "platform/CodePage.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,9 @@ class ATextOStreamTest : public testing::TestWithParam<AnsiCase> {};
 
 TEST_P(ATextOStreamTest, WritesTheCodePageBytes) {
     const AnsiCase& c = GetParam();
-    IOTest::ScopedLocale locale(c.locale);
     TempFolder folder;
     {
-        FileStream_tl<ATextOStream_cl> stream;
+        FileStream_tl<ATextOStream_cl> stream(Platform_ns::CodePage::ForLocale(c.locale));
         stream.GetContainer().OpenWrite(String_cl(Platform_ns::Utf8ToUtf16(folder / "a.txt")));
         if (c.maxCount == 0)
             stream.Write(Text(c.text));
@@ -67,10 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
         AnsiCase{"In932", "ja_JP.UTF-8", u"あ", 0, "82 A0"}),
     [](const testing::TestParamInfo<AnsiCase>& testCase) { return testCase.param.name; });
 
+// The code page is the one the stream was given: the environment, read by the
+// caller, plays no part once the stream is made.
+TEST(ATextOStreamCodePageTest, WritesInTheCodePageGivenWhateverTheLocale) {
+    IOTest::ScopedLocale locale("en_US.UTF-8");
+    TempFolder folder;
+    {
+        FileStream_tl<ATextOStream_cl> stream(936);
+        stream.GetContainer().OpenWrite(String_cl(Platform_ns::Utf8ToUtf16(folder / "a.txt")));
+        stream.Write(Text(u"目录"));
+        EXPECT_EQ(stream.CodePageNumber(), 936);
+        stream.GetContainer().Close();
+    }
+    EXPECT_EQ(Hex(TempFolder::ReadFile(folder / "a.txt")), "C4 BF C2 BC");
+}
+
 TEST(ATextOStreamNothingTest, NullEmptyOrNoCountWritesNothingAndRaisesNothing) {
     TempFolder folder;
     {
-        FileStream_tl<ATextOStream_cl> stream;
+        FileStream_tl<ATextOStream_cl> stream(936);
         stream.GetContainer().OpenWrite(String_cl(Platform_ns::Utf8ToUtf16(folder / "n.txt")));
         EXPECT_FALSE(Capture([&] {
                          stream.Write(nullptr, 5);
@@ -86,7 +101,7 @@ TEST(ATextOStreamNothingTest, NullEmptyOrNoCountWritesNothingAndRaisesNothing) {
 
 TEST(ATextOStreamUnopenedTest, RaisesTheWriteModeError) {
     ContainerFile_cl container;
-    ATextOStream_cl stream(&container);
+    ATextOStream_cl stream(&container, 936);
     IOTest::RaisedError error = Capture([&] { stream.Write(Text(u"a")); });
     ASSERT_TRUE(error.raised);
     EXPECT_EQ(error.message, "在写模式没有开启的情况下进行了写相关操作。");
@@ -109,9 +124,8 @@ class ATextOStreamFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(ATextOStreamFailureTest, RaisesNotEnoughSpace) {
     const FailureCase& c = GetParam();
-    IOTest::ScopedLocale locale("zh_CN.UTF-8");
     IOTest::FailingContainer container(c.failAfter);
-    ATextOStream_cl stream(&container);
+    ATextOStream_cl stream(&container, 936);
     IOTest::RaisedError error = Capture([&] {
         if (c.counted)
             stream.Write(u"文件", 2);

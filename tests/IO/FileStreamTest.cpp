@@ -46,7 +46,7 @@ TEST(FileStreamTest, FileOfAFailedCommandIsDeleted) {
     std::string path = folder / "batch.bat";
     EXPECT_THROW(
         {
-            FileStream_tl<ATextOStream_cl> stream;
+            FileStream_tl<ATextOStream_cl> stream(936);
             stream.GetContainer().OpenWrite(Name(path));
             stream.Write(Text(u"md \"Out\"\r\n"));
             ASSERT_TRUE(std::filesystem::exists(path));
@@ -68,6 +68,12 @@ TEST(FileStreamTest, FileBeingReadIsKeptUnclosed) {
     EXPECT_EQ(TempFolder::ReadFile(folder / "PathInfo.txt"), "a\r\n");
 }
 
+// A file stream of each kind; the 8-bit one writes in code page 936.
+template <typename Stream> struct StreamOnFile : FileStream_tl<Stream> {};
+template <> struct StreamOnFile<ATextOStream_cl> : FileStream_tl<ATextOStream_cl> {
+    StreamOnFile() : FileStream_tl<ATextOStream_cl>(936) {}
+};
+
 template <typename Stream> class FileStreamFullDiskTest : public testing::Test {};
 using OutputStreams = testing::Types<WTextOStream_cl, ATextOStream_cl>;
 TYPED_TEST_SUITE(FileStreamFullDiskTest, OutputStreams);
@@ -83,7 +89,7 @@ TYPED_TEST(FileStreamFullDiskTest, NoRoomRaisesAndLeavesNoFile) {
         if (!limit.Active())
             GTEST_SKIP() << "the file size limit cannot be set here";
         error = Capture([&] {
-            FileStream_tl<TypeParam> stream;
+            StreamOnFile<TypeParam> stream;
             stream.GetContainer().OpenWrite(Name(path));
             for (int line = 0; line < 10000; ++line)
                 stream.Write(Text(u"C:\\目录\\文件.txt\r\n"));
@@ -101,7 +107,7 @@ TEST(FileStreamTest, ContainerReportsBytesLostAtClose) {
     FileSizeLimit limit(10);
     if (!limit.Active())
         GTEST_SKIP() << "the file size limit cannot be set here";
-    FileStream_tl<ATextOStream_cl> stream;
+    FileStream_tl<ATextOStream_cl> stream(936);
     stream.GetContainer().OpenWrite(Name(folder / "short.txt"));
     stream.Write(Text(u"more than ten bytes"));
     EXPECT_FALSE(stream.GetContainer().Close());

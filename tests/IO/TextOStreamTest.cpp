@@ -4,6 +4,7 @@
 #include "IO/WTextOStream.h"
 
 #include "IOTestSupport.h"
+#include "platform/CodePage.h"
 #include "support/TempFolder.h"
 
 #include <climits>
@@ -31,7 +32,7 @@ std::string WrittenBytes(bool wide, const std::function<void(TextOStream_cl&)>& 
         write(stream);
         stream.GetContainer().Close();
     } else {
-        FileStream_tl<ATextOStream_cl> stream;
+        FileStream_tl<ATextOStream_cl> stream(Platform_ns::CodePage::Active());
         stream.GetContainer().OpenWrite(name);
         write(stream);
         stream.GetContainer().Close();

@@ -92,7 +92,7 @@ std::map<std::string, std::string> ReasonsOf(const FileTransfer& transfer) {
     std::map<std::string, std::string> reasons;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         reasons[Platform_ns::Utf16ToUtf8(failure.displayText.Std())] =
-            Platform_ns::Utf16ToUtf8(failure.reason.Std());
+            Platform_ns::Utf16ToUtf8(failure.ReasonText().Std());
     return reasons;
 }
 

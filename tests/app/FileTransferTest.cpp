@@ -4,7 +4,9 @@
 
 #include "base/Error.h"
 #include "platform/Text.h"
+#include "support/AsNobody.h"
 #include "support/TempFolder.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +87,7 @@ protected:
         transfer.TransferEntry(0, entry);
         std::vector<std::string> reasons;
         for (const auto& failure : transfer.Failures())
-            reasons.push_back(Platform_ns::Utf16ToUtf8(failure.reason.Std()));
+            reasons.push_back(Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
         return reasons;
     }
 
@@ -260,6 +262,47 @@ TEST_F(FileTransferTest, LoadedEntriesNeedABaseFolderThatCanBeEntered) {
         EXPECT_EQ(TempFolder::ReadFile(root + "/x.txt"), "at the root") << c.name;
         EXPECT_TRUE(fs::is_empty(root + "/out")) << c.name << ": nothing touched";
     }
+}
+
+// What Prepare raised, or an empty text.
+std::string PrepareRefusal(FileTransfer& transfer,
+                           const std::vector<FileTransfer::Entry>& entries) {
+    try {
+        transfer.Prepare(entries);
+    } catch (const Base_ns::Error_cl& raised) {
+        return Platform_ns::Utf16ToUtf8(raised.GetDescription().Std());
+    }
+    return {};
+}
+
+// An output folder the user may not enter is refused once, by Prepare, with
+// the folder and the reason, before any entry is tried.
+TEST_F(FileTransferTest, OutputFolderWithoutPermissionIsRefusedByPrepare) {
+    TempFolder tree;
+    std::string root = tree.Path().string();
+    TempFolder::WriteAt(root + "/x.txt", "x");
+    fs::create_directories(root + "/out");
+    // Only the tests' own folders are opened for passing through.
+    if (geteuid() == 0) {
+        if (TestSupport::PrivateRoot() != "/tmp")
+            chmod(TestSupport::PrivateRoot().c_str(), 0711);
+        chmod(root.c_str(), 0711);
+    }
+    ASSERT_EQ(chmod((root + "/out").c_str(), 0), 0);
+    std::vector<FileTransfer::Entry> entries{{S("/x.txt"), S(root + "/x.txt"), Origin::Drop},
+                                             {S("/y.txt"), S(root + "/x.txt"), Origin::Drop}};
+    // Root enters a folder whatever its mode: the user the mode applies to
+    // tries it.
+    std::string refusal = TestSupport::RunAsNobody([&] {
+        FileTransfer transfer(Kind::Copy, String_cl(), S(root + "/out"));
+        return PrepareRefusal(transfer, entries);
+    });
+    EXPECT_EQ(refusal, "无法打开输出目录。\r\n" + root + "/out（权限不足）");
+    chmod((root + "/out").c_str(), 0755);
+    EXPECT_TRUE(fs::is_empty(root + "/out"));
+    // Once it may be entered, the same run goes ahead.
+    FileTransfer transfer(Kind::Copy, String_cl(), S(root + "/out"));
+    EXPECT_EQ(PrepareRefusal(transfer, entries), "");
 }
 
 TEST_F(FileTransferTest, DestinationSplitsAtSlashesOnlyForDroppedEntries) {

@@ -6,6 +6,7 @@
 #include "app/FolderFileQueue.h"
 
 #include "platform/Text.h"
+#include "support/AsNobody.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -16,17 +17,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 using App_ns::FileTransfer;
 using Base_ns::String_cl;
+using TestSupport::kNobody;
 using TestSupport::TempFolder;
 
 namespace {
@@ -120,44 +120,25 @@ Failures TransferHere(Kind kind, const std::vector<FileTransfer::Entry>& entries
     Failures failures;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         failures.emplace_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()),
-                              Platform_ns::Utf16ToUtf8(failure.reason.Std()));
+                              Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
     return failures;
 }
 
-// Root reads every folder whatever its mode: a folder that cannot be read
-// needs a user that the mode applies to. As root, the transfer runs in a child
-// that has given up its privileges for the unprivileged user "nobody", who
-// owns the tree; its failures come back through a pipe.
-constexpr uid_t kNobody = 65534;
-
+// A folder that cannot be read needs a user the mode applies to: as root the
+// transfer runs as "nobody", who owns the tree, and its failures come back a
+// line each.
 Failures TransferAsNobody(Kind kind, const std::vector<FileTransfer::Entry>& entries,
                           const fs::path& base, const fs::path& out) {
     if (geteuid() != 0)
         return TransferHere(kind, entries, base, out);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {{"pipe", strerror(errno)}};
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            _exit(2);
-        std::string lines;
+    std::string lines = TestSupport::RunAsNobody([&] {
+        std::string text;
         for (const auto& [display, reason] : TransferHere(kind, entries, base, out))
-            lines.append(display).append("\t").append(reason).append("\n");
-        ssize_t written = write(pipeEnds[1], lines.data(), lines.size());
-        _exit(written == static_cast<ssize_t>(lines.size()) ? 0 : 3);
-    }
-    close(pipeEnds[1]);
-    std::string lines;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        lines.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {{"child", std::to_string(status)}};
+            text.append(display).append("\t").append(reason).append("\n");
+        return text;
+    });
+    if (lines.starts_with("child "))
+        return {{"child", lines}};
     Failures failures;
     for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos;
          start = end + 1) {
@@ -426,7 +407,7 @@ TEST(FolderEntryQueueTest, FilesLeftAfterAStopAreNamed) {
     }
     for (const FileTransfer::Failure& failure : transfer.Failures()) {
         named.push_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()));
-        EXPECT_EQ(failure.reason.Std(), u"已取消，未处理");
+        EXPECT_EQ(failure.ReasonText().Std(), u"已取消，未处理");
     }
     EXPECT_EQ(arrived.size(), 1u);
     ASSERT_EQ(named.size(), 2u);
@@ -526,7 +507,7 @@ TEST(FolderEntryWalkTest, WhatVanishesDuringTheRunIsNamedAndTheRestArrives) {
     Failures failures;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         failures.emplace_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()),
-                              Platform_ns::Utf16ToUtf8(failure.reason.Std()));
+                              Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
     std::sort(failures.begin(), failures.end());
     Failures expected{{"/proj" + vanishedFile, "源文件不存在"}, {"/proj" + other, "源文件不存在"}};
     std::sort(expected.begin(), expected.end());

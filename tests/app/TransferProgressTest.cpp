@@ -5,6 +5,8 @@
 #include "app/ProgressWindow.h"
 #include "app/TransferSeam.h"
 #include "base/SysError.h"
+#include "platform/Text.h"
+#include "platform/Translation.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 #include "support/TempFolder.h"
@@ -18,6 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 using namespace AppTest;
@@ -272,6 +278,103 @@ TEST_F(TransferProgressTest, ErrorEndsTheCommandWithoutStoringTheOutputFolder) {
     EXPECT_TRUE(Enabled(kCopyButton));
     EXPECT_TRUE(Enabled(kCloseButton));
     EXPECT_TRUE(dialog->IsCloseCommandEnabled());
+}
+
+// The files that failed before a worker's error are named as well as the
+// error: the summary first, then the error's own box.
+TEST_F(TransferProgressTest, ErrorKeepsTheFailuresMetBeforeIt) {
+    Click(kClearButton);
+    // Listed in this order: the missing file, then the two that exist.
+    dialog->FileList().AddItem(String_cl(u"/a-gone.txt"), String_cl(U16(data + "/a-gone.txt")));
+    Make("/f0.txt", "content 0");
+    Make("/f1.txt", "content 1");
+    Seam().SetWorkers(1);
+    Seam().SetEntryHook([](int index) {
+        if (index == 2)
+            throw std::runtime_error("worker broke");
+    });
+    Answer(out);
+    Click(kCopyButton);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能复制：\r\n/a-gone.txt（源文件不存在）");
+    EXPECT_EQ(boxes.Boxes()[1].title, u"系统错误");
+    EXPECT_TRUE(fs::exists(out + "/f0.txt")) << "work done before the error stays done";
+    EXPECT_FALSE(fs::exists(out + "/f1.txt"));
+    EXPECT_TRUE(Enabled(kCopyButton));
+}
+
+// A worker that cannot be started ends the command with its error once the
+// workers already started have stopped: nothing is left running, and the
+// seam no longer points at the finished run.
+TEST_F(TransferProgressTest, WorkerThatCannotStartIsReportedAndTheOthersJoined) {
+    for (int failingStart : {0, 1, 3}) {
+        SCOPED_TRACE(failingStart);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::atomic<int> starts{0};
+        std::atomic<int> entriesBegun{0};
+        Seam().SetWorkers(4);
+        Seam().SetEntryHook([&](int) { ++entriesBegun; });
+        Seam().SetThreadStarter([&](std::function<void()> body) {
+            if (starts++ == failingStart)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
+            return std::thread(std::move(body));
+        });
+        size_t shown = boxes.Boxes().size();
+        Answer(out);
+        Click(kCopyButton);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes()[shown].title, u"系统错误");
+        EXPECT_EQ(starts.load(), failingStart + 1) << "no start after the one that failed";
+        // Each entry a started worker took was finished, whole.
+        int copied = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::string name = out + "/f" + std::to_string(i) + ".txt";
+            if (fs::exists(name)) {
+                ++copied;
+                EXPECT_EQ(TestSupport::TempFolder::ReadFile(name), "content " + std::to_string(i));
+            }
+        }
+        EXPECT_EQ(copied, entriesBegun.load());
+        EXPECT_FALSE(Seam().CancelRequested());
+        Seam().RequestCancel(); // reaches no flag of the finished run
+        EXPECT_TRUE(Enabled(kCopyButton));
+        EXPECT_TRUE(dialog->IsCloseCommandEnabled());
+    }
+    Seam().SetThreadStarter({});
+    Seam().SetEntryHook({});
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(out + "/f4.txt"), "content 4")
+        << "the next command starts its workers again";
+}
+
+// The reasons are put into words on the UI thread, never on a worker: the
+// translation is asked only from the thread that shows the box.
+TEST_F(TransferProgressTest, ReasonsAreWordedOnTheUiThread) {
+    Click(kClearButton);
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "/gone" + std::to_string(i) + ".txt";
+        dialog->FileList().AddItem(String_cl(U16(name)), String_cl(U16(data + name)));
+    }
+    Make("/f0.txt", "content 0");
+    Seam().SetWorkers(2);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    Platform_ns::TranslateFunction previous =
+        Platform_ns::SetTranslateFunction([&](const char*, const char* source) {
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            return Platform_ns::Utf8ToUtf16(source);
+        });
+    Answer(out);
+    Click(kCopyButton);
+    Platform_ns::SetTranslateFunction(previous);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find(u"/gone5.txt（源文件不存在）"), std::u16string::npos);
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST_F(TransferProgressTest, SummaryListsTheFirstTwentyFailures) {

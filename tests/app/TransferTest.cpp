@@ -10,10 +10,12 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -56,6 +58,7 @@ using TestSupport::TempFolder;
 TEST_F(TransferTest, CopyRecreatesTheRelativeFolders) {
     TempFolder::WriteAt(data + "/a/b/x.txt", "x");
     TempFolder::WriteAt(data + "/a/y.txt", "y");
+    const std::string workingFolder = fs::current_path().string();
     SetBaseDirectory(data);
     Drop({data + "/a/b/x.txt", data + "/a/y.txt"});
     Answer(out);
@@ -65,7 +68,7 @@ TEST_F(TransferTest, CopyRecreatesTheRelativeFolders) {
     EXPECT_EQ(Read(out + "/a/y.txt"), "y");
     EXPECT_EQ(Read(data + "/a/b/x.txt"), "x") << "copy keeps the source";
     EXPECT_EQ(StoredOutput(), String_cl(U16(out + "\\")));
-    EXPECT_EQ(fs::current_path().string(), data);
+    EXPECT_EQ(fs::current_path().string(), workingFolder) << "the working folder is left alone";
     const auto* recent = Storage_ns::GetRecentRecordFromFile()->GetRecords(String_cl(u"过滤目录"));
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->Begin().Value(), String_cl(U16(data)));
@@ -399,6 +402,87 @@ TEST_F(TransferRowTest, BaseFolderThatCannotBeEnteredStopsTheCommandBeforeAnythi
         EXPECT_TRUE(Enabled(kMoveButton));
         CloseDialog();
     }
+}
+
+// A base folder typed relative is taken from the working folder as it is when
+// each command starts: loaded and dropped entries are found under it, and a
+// second run finds them again, the working folder left as it was.
+TEST_F(TransferRowTest, RelativeBaseFolderServesEveryRun) {
+    // The dropped file is shown below the folder, as it would be below the
+    // folder's full path typed the same way.
+    const struct {
+        std::string typed;
+        std::u16string dropped;
+    } cases[] = {{"proj", u"/b/y.txt"}, {"./proj/", u"b/y.txt"}, {"proj//", u"b/y.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove_all(work / "cwd/proj");
+        TempFolder::WriteAt(work / "cwd/proj/a/x.txt", "loaded");
+        TempFolder::WriteAt(work / "cwd/proj/b/y.txt", "dropped");
+        OpenDialog();
+        SetBaseDirectory(c.typed);
+        LoadList("a\\x.txt\r\n");
+        ASSERT_TRUE(Drop({work / "cwd/proj/b/y.txt"}));
+        std::vector<std::u16string> shown = DisplayTexts();
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::u16string> expected{c.dropped, u"a\\x.txt"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        for (const std::string output : {"out1", "out2"}) {
+            SCOPED_TRACE(output);
+            fs::remove_all(work / output);
+            fs::create_directories(work / output);
+            Answer(work / output);
+            Click(kCopyButton);
+            EXPECT_EQ(ContentAt(work / (output + "/a/x.txt")), "loaded");
+            EXPECT_EQ(ContentAt(work / (output + "/b/y.txt")), "dropped");
+        }
+        for (const auto& box : boxes.Boxes())
+            ADD_FAILURE() << U8(box.text);
+        EXPECT_EQ(fs::current_path().string(), work / "cwd");
+        CloseDialog();
+    }
+}
+
+// An output folder that cannot be opened stops the command once, before
+// anything is written, with one box naming the folder and why.
+TEST_F(TransferRowTest, OutputFolderThatCannotBeOpenedStopsTheCommandOnce) {
+    TempFolder::WriteAt(work / "data/x.txt", "x");
+    TempFolder::WriteAt(work / "data/y.txt", "y");
+    TempFolder::WriteAt(work / "a-file", "f");
+    struct Case {
+        std::string output;
+        std::u16string reason;
+    };
+    std::vector<Case> cases = {
+        {work / "missing", u"目标文件夹不存在"},
+        {work / "a-file", u"路径中有一项不是目录"},
+    };
+    // Root enters a folder whatever its mode; FileTransferTest refuses one as
+    // an unprivileged user.
+    if (geteuid() != 0) {
+        fs::create_directories(work / "locked");
+        chmod((work / "locked").c_str(), 0);
+        cases.push_back({work / "locked", u"权限不足"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        OpenDialog();
+        SetBaseDirectory(work / "data");
+        ASSERT_TRUE(Drop({work / "data/x.txt", work / "data/y.txt"}));
+        size_t shown = boxes.Boxes().size();
+        Answer(c.output);
+        Click(kCopyButton);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes()[shown].title, u"用户错误");
+        EXPECT_EQ(boxes.Boxes()[shown].text,
+                  u"无法打开输出目录。\r\n" + U16(c.output) + u"（" + c.reason + u"）");
+        EXPECT_EQ(ContentAt(work / "data/x.txt"), "x");
+        EXPECT_TRUE(Enabled(kCopyButton));
+        CloseDialog();
+    }
+    EXPECT_FALSE(fs::exists(work / "missing"));
+    chmod((work / "locked").c_str(), 0755);
 }
 
 TEST_F(TransferRowTest, RelativeEntriesWithoutABaseFolderArePassedOverAndNamed) {

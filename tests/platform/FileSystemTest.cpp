@@ -524,22 +524,18 @@ protected:
     fs::path saved_ = fs::current_path();
 };
 
-TEST_F(CurrentDirectoryTest, RelativePathsFollowTheCurrentDirectory) {
+TEST_F(CurrentDirectoryTest, ReadsTheWorkingFolderAsTheKernelNamesIt) {
     MakeFile(Path("base/a/x.txt"), "x");
-    std::u16string base = U(folder_.Path().string()) + u"/base/";
-
-    ASSERT_TRUE(FileSystem::SetCurrentDirectory(base));
+    fs::current_path(Path("base"));
     EXPECT_EQ(FileSystem::GetCurrentDirectory(), U(fs::canonical(Path("base")).string()));
-    ASSERT_TRUE(FileSystem::CreateDirectory(u"b"));
-    EXPECT_TRUE(FileSystem::CopyFile(u"a/x.txt", u"b/x.txt"));
-    EXPECT_EQ(TempFolder::ReadFile(Path("base/b/x.txt")), "x");
 }
 
-TEST_F(CurrentDirectoryTest, MissingFolderLeavesTheCurrentDirectory) {
-    std::u16string current = FileSystem::GetCurrentDirectory();
-    EXPECT_FALSE(FileSystem::SetCurrentDirectory(Native("missing")));
+TEST_F(CurrentDirectoryTest, RemovedWorkingFolderReadsAsEmpty) {
+    fs::create_directories(Path("gone"));
+    fs::current_path(Path("gone"));
+    fs::remove(Path("gone"));
+    EXPECT_EQ(FileSystem::GetCurrentDirectory(), u"");
     EXPECT_EQ(FileSystem::LastError(), ENOENT);
-    EXPECT_EQ(FileSystem::GetCurrentDirectory(), current);
 }
 
 TEST_F(FileSystemTest, AttributesTellMissingFolderAndFile) {

@@ -38,8 +38,8 @@ int TextLength(const Base_ns::Trusteeship_tl<char>& buffer) {
 
 } // namespace
 
-ATextOStream_cl::ATextOStream_cl(IContainer_cl* container)
-    : TextOStream_cl(container), codePage_(CodePage::Active()) {}
+ATextOStream_cl::ATextOStream_cl(IContainer_cl* container, int codePage)
+    : TextOStream_cl(container), codePage_(codePage) {}
 
 void ATextOStream_cl::Write(const String_cl& text) {
     int units = text.GetLength();

@@ -9,8 +9,9 @@ namespace IO_ns {
 // embedded NUL is not written.
 class ATextOStream_cl : public TextOStream_cl {
 public:
-    // The code page is the environment's when the stream is made.
-    explicit ATextOStream_cl(IContainer_cl* container);
+    // Writes in codePage (a Windows code page number such as 936): the
+    // caller decides it, usually CodePage::Active() read once for the command.
+    ATextOStream_cl(IContainer_cl* container, int codePage);
 
     Base_ns::String_cl ClassName() const { return Base_ns::String_cl(u"ATextOStream_cl"); }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "IO/ContainerFile.h"
 
+#include <utility>
+
 namespace IO_ns {
 
 // A stream bound to a file container it carries inside itself, so that one
@@ -8,7 +10,11 @@ namespace IO_ns {
 // it is destroyed before the stream: a file still open for writing is deleted.
 template <typename Stream> class FileStream_tl : public Stream {
 public:
-    FileStream_tl() : Stream(&container_) {}
+    // What the stream takes besides its container (ATextOStream_cl's code
+    // page, say) is handed on.
+    template <typename... StreamArguments>
+    explicit FileStream_tl(StreamArguments&&... arguments)
+        : Stream(&container_, std::forward<StreamArguments>(arguments)...) {}
     virtual ~FileStream_tl() = default;
     FileStream_tl(const FileStream_tl&) = delete;
     FileStream_tl& operator=(const FileStream_tl&) = delete;

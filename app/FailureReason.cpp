@@ -1,0 +1,28 @@
+#include "app/FailureReason.h"
+
+#include "app/EntryNames.h"
+#include "platform/Translation.h"
+
+namespace App_ns {
+
+using Platform_ns::Tr;
+
+String_cl FailureReason::Text() const {
+    switch (kind_) {
+    case Kind::TwoDots:
+        return ReasonTwoDots();
+    case Kind::NoBaseFolder:
+        return String_cl(Tr("FileTransfer", "没有基础目录"));
+    case Kind::Cancelled:
+        return String_cl(Tr("FileTransfer", "已取消，未处理"));
+    case Kind::OutputFolderInside:
+        return String_cl(Tr("FileTransfer", "是输出目录，未复制进自身"));
+    case Kind::SpecialFile:
+        return String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）"));
+    case Kind::System:
+        break;
+    }
+    return String_cl(Platform_ns::FileSystem::DescribeError(error_, side_));
+}
+
+} // namespace App_ns

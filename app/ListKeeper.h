@@ -31,8 +31,9 @@ namespace App_ns {
 class ListKeeper : public QObject {
     Q_OBJECT
 public:
-    // What the list holds now; called on the keeper's thread when a save is due.
-    using Snapshot = std::function<SavedList()>;
+    // The list as it is now, its bytes to be made later on the keeper's
+    // thread; called on the window's thread when a save is due.
+    using Snapshot = std::function<SavedListBytes()>;
 
     // folder: where the lists are kept (made when missing); sessionKey: the
     // desktop session (Platform_ns::DesktopSessionKey()).
@@ -52,8 +53,9 @@ public:
     void NoteChanged();
     // Saves the list now and waits until it is written.
     void SaveNow();
-    // The list as it was before it was emptied: kept as the offered list.
-    void KeepForOffer(SavedList list);
+    // The list as it was before it was emptied, of count entries: kept as
+    // the offered list.
+    void KeepForOffer(SavedListBytes list, std::size_t count);
 
     // Entries of the list on offer; 0 when none is.
     std::size_t OfferedCount() const { return offeredCount_; }
@@ -62,6 +64,10 @@ public:
     // Reads the offered list and ends the offer. False (and the file set
     // aside) when it cannot be read.
     bool TakeOffered(SavedList& list);
+    // The same, handing each entry to sink as it is read from the file, so
+    // that a large list is held once, where sink keeps it. On false, what sink
+    // received is not the list.
+    bool TakeOffered(const SavedListSink& sink);
 
     // The files of this window: its list and the one on offer (empty when no
     // file is kept, as when the folder cannot be made).

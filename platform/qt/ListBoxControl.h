@@ -7,6 +7,7 @@
 // added together are sorted once and merged in one pass. The view is told once
 // per batch of additions, not once per entry.
 #include "platform/EntryState.h"
+#include "platform/SortedRows.h"
 
 #include <QIcon>
 #include <QListView>
@@ -24,10 +25,7 @@ class ListBoxControl : public QListView {
 public:
     // What an entry may carry besides its text. The list owns it: removing the
     // entry, emptying the list and the control going away release it.
-    class Value {
-    public:
-        virtual ~Value() = default;
-    };
+    using Value = SortedRows::Value;
 
     // An entry whose text lives in its value: the list keeps no copy of it, so
     // an entry costs little more than its value. The text must stay unchanged

@@ -741,8 +741,8 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
     const bool windows = lists.Form() == PathForm::Windows;
-    // One walk in list order; a look-up by index would search the sorted tree
-    // for every entry.
+    // One walk in list order; a look-up by index would search the list's
+    // blocks for every entry.
     const std::vector<bool> folders = FolderEntryFlags();
     size_t index = 0;
     fileList_->ForEachEntry([&](std::u16string_view display, CTL_ns::EntryOrigin origin) {

@@ -1,7 +1,6 @@
 #include "platform/SortedRows.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Platform_ns {
 
@@ -27,27 +26,6 @@ std::size_t SortedRows::UpperBound(std::u16string_view text) const {
     });
     const auto number = static_cast<std::size_t>(block - blocks_.begin());
     return starts_[number] + static_cast<std::size_t>(row - block->begin());
-}
-
-std::size_t SortedRows::Insert(Row row) {
-    const std::size_t index = UpperBound(row.text);
-    if (blocks_.empty()) {
-        Blocks first = MakeBlocks(1);
-        starts_.reserve(1);
-        blocks_ = std::move(first);
-        starts_.push_back(0);
-    }
-    std::size_t block = BlockOf(std::min(index, size_ - (size_ > 0 ? 1 : 0)));
-    if (blocks_[block].size() == kBlockSize) {
-        Split(block);
-        block = BlockOf(std::min(index, size_ - 1));
-    }
-    // A block has room for kBlockSize rows: this insert does not allocate.
-    std::vector<Row>& rows = blocks_[block];
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index - starts_[block]), std::move(row));
-    ++size_;
-    Renumber(block);
-    return index;
 }
 
 void SortedRows::EraseSeveral(const std::vector<int>& ascending,
@@ -100,21 +78,6 @@ SortedRows::Blocks SortedRows::MakeBlocks(std::size_t count) {
     for (std::vector<Row>& rows : blocks)
         rows.reserve(kBlockSize);
     return blocks;
-}
-
-void SortedRows::Split(std::size_t block) {
-    // Room first, so that a failure leaves the blocks as they were.
-    std::vector<Row> upper;
-    upper.reserve(kBlockSize);
-    blocks_.reserve(blocks_.size() + 1);
-    starts_.reserve(starts_.size() + 1);
-    std::vector<Row>& full = blocks_[block];
-    upper.assign(std::make_move_iterator(full.begin() + kBlockSize / 2),
-                 std::make_move_iterator(full.end()));
-    full.resize(kBlockSize / 2);
-    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
-    starts_.push_back(0);
-    Renumber(block);
 }
 
 void SortedRows::Replace(Blocks blocks, std::size_t size) {

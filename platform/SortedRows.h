@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,9 +28,6 @@ public:
     struct Row {
         std::u16string_view text;
         std::unique_ptr<Value> value;
-        // The text of a row that holds its own; null where the value holds it.
-        // Held on the heap, so the view of it stays valid wherever the row moves.
-        std::unique_ptr<const std::u16string> ownText;
     };
 
     // Negative, zero or positive as the key of left is below, equal to or
@@ -48,10 +44,6 @@ public:
     // The index a row with this text would take: after every row whose key is
     // not greater.
     std::size_t UpperBound(std::u16string_view text) const;
-
-    // Adds one row at its place and returns its index: it moves the rows of
-    // one block and renumbers the blocks. Nothing changes when memory runs out.
-    std::size_t Insert(Row row);
 
     // Merges the rows of added in one pass: added.Size() of them, added.Text(i)
     // the text of the i-th in key order (equal keys in the order they came)
@@ -93,8 +85,6 @@ private:
 
     // Empty blocks, each with room for kBlockSize rows, enough for count rows.
     static Blocks MakeBlocks(std::size_t count);
-    // Moves the upper half of a full block into a new block after it.
-    void Split(std::size_t block);
     // Takes blocks, of size rows in all, as the rows.
     void Replace(Blocks blocks, std::size_t size);
     std::size_t BlockOf(std::size_t index) const;

@@ -193,7 +193,7 @@ struct SortedEntries {
     std::u16string_view Text(std::size_t at) const { return entries[order[at]].text; }
     Row Take(std::size_t at) {
         ListBoxControl::LentEntry& entry = entries[order[at]];
-        return Row{entry.text, std::move(entry.value), nullptr};
+        return Row{entry.text, std::move(entry.value)};
     }
 };
 
@@ -245,21 +245,6 @@ public:
     }
 
     int Count() const { return static_cast<int>(rows_.Size()); }
-
-    int Add(const std::u16string& text) {
-        if (Count() == INT_MAX)
-            return -1;
-        try {
-            auto ownText = std::make_unique<const std::u16string>(text);
-            std::u16string_view view = *ownText;
-            const auto index = static_cast<int>(rows_.Insert({view, nullptr, std::move(ownText)}));
-            NoteWidth(text);
-            NoteAdded(index, 1);
-            return index;
-        } catch (const std::bad_alloc&) {
-            return -1;
-        }
-    }
 
     // Sorts the new entries and merges them in one pass: cheaper than finding
     // each one's place, the more so the more there are.
@@ -462,13 +447,6 @@ ListBoxControl::~ListBoxControl() {
     setModel(nullptr);
 }
 
-int ListBoxControl::AddString(const std::u16string& text) {
-    const int index = model_->Add(text);
-    if (index >= 0)
-        emit EntriesChanged();
-    return index;
-}
-
 int ListBoxControl::GetCount() const {
     return model_->Count();
 }
@@ -478,31 +456,12 @@ std::u16string ListBoxControl::GetText(int index) const {
     return row != nullptr ? std::u16string(row->text) : std::u16string();
 }
 
-void ListBoxControl::ForEachText(
-    const std::function<void(const std::u16string& text)>& visit) const {
-    model_->ForEach([&visit](const Row& row) { visit(std::u16string(row.text)); });
-}
-
-void ListBoxControl::ForEachTextView(
-    const std::function<void(std::u16string_view text)>& visit) const {
-    model_->ForEach([&visit](const Row& row) { visit(row.text); });
-}
-
 std::vector<int> ListBoxControl::SelectedIndexes() const {
     std::vector<int> indexes;
     for (const QModelIndex& selected : selectionModel()->selectedRows())
         indexes.push_back(selected.row());
     std::sort(indexes.begin(), indexes.end());
     return indexes;
-}
-
-bool ListBoxControl::SetItemData(int index, std::unique_ptr<Value> value) {
-    Row* row = model_->At(index);
-    // An entry whose value holds its text would lose the text with the value.
-    if (row == nullptr || row->ownText == nullptr)
-        return false;
-    row->value = std::move(value);
-    return true;
 }
 
 bool ListBoxControl::AddLentEntries(std::vector<LentEntry> entries) {

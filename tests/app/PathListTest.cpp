@@ -10,6 +10,7 @@
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 #include "support/FileSizeLimit.h"
+#include "support/ListEntries.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,7 +55,7 @@ protected:
     }
 
     void Add(const std::u16string& display, const std::u16string& fullPath) {
-        dialog->FileList().AddItem(String_cl(display), String_cl(fullPath));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(display), String_cl(fullPath));
         dialog->EnableControls();
     }
 

@@ -59,7 +59,7 @@ struct Batch {
     SortedRows::Row Take(std::size_t at) {
         std::unique_ptr<Held>& value = values[order[at]];
         const std::u16string_view text = value->text;
-        return {text, std::move(value), nullptr};
+        return {text, std::move(value)};
     }
 
     std::vector<std::unique_ptr<Held>> values;
@@ -123,10 +123,9 @@ std::vector<std::u16string> Numbered(std::size_t count, std::size_t step) {
 TEST(SortedRowsTest, ManyRowsAreFoundByIndexAcrossBlocks) {
     int alive = 0;
     SortedRows rows(CompareFolded);
-    // Two batches that interleave, then single rows into full blocks.
-    MergeAll(rows, {Numbered(1500, 7), {u"t10000"}}, &alive);
-    for (int k = 0; k < 600; ++k)
-        rows.Insert({u"t10700", nullptr, nullptr});
+    // Batches that interleave, one of them many equal rows in one place.
+    MergeAll(rows, {Numbered(1500, 7), {u"t10000"}, std::vector<std::u16string>(600, u"t10700")},
+             &alive);
     ASSERT_EQ(rows.Size(), 2101u);
     std::vector<std::u16string> texts = TextsOf(rows);
     EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(), [](const auto& l, const auto& r) {
@@ -137,7 +136,7 @@ TEST(SortedRowsTest, ManyRowsAreFoundByIndexAcrossBlocks) {
     EXPECT_EQ(texts[0], u"t10000");
     EXPECT_EQ(texts[1], u"t10000");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), u"t10700"), 601);
-    EXPECT_EQ(alive, 1501) << "the batches' values are all listed";
+    EXPECT_EQ(alive, 2101) << "the batches' values are all listed";
 }
 
 struct BoundCase {
@@ -170,12 +169,16 @@ struct Insertion {
 };
 
 TEST(SortedRowsTest, ARowAddedAloneTakesItsPlaceAfterItsEquals) {
+    int alive = 0;
     SortedRows rows(CompareFolded);
     const Insertion adds[] = {
         {u"b", 0}, {u"a", 0}, {u"C", 2}, {u"B", 2}, {u"", 0}, {u"A", 2}, {u"c", 6},
     };
-    for (const Insertion& add : adds)
-        EXPECT_EQ(rows.Insert({add.text, nullptr, nullptr}), add.expectedIndex);
+    for (const Insertion& add : adds) {
+        EXPECT_EQ(rows.UpperBound(add.text), add.expectedIndex);
+        MergeAll(rows, {{add.text}}, &alive);
+        EXPECT_EQ(rows.At(add.expectedIndex).text, add.text);
+    }
     EXPECT_EQ(TextsOf(rows),
               (std::vector<std::u16string>{u"", u"a", u"A", u"b", u"B", u"C", u"c"}));
 }

@@ -187,26 +187,6 @@ std::u16string FileListBox_cl::EntryToolTip(int index) const {
     return tip;
 }
 
-void FileListBox_cl::AddItem(const String_cl& display, const String_cl& fullPath,
-                             EntryOrigin origin) {
-    std::unique_ptr<FileEntry> entry;
-    try {
-        entry = std::make_unique<FileEntry>(
-            std::make_shared<OwnTextRecord>(fullPath, display.Std(), origin));
-    } catch (const std::bad_alloc&) {
-        throw MakeError(4, __LINE__);
-    }
-    const FileEntry* added = entry.get();
-    const int index = AddString(display.Std());
-    if (index < 0)
-        throw MakeError(1, __LINE__);
-    if (!SetItemData(index, std::move(entry))) {
-        DeleteItem(index);
-        throw MakeError(2, __LINE__);
-    }
-    CheckStates({added}, false);
-}
-
 void FileListBox_cl::NewEntries::Reserve(std::size_t count) {
     entries_.reserve(count);
 }
@@ -308,15 +288,14 @@ void FileListBox_cl::SharedEntries::ForEach(
 }
 
 const FileListBox_cl::FileEntry* FileListBox_cl::EntryAt(int index) const {
-    // Only AddItem attaches values here; a checked cast keeps a subclass that
-    // attached something else from being misread.
+    // Only the entries added here carry a FileEntry; a checked cast keeps a
+    // subclass that added something else from being misread.
     return dynamic_cast<const FileEntry*>(GetItemData(index));
 }
 
 SysError_cl FileListBox_cl::MakeError(int code, int line) {
     static const ErrorItem_cl table[] = {
         {1, String_cl(u"为列表控件新增项失败。")},
-        {2, String_cl(u"设置列表控件的项的数据失败。")},
         {3, String_cl(u"项索引不正确。")},
         {4, String_cl(u"内存不足。")},
     };

@@ -34,12 +34,6 @@ public:
 
     String_cl ClassName() const override { return String_cl(u"FileListBox_cl"); }
 
-    // Adds an entry at its sorted place. Raises code 4 when the path cannot be
-    // copied, 1 when the control refuses the text, 2 when it refuses the value;
-    // after an error the list is as before.
-    void AddItem(const String_cl& display, const String_cl& fullPath,
-                 EntryOrigin origin = EntryOrigin::Drop);
-
     // An entry to add whose display text is the end of its full path, from
     // unit displayFrom on (0: the whole path).
     struct NewItem {

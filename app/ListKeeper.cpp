@@ -217,19 +217,6 @@ void ListKeeper::KeepForOffer(SavedListBytes list, std::size_t count) {
     SetOffer(count);
 }
 
-bool ListKeeper::TakeOffered(SavedList& list) {
-    SavedList read;
-    SavedListSink sink{[&read](std::size_t count, std::u16string baseFolder) {
-                           read.baseFolder = std::move(baseFolder);
-                           read.entries.reserve(count);
-                       },
-                       [&read](SavedEntry& entry) { read.entries.push_back(std::move(entry)); }};
-    if (!TakeOffered(sink))
-        return false;
-    list = std::move(read);
-    return true;
-}
-
 bool ListKeeper::TakeOffered(const SavedListSink& sink) {
     if (offeredCount_ == 0)
         return false;

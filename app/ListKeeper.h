@@ -61,12 +61,10 @@ public:
     std::size_t OfferedCount() const { return offeredCount_; }
     // True once the list on offer has been looked at (or set aside).
     bool OfferChecked() const { return offerChecked_; }
-    // Reads the offered list and ends the offer. False (and the file set
-    // aside) when it cannot be read.
-    bool TakeOffered(SavedList& list);
-    // The same, handing each entry to sink as it is read from the file, so
-    // that a large list is held once, where sink keeps it. On false, what sink
-    // received is not the list.
+    // Reads the offered list and ends the offer, handing each entry to sink as
+    // it is read from the file, so that a large list is held once, where sink
+    // keeps it. False (and the file set aside) when it cannot be read; what
+    // sink received is then not the list.
     bool TakeOffered(const SavedListSink& sink);
 
     // The files of this window: its list and the one on offer (empty when no

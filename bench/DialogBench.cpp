@@ -57,8 +57,12 @@ double SecondsOf(const std::function<void()>& work) {
 std::vector<std::string> UnderBase(const std::string& base, const std::vector<std::string>& list) {
     std::vector<std::string> paths;
     paths.reserve(list.size());
-    for (const std::string& line : list)
-        paths.push_back(base + "/" + line);
+    for (const std::string& line : list) {
+        std::string path = base;
+        path += '/';
+        path += line;
+        paths.push_back(std::move(path));
+    }
     return paths;
 }
 

@@ -144,7 +144,9 @@ TEST(ListKeeperTest, TheLastListIsOfferedAndABrokenOneSetAside) {
         WaitFor([&] { return next.OfferedCount() > 0; });
         EXPECT_EQ(next.OfferedCount(), 4u);
         SavedList offered;
-        ASSERT_TRUE(next.TakeOffered(offered));
+        ASSERT_TRUE(next.TakeOffered(
+            {[&offered](std::size_t, std::u16string base) { offered.baseFolder = std::move(base); },
+             [&offered](SavedEntry& entry) { offered.entries.push_back(std::move(entry)); }}));
         EXPECT_EQ(offered, NumberedList(4));
         EXPECT_EQ(next.OfferedCount(), 0u);
     }

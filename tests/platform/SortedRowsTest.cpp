@@ -115,7 +115,9 @@ std::vector<std::u16string> Numbered(std::size_t count, std::size_t step) {
     std::vector<std::u16string> texts;
     for (std::size_t k = 0; k < count; ++k) {
         const std::string digits = std::to_string(10000 + (k * step) % count);
-        texts.push_back(u"t" + std::u16string(digits.begin(), digits.end()));
+        std::u16string text = u"t";
+        text.append(digits.begin(), digits.end());
+        texts.push_back(std::move(text));
     }
     return texts;
 }

@@ -188,16 +188,28 @@ std::u16string FileListBox_cl::EntryToolTip(int index) const {
 }
 
 void FileListBox_cl::NewEntries::Reserve(std::size_t count) {
-    entries_.reserve(count);
+    try {
+        entries_.reserve(count);
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
+    }
 }
 
 void FileListBox_cl::NewEntries::Add(String_cl fullPath, int displayFrom, EntryOrigin origin) {
-    Add(std::make_shared<Record>(std::move(fullPath), std::max(displayFrom, 0), origin));
+    try {
+        Add(std::make_shared<Record>(std::move(fullPath), std::max(displayFrom, 0), origin));
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
+    }
 }
 
 void FileListBox_cl::NewEntries::Add(String_cl fullPath, std::u16string display,
                                      EntryOrigin origin) {
-    Add(std::make_shared<OwnTextRecord>(std::move(fullPath), std::move(display), origin));
+    try {
+        Add(std::make_shared<OwnTextRecord>(std::move(fullPath), std::move(display), origin));
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
+    }
 }
 
 void FileListBox_cl::NewEntries::Add(std::shared_ptr<Record> record) {
@@ -223,13 +235,9 @@ void FileListBox_cl::AddEntries(NewEntries entries) {
 
 void FileListBox_cl::AddItems(std::vector<NewItem> items) {
     NewEntries entries;
-    try {
-        entries.Reserve(items.size());
-        for (NewItem& item : items)
-            entries.Add(std::move(item.fullPath), item.displayFrom, item.origin);
-    } catch (const std::bad_alloc&) {
-        throw MakeError(4, __LINE__);
-    }
+    entries.Reserve(items.size());
+    for (NewItem& item : items)
+        entries.Add(std::move(item.fullPath), item.displayFrom, item.origin);
     // The paths have moved into the entries; what is left of the items goes
     // before the list grows.
     items = std::vector<NewItem>();

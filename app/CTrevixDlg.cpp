@@ -18,6 +18,7 @@
 #include "app/PathListExport.h"
 #include "app/Paths.h"
 #include "app/Pickers.h"
+#include "app/SavedList.h"
 #include "app/SettingsKeys.h"
 #include "app/ShellScript.h"
 #include "app/TransferRunner.h"
@@ -188,21 +189,27 @@ void CTrevixDlg::changeEvent(QEvent* event) {
         fileList_->RecheckAll();
 }
 
-SavedList CTrevixDlg::ListAsSaved() const {
-    SavedList list;
-    list.baseFolder = baseDirectoryBox_->GetText().Std();
-    list.entries.reserve(static_cast<std::size_t>(fileList_->GetCount()));
-    fileList_->ForEachItem([&list](const CTL_ns::FileListBox_cl::EntryView& entry) {
-        SavedEntry saved;
-        saved.fullPath = entry.fullPath;
-        saved.displayFrom = entry.displayFrom;
-        if (entry.displayFrom < 0)
-            saved.display = entry.display;
-        saved.origin = entry.origin == CTL_ns::EntryOrigin::PathList ? SavedEntry::Origin::PathList
-                                                                     : SavedEntry::Origin::Drop;
-        list.entries.push_back(std::move(saved));
-    });
-    return list;
+SavedListBytes CTrevixDlg::ListAsSaved() const {
+    // The entries are shared, not copied, and their bytes made on the keeper's
+    // thread a piece at a time: a save of a long list costs little memory and
+    // little of the window's time.
+    return [entries = fileList_->ShareEntries(),
+            base = baseDirectoryBox_->GetText().Std()](const Platform_ns::PutBytes& put) {
+        std::string piece;
+        AppendSavedListHead(piece, entries.Size(), base);
+        bool taken = true;
+        entries.ForEach([&](const CTL_ns::FileListBox_cl::EntryView& entry) {
+            if (!taken)
+                return;
+            AppendSavedEntry(piece, entry.fullPath, entry.displayFrom, entry.display,
+                             entry.origin == CTL_ns::EntryOrigin::PathList
+                                 ? SavedEntry::Origin::PathList
+                                 : SavedEntry::Origin::Drop);
+            taken = PutWhenFull(piece, put);
+        });
+        AppendSavedListEnd(piece);
+        return taken && put(piece);
+    };
 }
 
 void CTrevixDlg::OnRestoreList() {
@@ -210,30 +217,30 @@ void CTrevixDlg::OnRestoreList() {
     if (!IsCloseCommandEnabled())
         return;
     RunCommand([this] {
-        SavedList list;
-        if (!keeper_->TakeOffered(list))
+        // Each entry goes into the list's own entry as it is read: a list of
+        // a million is held once, not as bytes, then read, then listed.
+        std::u16string baseFolder;
+        CTL_ns::FileListBox_cl::NewEntries entries;
+        SavedListSink sink{
+            [&](std::size_t count, std::u16string base) {
+                baseFolder = std::move(base);
+                entries.Reserve(count);
+            },
+            [&entries](SavedEntry& entry) {
+                const CTL_ns::EntryOrigin origin = entry.origin == SavedEntry::Origin::PathList
+                                                       ? CTL_ns::EntryOrigin::PathList
+                                                       : CTL_ns::EntryOrigin::Drop;
+                if (entry.displayFrom < 0)
+                    entries.Add(String_cl(std::move(entry.fullPath)), std::move(entry.display),
+                                origin);
+                else
+                    entries.Add(String_cl(std::move(entry.fullPath)), entry.displayFrom, origin);
+            }};
+        if (!keeper_->TakeOffered(sink))
             return;
-        if (baseDirectoryBox_->GetText().IsEmpty() && !list.baseFolder.empty())
-            baseDirectoryBox_->SetWindowText(list.baseFolder);
-        std::vector<CTL_ns::FileListBox_cl::NewItem> items;
-        std::vector<SavedEntry> ownTexts;
-        items.reserve(list.entries.size());
-        for (SavedEntry& entry : list.entries) {
-            const CTL_ns::EntryOrigin origin = entry.origin == SavedEntry::Origin::PathList
-                                                   ? CTL_ns::EntryOrigin::PathList
-                                                   : CTL_ns::EntryOrigin::Drop;
-            if (entry.displayFrom < 0)
-                ownTexts.push_back(std::move(entry));
-            else
-                items.push_back({String_cl(std::move(entry.fullPath)), entry.displayFrom, origin});
-        }
-        list.entries = std::vector<SavedEntry>();
-        fileList_->AddItems(std::move(items));
-        for (const SavedEntry& entry : ownTexts)
-            fileList_->AddItem(String_cl(entry.display), String_cl(entry.fullPath),
-                               entry.origin == SavedEntry::Origin::PathList
-                                   ? CTL_ns::EntryOrigin::PathList
-                                   : CTL_ns::EntryOrigin::Drop);
+        if (baseDirectoryBox_->GetText().IsEmpty() && !baseFolder.empty())
+            baseDirectoryBox_->SetWindowText(baseFolder);
+        fileList_->AddEntries(std::move(entries));
     });
 }
 
@@ -469,7 +476,7 @@ bool CTrevixDlg::OnHelpInfo() {
 void CTrevixDlg::OnBnClickedClear() {
     RunCommand([this] {
         // The list emptied by mistake can be brought back once more.
-        keeper_->KeepForOffer(ListAsSaved());
+        keeper_->KeepForOffer(ListAsSaved(), static_cast<std::size_t>(fileList_->GetCount()));
         fileList_->Clear();
     });
 }
@@ -750,8 +757,8 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
     const bool windows = lists.Form() == PathForm::Windows;
-    // One walk in list order; a look-up by index would search the sorted tree
-    // for every entry.
+    // One walk in list order; a look-up by index would search the list's
+    // blocks for every entry.
     const std::vector<bool> folders = FolderEntryFlags();
     size_t index = 0;
     fileList_->ForEachEntry([&](std::u16string_view display, CTL_ns::EntryOrigin origin) {

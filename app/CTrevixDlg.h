@@ -5,6 +5,7 @@
 #include "app/FileTransfer.h"
 #include "app/PassedOverList.h"
 #include "app/PathListExport.h"
+#include "app/SavedList.h"
 #include "app/TransferRunner.h"
 #include "app/TransferSeam.h"
 #include "base/Error.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -34,7 +36,6 @@ using Base_ns::String_cl;
 
 class ListKeeper;
 class ListStatusLine;
-struct SavedList;
 
 class CTrevixDlg : public Platform_ns::Dialog {
     Q_OBJECT
@@ -83,7 +84,8 @@ public:
     // Brings back the list on offer (the status line's "恢复上次的列表").
     void OnRestoreList();
     // The list as it is kept on disk.
-    SavedList ListAsSaved() const;
+    // The list as it is now, to be saved.
+    SavedListBytes ListAsSaved() const;
     ListStatusLine& StatusLine() { return *statusLine_; }
     // Null before the dialog is created.
     ListKeeper* Keeper() { return keeper_.get(); }

@@ -1,6 +1,7 @@
 #include "app/ListKeeper.h"
 
 #include "platform/Locations.h"
+#include "platform/RegularFile.h"
 #include "platform/WholeFile.h"
 
 #include <QLockFile>
@@ -9,14 +10,13 @@
 #include <QTimer>
 
 #include <algorithm>
-
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace App_ns {
 
 using Platform_ns::ReadWholeFile;
 using Platform_ns::SetAsideBrokenFile;
-using Platform_ns::WriteWholeFile;
 
 namespace {
 
@@ -46,7 +46,7 @@ public:
         thread_.join();
     }
 
-    void Queue(const std::string& path, SavedList list) {
+    void Queue(const std::string& path, SavedListBytes list) {
         {
             std::lock_guard<std::mutex> guard(mutex_);
             auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
@@ -77,8 +77,8 @@ private:
             lock.unlock();
             // A list that cannot be written now (a full disk) is written with
             // the next change; the window goes on either way.
-            (void)WriteWholeFile(path, EncodeSavedList(list));
-            list = SavedList();
+            (void)Platform_ns::WriteWholeFileFrom(path, list);
+            list = nullptr; // lets go of the entries it held
             lock.lock();
             busy_ = false;
             if (waiting_.empty())
@@ -89,7 +89,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::pair<std::string, SavedList>> waiting_;
+    std::deque<std::pair<std::string, SavedListBytes>> waiting_;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_; // last: starts once the rest is ready
@@ -209,24 +209,35 @@ void ListKeeper::SaveNow() {
     writer_->WaitUntilWritten();
 }
 
-void ListKeeper::KeepForOffer(SavedList list) {
-    if (listPath_.empty() || list.entries.empty())
+void ListKeeper::KeepForOffer(SavedListBytes list, std::size_t count) {
+    if (listPath_.empty() || count == 0)
         return;
-    const std::size_t count = list.entries.size();
     ++offerGeneration_;
     writer_->Queue(OfferPath(), std::move(list));
     SetOffer(count);
 }
 
-bool ListKeeper::TakeOffered(SavedList& list) {
+bool ListKeeper::TakeOffered(const SavedListSink& sink) {
     if (offeredCount_ == 0)
         return false;
     writer_->WaitUntilWritten();
-    std::string bytes;
-    const bool read = ReadWholeFile(OfferPath(), bytes);
-    const bool decoded = read && DecodeSavedList(bytes, list);
-    if (read && !decoded)
-        (void)SetAsideBrokenFile(OfferPath());
+    const std::string path = OfferPath();
+    bool decoded = false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        Platform_ns::RegularFile::OpenForReading(path), &std::fclose);
+    if (file != nullptr) {
+        struct stat status {};
+        const std::size_t size =
+            fstat(fileno(file.get()), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+        decoded = ReadSavedList(
+            [stream = file.get()](char* buffer, std::size_t room) -> long {
+                const std::size_t got = std::fread(buffer, 1, room, stream);
+                return got == 0 && std::ferror(stream) != 0 ? -1 : static_cast<long>(got);
+            },
+            size, sink);
+        if (!decoded)
+            (void)SetAsideBrokenFile(path);
+    }
     ++offerGeneration_;
     SetOffer(0);
     return decoded;

@@ -31,8 +31,9 @@ namespace App_ns {
 class ListKeeper : public QObject {
     Q_OBJECT
 public:
-    // What the list holds now; called on the keeper's thread when a save is due.
-    using Snapshot = std::function<SavedList()>;
+    // The list as it is now, its bytes to be made later on the keeper's
+    // thread; called on the window's thread when a save is due.
+    using Snapshot = std::function<SavedListBytes()>;
 
     // folder: where the lists are kept (made when missing); sessionKey: the
     // desktop session (Platform_ns::DesktopSessionKey()).
@@ -52,16 +53,19 @@ public:
     void NoteChanged();
     // Saves the list now and waits until it is written.
     void SaveNow();
-    // The list as it was before it was emptied: kept as the offered list.
-    void KeepForOffer(SavedList list);
+    // The list as it was before it was emptied, of count entries: kept as
+    // the offered list.
+    void KeepForOffer(SavedListBytes list, std::size_t count);
 
     // Entries of the list on offer; 0 when none is.
     std::size_t OfferedCount() const { return offeredCount_; }
     // True once the list on offer has been looked at (or set aside).
     bool OfferChecked() const { return offerChecked_; }
-    // Reads the offered list and ends the offer. False (and the file set
-    // aside) when it cannot be read.
-    bool TakeOffered(SavedList& list);
+    // Reads the offered list and ends the offer, handing each entry to sink as
+    // it is read from the file, so that a large list is held once, where sink
+    // keeps it. False (and the file set aside) when it cannot be read; what
+    // sink received is then not the list.
+    bool TakeOffered(const SavedListSink& sink);
 
     // The files of this window: its list and the one on offer (empty when no
     // file is kept, as when the folder cannot be made).

@@ -21,7 +21,8 @@
 // the click (or the drop) until the view has caught up, not the start of the
 // program or the drop that fills the list beforehand. Prints "key value" lines:
 // seconds, entries, peak_mb (own_peak_mb for a drop: above what the driver's
-// input holds) and what the command produced. Exits with 1 when a
+// input holds), resident_mb (what stays held at the end) and what the command
+// produced. Exits with 1 when a
 // message box was shown or the list did not hold what it should.
 #include "BenchSession.h"
 
@@ -56,8 +57,12 @@ double SecondsOf(const std::function<void()>& work) {
 std::vector<std::string> UnderBase(const std::string& base, const std::vector<std::string>& list) {
     std::vector<std::string> paths;
     paths.reserve(list.size());
-    for (const std::string& line : list)
-        paths.push_back(base + "/" + line);
+    for (const std::string& line : list) {
+        std::string path = base;
+        path += '/';
+        path += line;
+        paths.push_back(std::move(path));
+    }
     return paths;
 }
 
@@ -189,6 +194,8 @@ int Restore(BenchSession& session, const std::string& keptFile, const std::strin
     while (keeper.OfferedCount() == 0)
         BenchSession::ProcessEvents();
     std::printf("seconds %.6f\n", SecondsOf([&] { session.Dialog().OnRestoreList(); }));
+    // The list brought back is saved within a second: its peak counts too.
+    keeper.SaveNow();
     return std::stoi(lines);
 }
 
@@ -249,7 +256,8 @@ int main(int argc, char** argv) {
         BenchSession session(argc, argv);
         int expected = Run(session, args);
         int entries = session.ListCount();
-        std::printf("entries %d\npeak_mb %.1f\n", entries, Bench_ns::PeakMegabytes());
+        std::printf("entries %d\npeak_mb %.1f\nresident_mb %.1f\n", entries,
+                    Bench_ns::PeakMegabytes(), Bench_ns::ResidentMegabytes());
         for (const std::string& box : session.Boxes())
             std::fprintf(stderr, "message box: %s\n", box.c_str());
         if (entries != expected) {

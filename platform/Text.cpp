@@ -135,6 +135,10 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
         i += used;
     }
     out.resize(static_cast<size_t>(cursor - out.data()));
+    // Text that is not plain ASCII takes fewer units than bytes; the room left
+    // over goes, as many of these strings are kept (a list's entries).
+    if (out.capacity() - out.size() > out.size() / 8)
+        out.shrink_to_fit();
     return out;
 }
 

@@ -54,13 +54,26 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    return WriteWholeFileFrom(path, [&bytes](const PutBytes& put) { return put(bytes); });
+}
+
+bool WriteWholeFileFrom(const std::string& path,
+                        const std::function<bool(const PutBytes& put)>& make) {
     ReplacingFile file;
     if (!file.Open(path))
         return false;
     std::FILE* stream = file.OpenStream();
     if (stream == nullptr)
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    bool written = false;
+    try {
+        written = make([stream](std::string_view piece) {
+            return std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
+        });
+    } catch (...) {
+        std::fclose(stream);
+        throw;
+    }
     if (std::fclose(stream) != 0 || !written)
         return false;
     return file.Commit();

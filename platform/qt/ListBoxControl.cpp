@@ -1,5 +1,6 @@
 #include "platform/qt/ListBoxControl.h"
 
+#include "platform/SortedRows.h"
 #include "platform/qt/QtText.h"
 
 #include <QAbstractListModel>
@@ -180,210 +181,7 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEnt
     return order;
 }
 
-// One entry: its text, held by the entry itself (ownText) or by its value (a
-// lent text), and its value.
-struct Row {
-    std::u16string_view text;
-    std::unique_ptr<ListBoxControl::Value> value;
-    // The text of an entry added by AddString; null where the value holds it.
-    // Held on the heap, so the view of it stays valid wherever the row moves.
-    std::unique_ptr<const std::u16string> ownText;
-};
-
-// The entries in list order: ordered by their folded text, equal texts in the
-// order they came in. Kept in blocks of at most kBlockSize rows, with the index
-// each block starts at: an entry added alone moves the rows of one block and
-// renumbers the blocks, a sorted batch is merged in one pass, and an entry costs
-// its row alone, with no node of its own to allocate and chase.
-class SortedRows {
-public:
-    std::size_t Size() const { return size_; }
-
-    const Row& At(std::size_t index) const {
-        const std::size_t block = BlockOf(index);
-        return blocks_[block][index - starts_[block]];
-    }
-    Row& At(std::size_t index) {
-        const std::size_t block = BlockOf(index);
-        return blocks_[block][index - starts_[block]];
-    }
-
-    // The index an entry with this text takes: after every entry whose key is
-    // not greater.
-    std::size_t UpperBound(std::u16string_view text) const {
-        auto block = std::partition_point(blocks_.begin(), blocks_.end(),
-                                          [text](const std::vector<Row>& rows) {
-                                              return CompareKeys(rows.back().text, text) <= 0;
-                                          });
-        if (block == blocks_.end())
-            return size_;
-        auto row = std::partition_point(block->begin(), block->end(), [text](const Row& present) {
-            return CompareKeys(present.text, text) <= 0;
-        });
-        const auto number = static_cast<std::size_t>(block - blocks_.begin());
-        return starts_[number] + static_cast<std::size_t>(row - block->begin());
-    }
-
-    // Adds one row at its place and returns its index. Nothing changes when
-    // memory runs out.
-    std::size_t Insert(Row row) {
-        const std::size_t index = UpperBound(row.text);
-        if (blocks_.empty()) {
-            Blocks first = MakeBlocks(1);
-            starts_.reserve(1);
-            blocks_ = std::move(first);
-            starts_.push_back(0);
-        }
-        std::size_t block = BlockOf(std::min(index, size_ - (size_ > 0 ? 1 : 0)));
-        if (blocks_[block].size() == kBlockSize) {
-            Split(block);
-            block = BlockOf(std::min(index, size_ - 1));
-        }
-        // A block has room for kBlockSize rows: this insert does not allocate.
-        std::vector<Row>& rows = blocks_[block];
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index - starts_[block]),
-                    std::move(row));
-        ++size_;
-        Renumber(block);
-        return index;
-    }
-
-    // Merges the rows of added in one pass: added.Size() of them, added.Text(i)
-    // the text of the i-th in key order (equal keys in the order they came)
-    // and added.Take(i) its row, taken once. Of equal keys, the rows listed
-    // already come first. Nothing changes when memory runs out.
-    template <typename Added> void Merge(Added& added) {
-        const std::size_t count = added.Size();
-        Blocks merged = MakeBlocks(size_ + count);
-        BlockWriter writer(merged);
-        std::size_t next = 0;
-        for (std::vector<Row>& rows : blocks_) {
-            for (Row& present : rows) {
-                for (; next < count && CompareKeys(added.Text(next), present.text) < 0; ++next)
-                    writer.Put(added.Take(next));
-                writer.Put(std::move(present));
-            }
-        }
-        for (; next < count; ++next)
-            writer.Put(added.Take(next));
-        Replace(std::move(merged), size_ + count);
-    }
-
-    // Removes the rows at the given ascending, distinct, in-range indexes in
-    // one pass; removed is called with each before it goes.
-    template <typename Removed>
-    void EraseSeveral(const std::vector<int>& ascending, const Removed& removed) {
-        Blocks kept = MakeBlocks(size_ - ascending.size());
-        BlockWriter writer(kept);
-        auto next = ascending.begin();
-        std::size_t index = 0;
-        for (std::vector<Row>& rows : blocks_) {
-            for (Row& row : rows) {
-                if (next != ascending.end() && static_cast<std::size_t>(*next) == index) {
-                    removed(row);
-                    ++next;
-                } else {
-                    writer.Put(std::move(row));
-                }
-                ++index;
-            }
-        }
-        Replace(std::move(kept), size_ - ascending.size());
-    }
-
-    void Erase(std::size_t index) {
-        const std::size_t block = BlockOf(index);
-        std::vector<Row>& rows = blocks_[block];
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index - starts_[block]));
-        --size_;
-        if (rows.empty()) {
-            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
-            starts_.pop_back();
-        }
-        Renumber(block);
-    }
-
-    void Clear() {
-        blocks_.clear();
-        starts_.clear();
-        size_ = 0;
-    }
-
-    template <typename Visit> void ForEach(const Visit& visit) const {
-        for (const std::vector<Row>& rows : blocks_) {
-            for (const Row& row : rows)
-                visit(row);
-        }
-    }
-
-private:
-    using Blocks = std::vector<std::vector<Row>>;
-    static constexpr std::size_t kBlockSize = 512;
-
-    // Fills blocks whose room was made beforehand, so that moving rows into
-    // them cannot fail.
-    class BlockWriter {
-    public:
-        explicit BlockWriter(Blocks& blocks) : blocks_(blocks) {}
-        void Put(Row row) {
-            if (blocks_[block_].size() == kBlockSize)
-                ++block_;
-            blocks_[block_].push_back(std::move(row));
-        }
-
-    private:
-        Blocks& blocks_;
-        std::size_t block_ = 0;
-    };
-
-    // Empty blocks, each with room for kBlockSize rows, enough for count rows.
-    static Blocks MakeBlocks(std::size_t count) {
-        Blocks blocks((count + kBlockSize - 1) / kBlockSize);
-        for (std::vector<Row>& rows : blocks)
-            rows.reserve(kBlockSize);
-        return blocks;
-    }
-
-    // Moves the upper half of a full block into a new block after it.
-    void Split(std::size_t block) {
-        // Room first, so that a failure leaves the blocks as they were.
-        std::vector<Row> upper;
-        upper.reserve(kBlockSize);
-        blocks_.reserve(blocks_.size() + 1);
-        starts_.reserve(starts_.size() + 1);
-        std::vector<Row>& full = blocks_[block];
-        upper.assign(std::make_move_iterator(full.begin() + kBlockSize / 2),
-                     std::make_move_iterator(full.end()));
-        full.resize(kBlockSize / 2);
-        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
-        starts_.push_back(0);
-        Renumber(block);
-    }
-
-    void Replace(Blocks blocks, std::size_t size) {
-        std::vector<std::size_t> starts(blocks.size());
-        blocks_ = std::move(blocks);
-        starts_ = std::move(starts);
-        size_ = size;
-        Renumber(0);
-    }
-
-    std::size_t BlockOf(std::size_t index) const {
-        return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) -
-                                        starts_.begin()) -
-               1;
-    }
-
-    // The start of every block from block on (starts_ has one per block).
-    void Renumber(std::size_t block) {
-        for (std::size_t at = block; at < blocks_.size(); ++at)
-            starts_[at] = at == 0 ? 0 : starts_[at - 1] + blocks_[at - 1].size();
-    }
-
-    Blocks blocks_;
-    std::vector<std::size_t> starts_;
-    std::size_t size_ = 0;
-};
+using Row = SortedRows::Row;
 
 // New entries in key order, as SortedRows::Merge takes them: each entry's row
 // is made where the merge writes it, with no list of rows in between.
@@ -395,7 +193,7 @@ struct SortedEntries {
     std::u16string_view Text(std::size_t at) const { return entries[order[at]].text; }
     Row Take(std::size_t at) {
         ListBoxControl::LentEntry& entry = entries[order[at]];
-        return Row{entry.text, std::move(entry.value), nullptr};
+        return Row{entry.text, std::move(entry.value)};
     }
 };
 
@@ -448,21 +246,6 @@ public:
 
     int Count() const { return static_cast<int>(rows_.Size()); }
 
-    int Add(const std::u16string& text) {
-        if (Count() == INT_MAX)
-            return -1;
-        try {
-            auto ownText = std::make_unique<const std::u16string>(text);
-            std::u16string_view view = *ownText;
-            const auto index = static_cast<int>(rows_.Insert({view, nullptr, std::move(ownText)}));
-            NoteWidth(text);
-            NoteAdded(index, 1);
-            return index;
-        } catch (const std::bad_alloc&) {
-            return -1;
-        }
-    }
-
     // Sorts the new entries and merges them in one pass: cheaper than finding
     // each one's place, the more so the more there are.
     bool AddLent(std::vector<LentEntry> entries) {
@@ -485,7 +268,7 @@ public:
         return true;
     }
 
-    template <typename Visit> void ForEach(const Visit& visit) const { rows_.ForEach(visit); }
+    void ForEach(const std::function<void(const Row& row)>& visit) const { rows_.ForEach(visit); }
 
     const Row* At(int index) const {
         if (index < 0 || index >= Count())
@@ -612,7 +395,7 @@ private:
     }
 
     const ListBoxControl& control_;
-    SortedRows rows_;
+    SortedRows rows_{CompareKeys};
     int published_ = 0;
     // Additions the view has not been told of; more than INT_MAX cannot be
     // listed, so an int holds them.
@@ -664,13 +447,6 @@ ListBoxControl::~ListBoxControl() {
     setModel(nullptr);
 }
 
-int ListBoxControl::AddString(const std::u16string& text) {
-    const int index = model_->Add(text);
-    if (index >= 0)
-        emit EntriesChanged();
-    return index;
-}
-
 int ListBoxControl::GetCount() const {
     return model_->Count();
 }
@@ -680,31 +456,12 @@ std::u16string ListBoxControl::GetText(int index) const {
     return row != nullptr ? std::u16string(row->text) : std::u16string();
 }
 
-void ListBoxControl::ForEachText(
-    const std::function<void(const std::u16string& text)>& visit) const {
-    model_->ForEach([&visit](const Row& row) { visit(std::u16string(row.text)); });
-}
-
-void ListBoxControl::ForEachTextView(
-    const std::function<void(std::u16string_view text)>& visit) const {
-    model_->ForEach([&visit](const Row& row) { visit(row.text); });
-}
-
 std::vector<int> ListBoxControl::SelectedIndexes() const {
     std::vector<int> indexes;
     for (const QModelIndex& selected : selectionModel()->selectedRows())
         indexes.push_back(selected.row());
     std::sort(indexes.begin(), indexes.end());
     return indexes;
-}
-
-bool ListBoxControl::SetItemData(int index, std::unique_ptr<Value> value) {
-    Row* row = model_->At(index);
-    // An entry whose value holds its text would lose the text with the value.
-    if (row == nullptr || row->ownText == nullptr)
-        return false;
-    row->value = std::move(value);
-    return true;
 }
 
 bool ListBoxControl::AddLentEntries(std::vector<LentEntry> entries) {

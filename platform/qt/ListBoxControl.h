@@ -2,11 +2,12 @@
 // The sorted list box: entries ordered case-insensitively by display text,
 // entries with equal text in the order they were added, each carrying a value
 // the list owns. A model/view list with uniform rows, so it holds 100,000
-// entries and scrolls smoothly. An entry added alone finds its place by
-// binary search and moves the entries of one block of at most 512; entries
-// added together are sorted once and merged in one pass. The view is told once
-// per batch of additions, not once per entry.
+// entries and scrolls smoothly. Entries are added in batches, as a drop or a
+// loaded list brings them: a batch is sorted once and merged into the rows
+// (SortedRows) in one pass. The view is told once per batch of additions, not
+// once per entry.
 #include "platform/EntryState.h"
+#include "platform/SortedRows.h"
 
 #include <QIcon>
 #include <QListView>
@@ -24,10 +25,7 @@ class ListBoxControl : public QListView {
 public:
     // What an entry may carry besides its text. The list owns it: removing the
     // entry, emptying the list and the control going away release it.
-    class Value {
-    public:
-        virtual ~Value() = default;
-    };
+    using Value = SortedRows::Value;
 
     // An entry whose text lives in its value: the list keeps no copy of it, so
     // an entry costs little more than its value. The text must stay unchanged
@@ -43,12 +41,6 @@ public:
     int GetCount() const;
     // Text of entry index; empty for an index out of range.
     std::u16string GetText(int index) const;
-    // Each entry's text in list order, in one walk: cheaper than GetText for
-    // every index, which looks each one up in the sorted tree.
-    void ForEachText(const std::function<void(const std::u16string& text)>& visit) const;
-    // The same walk without a copy of each text; a view is valid during its
-    // call only.
-    void ForEachTextView(const std::function<void(std::u16string_view text)>& visit) const;
     // The indexes of the selected entries, in ascending order.
     std::vector<int> SelectedIndexes() const;
 
@@ -57,19 +49,12 @@ signals:
     void EntriesChanged();
 
 protected:
-    // Adds a text at its sorted place and returns the index it received, or -1
-    // when the entry cannot be added. Virtual, like SetItemData, so that a
-    // control that refuses entries can stand in for one out of memory.
-    virtual int AddString(const std::u16string& text);
-    // Gives entry index its value, releasing the one it had; false (and the
-    // value released) for an index out of range.
-    virtual bool SetItemData(int index, std::unique_ptr<Value> value);
-
     // Adds entries at their sorted places; entries with equal texts come after
     // those listed already, in the order given. The view is told once. False,
     // with the list as before and the values released, when they cannot all be
-    // added. Such an entry keeps its value: SetItemData refuses it.
-    bool AddLentEntries(std::vector<LentEntry> entries);
+    // added. Virtual, so that a control that refuses entries can stand in for
+    // one out of memory.
+    virtual bool AddLentEntries(std::vector<LentEntry> entries);
     // Null for an index out of range or an entry without a value.
     const Value* ItemValue(int index) const;
     // Each entry's text and value (null where it has none) in list order, in

@@ -1,4 +1,5 @@
 #include "CTL/FileListBox.h"
+#include "support/ListEntries.h"
 #include "support/RaisedBy.h"
 
 #include "platform/qt/Dialog.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,8 +37,8 @@ TEST(FileListBoxTest, FullPathFollowsItsDisplayTextAfterSorting) {
     };
     FileListBox_cl list;
     for (const Entry& entry : entries)
-        list.AddItem(String_cl(std::u16string(entry.display)),
-                     String_cl(std::u16string(entry.fullPath)));
+        TestSupport::AddEntry(list, String_cl(std::u16string(entry.display)),
+                              String_cl(std::u16string(entry.fullPath)));
     ASSERT_EQ(list.GetCount(), 5);
     EXPECT_EQ(list.GetText(0), String_cl(u""));
     EXPECT_EQ(list.GetText(1), String_cl(u"/other/b.txt"));
@@ -62,9 +64,9 @@ TEST(FileListBoxTest, EachEntryKeepsItsOriginThroughSortingAndClear) {
     };
     FileListBox_cl list;
     for (const auto& entry : entries)
-        list.AddItem(String_cl(std::u16string(entry.display)),
-                     String_cl(std::u16string(entry.display)), entry.origin);
-    list.AddItem(String_cl(u"0"), String_cl(u"/0")); // dropped unless said otherwise
+        TestSupport::AddEntry(list, String_cl(std::u16string(entry.display)),
+                              String_cl(std::u16string(entry.display)), entry.origin);
+    TestSupport::AddEntry(list, String_cl(u"0"), String_cl(u"/0")); // dropped unless said otherwise
     ASSERT_EQ(list.GetCount(), 4);
     EXPECT_EQ(list.GetOrigin(0), CTL_ns::EntryOrigin::Drop);
     for (int index = 1; index < list.GetCount(); ++index) {
@@ -78,14 +80,14 @@ TEST(FileListBoxTest, EachEntryKeepsItsOriginThroughSortingAndClear) {
     EXPECT_EQ(list.GetOrigin(1), CTL_ns::EntryOrigin::Drop) << "a sorts after 0";
     EXPECT_TRUE(RaisedBy([&] { list.GetOrigin(4); }).has_value());
     list.Clear();
-    list.AddItem(String_cl(u"c"), String_cl(u"c"));
+    TestSupport::AddEntry(list, String_cl(u"c"), String_cl(u"c"));
     EXPECT_EQ(list.GetOrigin(0), CTL_ns::EntryOrigin::Drop) << "nothing carried over a Clear";
 }
 
 TEST(FileListBoxTest, SameFileTwiceGivesTwoEntriesWithTheirOwnPaths) {
     FileListBox_cl list;
-    list.AddItem(String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
-    list.AddItem(String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
+    TestSupport::AddEntry(list, String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
+    TestSupport::AddEntry(list, String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_NE(list.GetItemData(0), list.GetItemData(1));
     EXPECT_NE(&list.GetFullPath(0), &list.GetFullPath(1));
@@ -110,7 +112,7 @@ TEST(FileListBoxTest, ItemsAddedTogetherShowTheEndOfTheirPaths) {
         {u"/x", 5, CTL_ns::EntryOrigin::Drop, u""}, // beyond the end: nothing shown
     };
     FileListBox_cl list;
-    list.AddItem(String_cl(u"a.txt"), String_cl(u"/listed/a.txt"));
+    TestSupport::AddEntry(list, String_cl(u"a.txt"), String_cl(u"/listed/a.txt"));
     std::vector<FileListBox_cl::NewItem> added;
     for (const Item& item : items)
         added.push_back({String_cl(std::u16string(item.fullPath)), item.displayFrom, item.origin});
@@ -135,18 +137,18 @@ TEST(FileListBoxTest, ClearEmptiesTheList) {
     list.Clear(); // on an empty list: nothing happens, nothing is raised
     EXPECT_EQ(list.GetCount(), 0);
     for (int i = 0; i < 50; ++i)
-        list.AddItem(String_cl(i), String_cl(u"/d/") + String_cl(i));
+        TestSupport::AddEntry(list, String_cl(i), String_cl(u"/d/") + String_cl(i));
     list.Clear();
     EXPECT_EQ(list.GetCount(), 0);
     QApplication::processEvents();
     EXPECT_EQ(list.model()->rowCount(), 0);
-    list.AddItem(String_cl(u"x"), String_cl(u"/d/x"));
+    TestSupport::AddEntry(list, String_cl(u"x"), String_cl(u"/d/x"));
     EXPECT_EQ(list.GetFullPath(0), String_cl(u"/d/x"));
 }
 
 TEST(FileListBoxTest, RangeErrorsAreTheListBoxes) {
     FileListBox_cl list;
-    list.AddItem(String_cl(u"a"), String_cl(u"/a"));
+    TestSupport::AddEntry(list, String_cl(u"a"), String_cl(u"/a"));
     for (int index : {-1, 1}) {
         auto error = RaisedBy([&] { list.GetItemData(index); });
         ASSERT_TRUE(error.has_value()) << index;
@@ -158,49 +160,43 @@ TEST(FileListBoxTest, RangeErrorsAreTheListBoxes) {
     EXPECT_EQ(list.ClassName(), String_cl(u"FileListBox_cl"));
 }
 
-// A control that refuses entries or their values, as one out of memory does.
+// A control that refuses entries, as one out of memory does.
 class RefusingList : public FileListBox_cl {
 public:
-    bool refuseText = false;
-    bool refuseValue = false;
+    bool refuse = false;
 
-    int AddString(const std::u16string& text) override {
-        return refuseText ? -1 : FileListBox_cl::AddString(text);
-    }
-    bool SetItemData(int index, std::unique_ptr<Value> value) override {
-        return refuseValue ? false : FileListBox_cl::SetItemData(index, std::move(value));
+    bool AddLentEntries(std::vector<LentEntry> entries) override {
+        return refuse ? false : FileListBox_cl::AddLentEntries(std::move(entries));
     }
 };
 
-TEST(FileListBoxTest, RefusedTextRaisesCode1AndAddsNothing) {
+TEST(FileListBoxTest, RefusedEntriesRaiseCode1AndAddNothing) {
     RefusingList list;
-    list.AddItem(String_cl(u"kept"), String_cl(u"/kept"));
-    list.refuseText = true;
-    auto error = RaisedBy([&] { list.AddItem(String_cl(u"a"), String_cl(u"/a")); });
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->GetMessage(), String_cl(u"为列表控件新增项失败。"));
-    EXPECT_EQ(error->GetClassName(), String_cl(u"FileListBox_cl"));
-    EXPECT_NE(error->GetFile().Find(String_cl(u"FileListBox.cpp")), -1);
-    EXPECT_EQ(list.GetCount(), 1);
-}
-
-TEST(FileListBoxTest, RefusedValueRaisesCode2AndTakesTheEntryBack) {
-    RefusingList list;
-    list.AddItem(String_cl(u"b"), String_cl(u"/b"));
-    list.refuseValue = true;
-    auto error = RaisedBy([&] { list.AddItem(String_cl(u"a"), String_cl(u"/a")); });
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->GetMessage(), String_cl(u"设置列表控件的项的数据失败。"));
-    EXPECT_EQ(error->GetClassName(), String_cl(u"FileListBox_cl"));
-    ASSERT_EQ(list.GetCount(), 1);
-    EXPECT_EQ(list.GetFullPath(0), String_cl(u"/b"));
+    TestSupport::AddEntry(list, String_cl(u"kept"), String_cl(u"/kept"));
+    list.refuse = true;
+    const std::vector<std::pair<const char*, std::function<void()>>> adds = {
+        {"one entry", [&] { TestSupport::AddEntry(list, String_cl(u"a"), String_cl(u"/a")); }},
+        {"entries together",
+         [&] {
+             list.AddItems({{String_cl(u"/b"), 1}, {String_cl(u"/c"), 0}});
+         }},
+    };
+    for (const auto& [name, add] : adds) {
+        auto error = RaisedBy(add);
+        ASSERT_TRUE(error.has_value()) << name;
+        EXPECT_EQ(error->GetMessage(), String_cl(u"为列表控件新增项失败。")) << name;
+        EXPECT_EQ(error->GetClassName(), String_cl(u"FileListBox_cl")) << name;
+        EXPECT_NE(error->GetFile().Find(String_cl(u"FileListBox.cpp")), -1) << name;
+        ASSERT_EQ(list.GetCount(), 1) << name;
+        EXPECT_EQ(list.GetFullPath(0), String_cl(u"/kept")) << name;
+    }
 }
 
 TEST(FileListBoxTest, EachEntryKnowsWhereItCameFrom) {
     FileListBox_cl list;
-    list.AddItem(String_cl(u"b"), String_cl(u"b"), CTL_ns::EntryOrigin::PathList);
-    list.AddItem(String_cl(u"a"), String_cl(u"/d/a"));
-    list.AddItem(String_cl(u"c"), String_cl(u"/d/c"), CTL_ns::EntryOrigin::Drop);
+    TestSupport::AddEntry(list, String_cl(u"b"), String_cl(u"b"), CTL_ns::EntryOrigin::PathList);
+    TestSupport::AddEntry(list, String_cl(u"a"), String_cl(u"/d/a"));
+    TestSupport::AddEntry(list, String_cl(u"c"), String_cl(u"/d/c"), CTL_ns::EntryOrigin::Drop);
     EXPECT_EQ(list.GetOrigin(0), CTL_ns::EntryOrigin::Drop);
     EXPECT_EQ(list.GetOrigin(1), CTL_ns::EntryOrigin::PathList);
     EXPECT_EQ(list.GetOrigin(2), CTL_ns::EntryOrigin::Drop);
@@ -224,9 +220,9 @@ TEST(FileListBoxTest, DeletedEntriesTakeTheirPathsWithThem) {
     for (const DeleteCase& c : cases) {
         FileListBox_cl list;
         for (const char16_t* name : {u"c", u"a", u"b"})
-            list.AddItem(String_cl(std::u16string(name)),
-                         String_cl(u"/d/") + String_cl(std::u16string(name)) +
-                             String_cl(u"-long-enough-path-to-own-a-buffer"));
+            TestSupport::AddEntry(list, String_cl(std::u16string(name)),
+                                  String_cl(u"/d/") + String_cl(std::u16string(name)) +
+                                      String_cl(u"-long-enough-path-to-own-a-buffer"));
         list.DeleteItems(c.deleted);
         std::vector<std::u16string> left;
         for (int index = 0; index < list.GetCount(); ++index)
@@ -240,8 +236,9 @@ TEST(FileListBoxTest, DeletedEntriesTakeTheirPathsWithThem) {
 TEST(FileListBoxTest, DestroyedListFreesItsPaths) {
     auto* list = new FileListBox_cl;
     for (int i = 0; i < 20; ++i)
-        list->AddItem(String_cl(i),
-                      String_cl(u"/home/u/a-long-enough-path-to-own-a-buffer/") + String_cl(i));
+        TestSupport::AddEntry(*list, String_cl(i),
+                              String_cl(u"/home/u/a-long-enough-path-to-own-a-buffer/") +
+                                  String_cl(i));
     delete list;
 }
 
@@ -267,8 +264,9 @@ TEST(FileListBoxTest, ListInADestroyedDialogFreesItsPaths) {
     ASSERT_NE(dialog->files, nullptr);
     ASSERT_EQ(dialog->GetControl(1000), dialog->files);
     for (int i = 0; i < 20; ++i)
-        dialog->files->AddItem(
-            String_cl(i), String_cl(u"/home/u/a-long-enough-path-to-own-a-buffer/") + String_cl(i));
+        TestSupport::AddEntry(*dialog->files, String_cl(i),
+                              String_cl(u"/home/u/a-long-enough-path-to-own-a-buffer/") +
+                                  String_cl(i));
     delete dialog;
 }
 

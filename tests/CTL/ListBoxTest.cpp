@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,20 +18,24 @@ using CTL_ns::ListBox_cl;
 
 using TestSupport::RaisedBy;
 
-// A list whose entries carry a number, attached as a subclass would.
+// A list whose entries carry a number and their text, added as a subclass
+// adds them.
 class NumberList : public ListBox_cl {
 public:
     struct Number : Value {
-        explicit Number(int n) : number(n) {}
+        Number(const char16_t* shown, int n) : text(shown), number(n) {}
+        std::u16string text;
         int number;
     };
-    int AddNumbered(const char16_t* text, int number) {
-        int index = AddString(text);
-        SetItemData(index, std::make_unique<Number>(number));
-        return index;
+    void AddNumbered(const char16_t* text, int number) {
+        auto value = std::make_unique<Number>(text, number);
+        const std::u16string_view shown = value->text;
+        std::vector<LentEntry> entries;
+        entries.push_back({shown, std::move(value)});
+        ASSERT_TRUE(AddLentEntries(std::move(entries)));
     }
+    void AddString(const char16_t* text) { AddNumbered(text, 0); }
     int NumberAt(int index) const { return static_cast<const Number*>(GetItemData(index))->number; }
-    using ListBox_cl::AddString;
 };
 
 void ExpectBadIndex(const std::optional<SysError_cl>& error, const std::string& what) {

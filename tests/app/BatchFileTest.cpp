@@ -5,6 +5,7 @@
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 #include "support/FileSizeLimit.h"
+#include "support/ListEntries.h"
 
 #include <QComboBox>
 
@@ -32,7 +33,7 @@ protected:
     }
 
     void Add(const std::u16string& display) {
-        dialog->FileList().AddItem(String_cl(display), String_cl(display));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(display), String_cl(display));
         dialog->EnableControls();
     }
 
@@ -302,7 +303,8 @@ TEST_F(BatchFileTest, FolderEntryIsOneWholeTreeCopy) {
     TestSupport::TempFolder::WriteAt(data + "/z.txt", "z");
     SetBaseDirectory(data);
     for (const char* path : {"/a/100%", "/top", "/z.txt"})
-        dialog->FileList().AddItem(String_cl(U16(path)), String_cl(U16(data + path)));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(U16(path)),
+                              String_cl(U16(data + path)));
     dialog->EnableControls();
     EXPECT_EQ(MakeBatch(), "md \"Out\"\r\n"
                            "md \"Out\\a\"\r\n"
@@ -343,7 +345,8 @@ TEST_F(BatchFileTest, CommandInterpreterReplaysAFolderEntryAsCopyDoes) {
     fs::create_directories(data + "/a/proj/empty");
     SetBaseDirectory(data);
     for (const char* path : {"/a/proj", "/z.txt"})
-        dialog->FileList().AddItem(String_cl(U16(path)), String_cl(U16(data + path)));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(U16(path)),
+                              String_cl(U16(data + path)));
     dialog->EnableControls();
     batch = data + "/replay.bat";
     MakeBatch();

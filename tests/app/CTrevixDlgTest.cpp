@@ -13,6 +13,7 @@
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/ListEntries.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,7 +66,7 @@ TEST_F(CTrevixDlgTest, ListCommandsFollowTheListCount) {
     for (int id : kAlwaysEnabled)
         EXPECT_TRUE(Enabled(id)) << "control " << id;
 
-    dialog->FileList().AddItem(String_cl(u"a.txt"), String_cl(u"/x/a.txt"));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(u"a.txt"), String_cl(u"/x/a.txt"));
     dialog->EnableControls();
     for (int id : kListCommands)
         EXPECT_TRUE(Enabled(id)) << "button " << id << " with one entry";
@@ -136,7 +137,7 @@ TEST_F(CTrevixDlgTest, EnterOnAFocusedButtonClicksIt) {
 TEST_F(CTrevixDlgTest, SystemErrorInAFrameIsLoggedAndAnnounced) {
     std::string log = Base_ns::ErrorLog::PrimaryPath();
     auto sizeBefore = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
-    dialog->FileList().AddItem(String_cl(u"a"), String_cl(u"a"));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(u"a"), String_cl(u"a"));
     dialog->DisableControls();
     dialog->RunCommand([] {
         Container_ns::List_tl<String_cl>::Identifier_cl empty;
@@ -178,7 +179,7 @@ TEST_F(CTrevixDlgTest, AnyExceptionInAFrameIsLoggedAndAnnounced) {
         {"not a standard exception", [] { throw 42; }, u"信息:    命令因未知的异常而中止。"},
     };
     std::string log = Base_ns::ErrorLog::PrimaryPath();
-    dialog->FileList().AddItem(String_cl(u"a"), String_cl(u"a"));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(u"a"), String_cl(u"a"));
     for (const ForeignFailureCase& c : cases) {
         size_t shown = boxes.Boxes().size();
         auto sizeBefore = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
@@ -258,8 +259,8 @@ TEST_F(CTrevixDlgTest, RendersWithAList) {
     dialog->SetControlText(kBaseDirectoryBox, u"/home/user/项目");
     for (const char16_t* path : {u"/文档/说明.txt", u"/src/main.cpp", u"/src/ui/窗口.cpp",
                                  u"/src/ui/窗口.h", u"/图片/标志.png", u"/README.md"})
-        dialog->FileList().AddItem(String_cl(path, 64),
-                                   String_cl(u"/home/user/项目") + String_cl(path, 64));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(path, 64),
+                              String_cl(u"/home/user/项目") + String_cl(path, 64));
     dialog->EnableControls();
     dialog->show();
     ProcessEvents();

@@ -7,6 +7,7 @@
 #include "app/ListKeeper.h"
 #include "app/ListStatusLine.h"
 #include "res/Resource.h"
+#include "support/ListEntries.h"
 
 #include <QDeadlineTimer>
 #include <QPushButton>
@@ -64,10 +65,10 @@ protected:
         SetBaseDirectory(work / "base/");
         ASSERT_TRUE(Drop({work / "base/a.txt", work / "base/sub/b.txt", work / "elsewhere/c.txt",
                           work / "base/odd\nname\\.txt"}));
-        dialog->FileList().AddItem(String_cl(u"\\loaded\\entry.txt"),
-                                   String_cl(u"\\loaded\\entry.txt"),
-                                   CTL_ns::EntryOrigin::PathList);
-        dialog->FileList().AddItem(String_cl(u"shown"), String_cl(U16(work / "base/a.txt")));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(u"\\loaded\\entry.txt"),
+                              String_cl(u"\\loaded\\entry.txt"), CTL_ns::EntryOrigin::PathList);
+        TestSupport::AddEntry(dialog->FileList(), String_cl(u"shown"),
+                              String_cl(U16(work / "base/a.txt")));
         ProcessEvents();
     }
 };

@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 
 #include "platform/qt/QtText.h"
+#include "support/ListEntries.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -142,9 +143,9 @@ TEST_P(LanguageTest, RendersWithAList) {
     dialog->SetControlText(kBaseDirectoryBox, u"/home/user/项目");
     for (const char16_t* path : {u"/文档/说明.txt", u"/src/main.cpp", u"/src/ui/窗口.cpp",
                                  u"/src/ui/窗口.h", u"/图片/标志.png", u"/README.md"})
-        dialog->FileList().AddItem(Base_ns::String_cl(path, 64),
-                                   Base_ns::String_cl(u"/home/user/项目") +
-                                       Base_ns::String_cl(path, 64));
+        TestSupport::AddEntry(dialog->FileList(), Base_ns::String_cl(path, 64),
+                              Base_ns::String_cl(u"/home/user/项目") +
+                                  Base_ns::String_cl(path, 64));
     dialog->EnableControls();
     dialog->show();
     ProcessEvents();

@@ -40,6 +40,13 @@ SavedList NumberedList(std::size_t count) {
     return list;
 }
 
+// The bytes of list's file, as the window hands them to its keeper.
+App_ns::SavedListBytes Pieces(const SavedList& list) {
+    return [bytes = App_ns::EncodeSavedList(list)](const Platform_ns::PutBytes& put) {
+        return put(bytes);
+    };
+}
+
 void WaitFor(const std::function<bool()>& done) {
     // A hang guard, not a measure of speed.
     QDeadlineTimer guard(30000);
@@ -82,7 +89,7 @@ TEST(ListKeeperTest, AKilledWriterLeavesAWholeList) {
 TEST(ListKeeperTest, AChangeIsSavedWithinASecond) {
     TestSupport::TempFolder folder;
     SavedList now = NumberedList(3);
-    ListKeeper keeper(folder.Path().string(), "x11-_5", [&now] { return now; });
+    ListKeeper keeper(folder.Path().string(), "x11-_5", [&now] { return Pieces(now); });
     keeper.Start();
     keeper.NoteChanged();
     const QDeadlineTimer second(1000);
@@ -100,10 +107,10 @@ TEST(ListKeeperTest, TwoWindowsNeverShareAFile) {
     TestSupport::TempFolder folder;
     SavedList firstList = NumberedList(2);
     SavedList secondList = NumberedList(5);
-    auto first =
-        std::make_unique<ListKeeper>(folder.Path().string(), "x11-_0", [&] { return firstList; });
-    ListKeeper second(folder.Path().string(), "x11-_0", [&] { return secondList; });
-    ListKeeper otherDisplay(folder.Path().string(), "x11-_1", [] { return SavedList(); });
+    auto first = std::make_unique<ListKeeper>(folder.Path().string(), "x11-_0",
+                                              [&] { return Pieces(firstList); });
+    ListKeeper second(folder.Path().string(), "x11-_0", [&] { return Pieces(secondList); });
+    ListKeeper otherDisplay(folder.Path().string(), "x11-_1", [] { return Pieces(SavedList()); });
     ASSERT_FALSE(first->ListPath().empty());
     EXPECT_NE(first->ListPath(), second.ListPath());
     EXPECT_NE(first->ListPath(), otherDisplay.ListPath());
@@ -118,7 +125,7 @@ TEST(ListKeeperTest, TwoWindowsNeverShareAFile) {
     // Once the first window is gone its file is free for the next one.
     const std::string firstPath = first->ListPath();
     first.reset();
-    ListKeeper third(folder.Path().string(), "x11-_0", [] { return SavedList(); });
+    ListKeeper third(folder.Path().string(), "x11-_0", [] { return Pieces(SavedList()); });
     EXPECT_EQ(third.ListPath(), firstPath);
 }
 
@@ -128,27 +135,29 @@ TEST(ListKeeperTest, TheLastListIsOfferedAndABrokenOneSetAside) {
     TestSupport::TempFolder folder;
     {
         SavedList last = NumberedList(4);
-        ListKeeper run(folder.Path().string(), "none", [&] { return last; });
+        ListKeeper run(folder.Path().string(), "none", [&] { return Pieces(last); });
         run.SaveNow();
     }
     {
-        ListKeeper next(folder.Path().string(), "none", [] { return SavedList(); });
+        ListKeeper next(folder.Path().string(), "none", [] { return Pieces(SavedList()); });
         next.Start();
         WaitFor([&] { return next.OfferedCount() > 0; });
         EXPECT_EQ(next.OfferedCount(), 4u);
         SavedList offered;
-        ASSERT_TRUE(next.TakeOffered(offered));
+        ASSERT_TRUE(next.TakeOffered(
+            {[&offered](std::size_t, std::u16string base) { offered.baseFolder = std::move(base); },
+             [&offered](SavedEntry& entry) { offered.entries.push_back(std::move(entry)); }}));
         EXPECT_EQ(offered, NumberedList(4));
         EXPECT_EQ(next.OfferedCount(), 0u);
     }
     for (const char* broken : {"Plovane list 1\nentries 2\nbase 0:\n", "garbage"}) {
         std::filesystem::path offer;
         {
-            ListKeeper run(folder.Path().string(), "none", [] { return SavedList(); });
+            ListKeeper run(folder.Path().string(), "none", [] { return Pieces(SavedList()); });
             offer = run.OfferPath();
         }
         TestSupport::TempFolder::WriteAt(offer.string(), broken);
-        ListKeeper next(folder.Path().string(), "none", [] { return SavedList(); });
+        ListKeeper next(folder.Path().string(), "none", [] { return Pieces(SavedList()); });
         int changes = 0;
         QObject::connect(&next, &ListKeeper::OfferChanged, [&changes] { ++changes; });
         next.Start();

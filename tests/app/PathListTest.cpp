@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 #include "support/FileSizeLimit.h"
+#include "support/ListEntries.h"
 #include "support/ScopedVariable.h"
 #include "support/ScratchDisk.h"
 
@@ -58,7 +59,7 @@ protected:
     }
 
     void Add(const std::u16string& display, const std::u16string& fullPath) {
-        dialog->FileList().AddItem(String_cl(display), String_cl(fullPath));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(display), String_cl(fullPath));
         dialog->EnableControls();
     }
 

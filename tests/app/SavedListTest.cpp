@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,52 @@ TEST(SavedListTest, BytesThatAreNotAListAreRefused) {
         std::size_t count = 0;
         EXPECT_FALSE(DecodeSavedList(c.bytes, read)) << c.name;
         EXPECT_FALSE(App_ns::CheckSavedList(c.bytes, count)) << c.name;
+    }
+}
+
+// The list read from a source that hands its bytes over pieceSize at a time;
+// false when the reader refuses them. A failure of the source after failAfter
+// bytes, where that is not npos.
+bool ReadInPieces(const std::string& bytes, std::size_t pieceSize, SavedList& list,
+                  std::size_t failAfter = std::string::npos) {
+    std::size_t at = 0;
+    const App_ns::SavedListSource source = [&](char* buffer, std::size_t room) -> long {
+        if (at >= failAfter)
+            return -1;
+        const std::size_t count = std::min({room, pieceSize, bytes.size() - at});
+        bytes.copy(buffer, count, at);
+        at += count;
+        return static_cast<long>(count);
+    };
+    const App_ns::SavedListSink sink{
+        [&list](std::size_t count, std::u16string base) {
+            list.baseFolder = std::move(base);
+            list.entries.reserve(count);
+        },
+        [&list](SavedEntry& entry) { list.entries.push_back(std::move(entry)); }};
+    return App_ns::ReadSavedList(source, bytes.size(), sink);
+}
+
+// A file is read a piece at a time: a field or a number split between pieces
+// comes back whole.
+TEST(SavedListTest, EveryListComesBackFromAFileReadInPieces) {
+    for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        for (const ListCase& c : kLists) {
+            SavedList read;
+            ASSERT_TRUE(ReadInPieces(EncodeSavedList(c.list), pieceSize, read))
+                << c.name << ", pieces of " << pieceSize;
+            EXPECT_EQ(read, c.list) << c.name << ", pieces of " << pieceSize;
+        }
+    }
+}
+
+TEST(SavedListTest, AFileCutShortOrUnreadableInPiecesIsRefused) {
+    const std::string bytes = EncodeSavedList(kLists[5].list);
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        SavedList cut;
+        EXPECT_FALSE(ReadInPieces(bytes.substr(0, length), 2, cut)) << "cut at " << length;
+        SavedList unreadable;
+        EXPECT_FALSE(ReadInPieces(bytes, 2, unreadable, length)) << "failing at " << length;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/ShellScript.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/ListEntries.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -165,7 +166,7 @@ TEST_F(ShellScriptTest, TypeFollowsTheChosenFilterOrTheTypedName) {
     };
     Platform_ns::SetPickers(typed);
     SetBaseDirectory("/base");
-    dialog->FileList().AddItem(String_cl(u"\\x.txt"), String_cl(u"\\x.txt"));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(u"\\x.txt"), String_cl(u"\\x.txt"));
     dialog->EnableControls();
     for (const Case& c : cases) {
         std::string path = work / ("scripts/" + std::string(c.file));
@@ -224,8 +225,8 @@ TEST_F(ShellScriptTest, BackslashSeparatesOnlyInLoadedEntries) {
         Click(kClearButton);
         SetBaseDirectory(base.string());
         if (c.loaded) {
-            dialog->FileList().AddItem(String_cl(u"\\a\\b.txt"), String_cl(u"\\a\\b.txt"),
-                                       CTL_ns::EntryOrigin::PathList);
+            TestSupport::AddEntry(dialog->FileList(), String_cl(u"\\a\\b.txt"),
+                                  String_cl(u"\\a\\b.txt"), CTL_ns::EntryOrigin::PathList);
             dialog->EnableControls();
         } else {
             ASSERT_TRUE(Drop({(base / "a\\b.txt").string()})) << c.name;

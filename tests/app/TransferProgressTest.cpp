@@ -9,6 +9,7 @@
 #include "platform/Translation.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/ListEntries.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -72,7 +73,8 @@ protected:
     void Make(const std::string& relative, const std::string& content) {
         fs::create_directories(fs::path(data + relative).parent_path());
         std::ofstream(data + relative, std::ios::binary) << content;
-        dialog->FileList().AddItem(String_cl(U16(relative)), String_cl(U16(data + relative)));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(U16(relative)),
+                              String_cl(U16(data + relative)));
         dialog->EnableControls();
     }
 
@@ -149,7 +151,8 @@ TEST_F(TransferProgressTest, WindowCountsTheFilesBelowAFolderEntry) {
         TestSupport::TempFolder::WriteAt(data + "/dir/sub" + std::to_string(i % 2) + "/big" +
                                              std::to_string(i) + ".bin",
                                          std::string(size_t{1024} * 1024, char('a' + i)));
-    dialog->FileList().AddItem(String_cl(U16("/dir")), String_cl(U16(data + "/dir")));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(U16("/dir")),
+                          String_cl(U16(data + "/dir")));
     Make("/z.bin", std::string(size_t{1024} * 1024, 'z'));
     Seam().SetWorkers(1);
     QString countText;
@@ -222,7 +225,8 @@ TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
         names.push_back("/dir/f" + std::to_string(i) + ".txt");
         TestSupport::TempFolder::WriteAt(data + names.back(), names.back());
     }
-    dialog->FileList().AddItem(String_cl(U16("/dir")), String_cl(U16(data + "/dir")));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(U16("/dir")),
+                          String_cl(U16(data + "/dir")));
     dialog->EnableControls();
     Seam().SetWorkers(1);
     int files = 0;
@@ -381,9 +385,10 @@ TEST_F(TransferProgressTest, SummaryListsTheFirstTwentyFailures) {
     Click(kClearButton);
     for (int i = 0; i < 25; ++i) {
         std::string name = "/missing" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
-        dialog->FileList().AddItem(String_cl(U16(name)), String_cl(U16(data + name)));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(U16(name)),
+                              String_cl(U16(data + name)));
     }
-    dialog->FileList().AddItem(String_cl(u"/../x.txt"), String_cl(u"/../x.txt"));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(u"/../x.txt"), String_cl(u"/../x.txt"));
     dialog->EnableControls();
     Answer(out);
     Click(kCopyButton);

@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 
 #include "res/Resource.h"
+#include "support/ListEntries.h"
 
 #include <atomic>
 #include <chrono>
@@ -117,7 +118,8 @@ protected:
                 std::ofstream(data + name, std::ios::binary) << "content of " << name;
             }
             for (int times = c.twice.count(file) ? 2 : 1; times > 0; --times)
-                dialog->FileList().AddItem(String_cl(U16(name)), String_cl(U16(data + name)));
+                TestSupport::AddEntry(dialog->FileList(), String_cl(U16(name)),
+                                      String_cl(U16(data + name)));
         }
         dialog->EnableControls();
         SetBaseDirectory(data);
@@ -187,8 +189,8 @@ TEST_F(FailureOrderTest, FailuresAreListedInListOrder) {
     std::string data = work / "data";
     fs::create_directories(data);
     for (int file = 0; file < 6; ++file)
-        dialog->FileList().AddItem(String_cl(U16(FileName(file))),
-                                   String_cl(U16(data + FileName(file))));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(U16(FileName(file))),
+                              String_cl(U16(data + FileName(file))));
     dialog->EnableControls();
     // The first entry is held until the third has failed.
     std::atomic<bool> thirdDone{false};
@@ -226,7 +228,8 @@ TEST_F(FailureOrderTest, AFolderEntryIsSharedByTheWorkers) {
             // An existing destination folder: the move goes file by file.
             fs::create_directories(out + "/tree");
             Click(kClearButton);
-            dialog->FileList().AddItem(String_cl(U16("/tree")), String_cl(U16(data + "/tree")));
+            TestSupport::AddEntry(dialog->FileList(), String_cl(U16("/tree")),
+                                  String_cl(U16(data + "/tree")));
             dialog->EnableControls();
             dialog->Transfers().SetWorkers(workers);
             size_t shownBefore = boxes.Boxes().size();

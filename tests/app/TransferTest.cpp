@@ -7,6 +7,7 @@
 #include "app/Paths.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
+#include "support/ListEntries.h"
 
 #include <QComboBox>
 
@@ -36,8 +37,8 @@ protected:
     }
 
     void Load(const std::string& line) {
-        dialog->FileList().AddItem(String_cl(U16(line)), String_cl(U16(line)),
-                                   CTL_ns::EntryOrigin::PathList);
+        TestSupport::AddEntry(dialog->FileList(), String_cl(U16(line)), String_cl(U16(line)),
+                              CTL_ns::EntryOrigin::PathList);
         dialog->EnableControls();
     }
 

@@ -22,9 +22,9 @@ namespace {
 // the value each entry carries.
 class ListBoxControl : public Platform_ns::ListBoxControl {
 public:
-    using Platform_ns::ListBoxControl::AddString;
     using Platform_ns::ListBoxControl::DeleteString;
     using Platform_ns::ListBoxControl::DeleteStrings;
+    using Platform_ns::ListBoxControl::ForEachEntryView;
     using Platform_ns::ListBoxControl::ResetContent;
 
     // Counts the numbers alive, so that a test can see them released.
@@ -62,10 +62,21 @@ public:
         return AddLentEntries(std::move(entries));
     }
 
-    using Platform_ns::ListBoxControl::SetItemData;
-    bool SetItemData(int index, std::uintptr_t number, int* alive = nullptr) {
-        return Platform_ns::ListBoxControl::SetItemData(index,
-                                                        std::make_unique<Number>(number, alive));
+    // Adds one entry, as the program adds entries (in a batch, here of one),
+    // with a value numbered number that holds its text; the index it
+    // received, or -1 when it was refused.
+    int AddString(const std::u16string& text, std::uintptr_t number = 0, int* alive = nullptr) {
+        auto value = std::make_unique<Held>(text, number, alive);
+        const Value* added = value.get();
+        std::vector<LentEntry> entries;
+        entries.push_back({value->text, std::move(value)});
+        if (!AddLentEntries(std::move(entries)))
+            return -1;
+        for (int index = 0; index < GetCount(); ++index) {
+            if (ItemValue(index) == added)
+                return index;
+        }
+        return -1;
     }
     // 0 out of range or without a value.
     std::uintptr_t GetItemData(int index) const {
@@ -129,12 +140,9 @@ TEST(ListBoxControlTest, LettersBeyondTheBasicPlaneAreFoldedToo) {
 TEST(ListBoxControlTest, EqualTextsStayInTheOrderAdded) {
     ListBoxControl list;
     const std::uintptr_t values[] = {11, 22, 33};
-    for (std::uintptr_t value : values) {
-        int index = list.AddString(u"Same");
-        ASSERT_TRUE(list.SetItemData(index, value));
-    }
-    list.AddString(u"same"); // folded equal: after the others
-    list.SetItemData(3, 44);
+    for (std::uintptr_t value : values)
+        ASSERT_GE(list.AddString(u"Same", value), 0);
+    list.AddString(u"same", 44); // folded equal: after the others
     EXPECT_EQ(list.GetItemData(0), 11u);
     EXPECT_EQ(list.GetItemData(1), 22u);
     EXPECT_EQ(list.GetItemData(2), 33u);
@@ -145,10 +153,8 @@ TEST(ListBoxControlTest, EqualTextsStayInTheOrderAdded) {
 TEST(ListBoxControlTest, ValuesFollowTheirEntriesWhenLaterAddsMoveThem) {
     ListBoxControl list;
     const std::vector<std::u16string> texts = {u"m", u"z", u"a", u"k", u"b", u"y", u"c"};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        int index = list.AddString(texts[i]);
-        list.SetItemData(index, 100 + i);
-    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        list.AddString(texts[i], 100 + i);
     for (int index = 0; index < list.GetCount(); ++index) {
         auto position = std::find(texts.begin(), texts.end(), list.GetText(index));
         ASSERT_NE(position, texts.end());
@@ -161,7 +167,8 @@ TEST(ListBoxControlTest, WalkGivesEveryTextInListOrder) {
     for (const char16_t* text : {u"b", u"A", u"c", u"a", u"B"})
         list.AddString(text);
     std::vector<std::u16string> walked;
-    list.ForEachText([&](const std::u16string& text) { walked.push_back(text); });
+    list.ForEachEntryView(
+        [&](std::u16string_view text, const auto*) { walked.emplace_back(text); });
     std::vector<std::u16string> byIndex;
     for (int index = 0; index < list.GetCount(); ++index)
         byIndex.push_back(list.GetText(index));
@@ -175,7 +182,6 @@ TEST(ListBoxControlTest, OutOfRangeAccessIsRefused) {
     for (int index : {-1, 1, 1000}) {
         EXPECT_EQ(list.GetText(index), u"") << index;
         EXPECT_EQ(list.GetItemData(index), 0u) << index;
-        EXPECT_FALSE(list.SetItemData(index, 5)) << index;
         EXPECT_FALSE(list.DeleteString(index)) << index;
     }
     EXPECT_EQ(list.GetCount(), 1);
@@ -236,6 +242,7 @@ TEST(ListBoxControlTest, HundredThousandEntriesArriveSorted) {
         return seed >> 8;
     };
     const int total = 100000;
+    std::vector<std::u16string> texts;
     for (int i = 0; i < total; ++i) {
         std::u16string text = u"/home/u/data/";
         for (int part = 0; part < 3; ++part) {
@@ -245,10 +252,9 @@ TEST(ListBoxControlTest, HundredThousandEntriesArriveSorted) {
             text += u'/';
         }
         text += u"file.txt";
-        int index = list.AddString(text);
-        ASSERT_EQ(list.GetText(index), text) << "add #" << i;
-        list.SetItemData(index, static_cast<std::uintptr_t>(i) + 1);
+        texts.push_back(text);
     }
+    ASSERT_TRUE(list.AddLent(texts, 1));
     ASSERT_EQ(list.GetCount(), total);
     QApplication::processEvents();
     EXPECT_EQ(list.model()->rowCount(), total);
@@ -303,7 +309,7 @@ TEST(ListBoxControlTest, RemovalReleasesTheValuesAndKeepsTheOrder) {
         int alive = 0;
         ListBoxControl list;
         for (const char16_t* text : {u"e", u"c", u"a", u"d", u"b"})
-            list.SetItemData(list.AddString(text), text[0], &alive);
+            list.AddString(text, text[0], &alive);
         QApplication::processEvents();
         list.DeleteStrings(c.removed);
         EXPECT_EQ(Texts(list), c.left) << c.name;
@@ -317,13 +323,12 @@ TEST(ListBoxControlTest, RemovalReleasesTheValuesAndKeepsTheOrder) {
 TEST(ListBoxControlTest, ValuesAreReleasedByResetAndWithTheControl) {
     int alive = 0;
     auto* list = new ListBoxControl;
-    list->SetItemData(list->AddString(u"a"), 1, &alive);
-    list->SetItemData(list->AddString(u"b"), 2, &alive);
-    list->SetItemData(0, 3, &alive); // replaces, and releases, the first value
+    list->AddString(u"a", 1, &alive);
+    list->AddString(u"b", 2, &alive);
     EXPECT_EQ(alive, 2);
     list->ResetContent();
     EXPECT_EQ(alive, 0);
-    list->SetItemData(list->AddString(u"c"), 4, &alive);
+    list->AddString(u"c", 4, &alive);
     delete list;
     EXPECT_EQ(alive, 0);
 }
@@ -351,7 +356,7 @@ std::vector<std::pair<std::u16string, std::uintptr_t>>
 ListedOneAtATime(const std::vector<std::u16string>& texts) {
     ListBoxControl list;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        list.SetItemData(list.AddString(texts[i]), i + 1);
+        list.AddString(texts[i], i + 1);
     std::vector<std::pair<std::u16string, std::uintptr_t>> listed;
     for (int index = 0; index < list.GetCount(); ++index)
         listed.emplace_back(list.GetText(index), list.GetItemData(index));
@@ -408,7 +413,7 @@ TEST(ListBoxControlTest, EntriesAddedTogetherTakeThePlacesOfSingleAdds) {
     for (const BatchCase& c : cases) {
         ListBoxControl list;
         for (std::size_t i = 0; i < c.before.size(); ++i)
-            list.SetItemData(list.AddString(c.before[i]), i + 1);
+            list.AddString(c.before[i], i + 1);
         ASSERT_TRUE(list.AddLent(c.batch, c.before.size() + 1)) << c.name;
         std::vector<std::u16string> all = c.before;
         all.insert(all.end(), c.batch.begin(), c.batch.end());
@@ -440,8 +445,6 @@ TEST(ListBoxControlTest, LentTextsAreShownAndTheViewIsToldOnce) {
     EXPECT_EQ(notified.insertedRows, 1);
     EXPECT_EQ(list.model()->index(2, 0).data().toString(), QStringLiteral("bb.txt"));
 
-    // The value holds the text: it cannot be replaced under it.
-    EXPECT_FALSE(list.SetItemData(0, 99, &alive));
     EXPECT_EQ(list.GetItemData(0), 2u);
     EXPECT_EQ(alive, 4);
     list.DeleteStrings({0, 3});

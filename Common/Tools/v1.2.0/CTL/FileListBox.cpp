@@ -18,22 +18,43 @@ namespace CTL_ns {
 
 using Base_ns::ErrorItem_cl;
 
-// What a file entry carries besides its display text.
 // An entry's path, origin and state, shared with the checking thread, which
-// reads the path and fills in the state, also after the entry is gone.
+// reads the path and fills in the state, and with a save of the list, also
+// after the entry is gone. Its display text is the end of its path from unit
+// displayFrom on, or, where displayFrom is -1, an OwnTextRecord's own.
 class FileListBox_cl::Record : public Platform_ns::EntryState {
 public:
-    Record(String_cl path, EntryOrigin cameFrom) : fullPath(std::move(path)), origin(cameFrom) {}
+    Record(String_cl path, int from, EntryOrigin cameFrom)
+        : fullPath(std::move(path)),
+          displayFrom(std::min(std::max(from, -1), fullPath.GetLength())), origin(cameFrom) {}
+
+    std::u16string_view Display() const;
 
     const String_cl fullPath;
+    const int displayFrom;
     const EntryOrigin origin;
 };
 
+class FileListBox_cl::OwnTextRecord : public Record {
+public:
+    OwnTextRecord(String_cl path, std::u16string text, EntryOrigin cameFrom)
+        : Record(std::move(path), -1, cameFrom), display(std::move(text)) {}
+
+    const std::u16string display;
+};
+
+std::u16string_view FileListBox_cl::Record::Display() const {
+    if (displayFrom < 0)
+        return static_cast<const OwnTextRecord&>(*this).display;
+    return fullPath.View().substr(static_cast<std::size_t>(displayFrom));
+}
+
+// The value of an entry in the list: its record.
 class FileListBox_cl::FileEntry : public ListBoxControl::Value {
 public:
-    FileEntry(String_cl fullPath, EntryOrigin origin)
-        : record_(std::make_shared<Record>(std::move(fullPath), origin)) {}
+    explicit FileEntry(std::shared_ptr<Record> record) : record_(std::move(record)) {}
 
+    const Record& Data() const { return *record_; }
     const String_cl& FullPath() const { return record_->fullPath; }
     EntryOrigin Origin() const { return record_->origin; }
     const Platform_ns::EntryState& State() const { return *record_; }
@@ -70,10 +91,17 @@ FileListBox_cl::FileListBox_cl(QWidget* parent)
 FileListBox_cl::~FileListBox_cl() = default;
 
 void FileListBox_cl::CheckStates(const std::vector<const FileEntry*>& entries, bool replacing) {
-    Platform_ns::EntryChecker::Work work;
-    work.states.reserve(entries.size());
+    std::vector<std::shared_ptr<Platform_ns::EntryState>> states;
+    states.reserve(entries.size());
     for (const FileEntry* entry : entries)
-        work.states.push_back(entry->Shared());
+        states.push_back(entry->Shared());
+    CheckStates(std::move(states), replacing);
+}
+
+void FileListBox_cl::CheckStates(std::vector<std::shared_ptr<Platform_ns::EntryState>> states,
+                                 bool replacing) {
+    Platform_ns::EntryChecker::Work work;
+    work.states = std::move(states);
     PathResolver resolver = resolverMaker_ ? resolverMaker_() : PathResolver();
     work.pathOf = [resolver](const Platform_ns::EntryState& state) {
         const auto& record = static_cast<const Record&>(state);
@@ -159,50 +187,61 @@ std::u16string FileListBox_cl::EntryToolTip(int index) const {
     return tip;
 }
 
-void FileListBox_cl::AddItem(const String_cl& display, const String_cl& fullPath,
-                             EntryOrigin origin) {
-    std::unique_ptr<FileEntry> entry;
+void FileListBox_cl::NewEntries::Reserve(std::size_t count) {
     try {
-        entry = std::make_unique<FileEntry>(fullPath, origin);
+        entries_.reserve(count);
     } catch (const std::bad_alloc&) {
         throw MakeError(4, __LINE__);
     }
-    const FileEntry* added = entry.get();
-    const int index = AddString(display.Std());
-    if (index < 0)
-        throw MakeError(1, __LINE__);
-    if (!SetItemData(index, std::move(entry))) {
-        DeleteItem(index);
-        throw MakeError(2, __LINE__);
+}
+
+void FileListBox_cl::NewEntries::Add(String_cl fullPath, int displayFrom, EntryOrigin origin) {
+    try {
+        Add(std::make_shared<Record>(std::move(fullPath), std::max(displayFrom, 0), origin));
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
     }
-    CheckStates({added}, false);
+}
+
+void FileListBox_cl::NewEntries::Add(String_cl fullPath, std::u16string display,
+                                     EntryOrigin origin) {
+    try {
+        Add(std::make_shared<OwnTextRecord>(std::move(fullPath), std::move(display), origin));
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
+    }
+}
+
+void FileListBox_cl::NewEntries::Add(std::shared_ptr<Record> record) {
+    // The record is on the heap and its texts never change: the view of the
+    // display text stays valid as long as the entry lives.
+    const std::u16string_view display = record->Display();
+    entries_.push_back({display, std::make_unique<FileEntry>(std::move(record))});
+}
+
+void FileListBox_cl::AddEntries(NewEntries entries) {
+    std::vector<std::shared_ptr<Platform_ns::EntryState>> states;
+    try {
+        states.reserve(entries.entries_.size());
+        for (const LentEntry& entry : entries.entries_)
+            states.push_back(static_cast<const FileEntry&>(*entry.value).Shared());
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
+    }
+    if (!AddLentEntries(std::move(entries.entries_)))
+        throw MakeError(1, __LINE__);
+    CheckStates(std::move(states), false);
 }
 
 void FileListBox_cl::AddItems(std::vector<NewItem> items) {
-    std::vector<LentEntry> entries;
-    std::vector<const FileEntry*> added;
-    try {
-        entries.reserve(items.size());
-        added.reserve(items.size());
-        for (NewItem& item : items) {
-            auto entry = std::make_unique<FileEntry>(std::move(item.fullPath), item.origin);
-            // The entry is on the heap and its path never changes: the view
-            // stays valid as long as the entry lives.
-            std::u16string_view display = entry->FullPath().View();
-            const auto from = static_cast<std::size_t>(std::max(item.displayFrom, 0));
-            display.remove_prefix(std::min(display.size(), from));
-            added.push_back(entry.get());
-            entries.push_back({display, std::move(entry)});
-        }
-    } catch (const std::bad_alloc&) {
-        throw MakeError(4, __LINE__);
-    }
+    NewEntries entries;
+    entries.Reserve(items.size());
+    for (NewItem& item : items)
+        entries.Add(std::move(item.fullPath), item.displayFrom, item.origin);
     // The paths have moved into the entries; what is left of the items goes
     // before the list grows.
     items = std::vector<NewItem>();
-    if (!AddLentEntries(std::move(entries)))
-        throw MakeError(1, __LINE__);
-    CheckStates(added, false);
+    AddEntries(std::move(entries));
 }
 
 void FileListBox_cl::Clear() {
@@ -231,30 +270,44 @@ void FileListBox_cl::ForEachEntry(
 void FileListBox_cl::ForEachItem(const std::function<void(const EntryView& entry)>& visit) const {
     ForEachEntryView([&visit](std::u16string_view display, const Value* value) {
         const auto* entry = dynamic_cast<const FileEntry*>(value);
-        const std::u16string_view path = entry != nullptr ? entry->FullPath().View() : display;
-        // A display text lent by the entry lies within its path.
-        const char16_t* start = path.data();
-        const bool within = display.data() >= start && display.data() <= start + path.size() &&
-                            display.data() + display.size() == start + path.size();
-        const int from = within ? static_cast<int>(display.data() - start) : -1;
-        visit({path, from, display, entry != nullptr ? entry->Origin() : EntryOrigin::Drop});
+        if (entry == nullptr) {
+            visit({display, -1, display, EntryOrigin::Drop});
+            return;
+        }
+        const Record& record = entry->Data();
+        visit({record.fullPath.View(), record.displayFrom, display, record.origin});
     });
 }
 
+FileListBox_cl::SharedEntries FileListBox_cl::ShareEntries() const {
+    SharedEntries shared;
+    shared.records_.reserve(static_cast<std::size_t>(GetCount()));
+    ForEachEntryView([&shared](std::u16string_view, const Value* value) {
+        if (const auto* entry = dynamic_cast<const FileEntry*>(value))
+            shared.records_.push_back(entry->Shared());
+    });
+    return shared;
+}
+
+void FileListBox_cl::SharedEntries::ForEach(
+    const std::function<void(const EntryView& entry)>& visit) const {
+    for (const std::shared_ptr<const Record>& record : records_)
+        visit({record->fullPath.View(), record->displayFrom, record->Display(), record->origin});
+}
+
 const FileListBox_cl::FileEntry* FileListBox_cl::EntryAt(int index) const {
-    // Only AddItem attaches values here; a checked cast keeps a subclass that
-    // attached something else from being misread.
+    // Only the entries added here carry a FileEntry; a checked cast keeps a
+    // subclass that added something else from being misread.
     return dynamic_cast<const FileEntry*>(GetItemData(index));
 }
 
-SysError_cl FileListBox_cl::MakeError(int code, int line) const {
+SysError_cl FileListBox_cl::MakeError(int code, int line) {
     static const ErrorItem_cl table[] = {
         {1, String_cl(u"为列表控件新增项失败。")},
-        {2, String_cl(u"设置列表控件的项的数据失败。")},
         {3, String_cl(u"项索引不正确。")},
         {4, String_cl(u"内存不足。")},
     };
-    return SysError_cl(line, String_cl(u"" __FILE__), FileListBox_cl::ClassName(), code, table,
+    return SysError_cl(line, String_cl(u"" __FILE__), String_cl(u"FileListBox_cl"), code, table,
                        static_cast<int>(std::size(table)), String_cl());
 }
 

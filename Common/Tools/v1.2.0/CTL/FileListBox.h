@@ -24,17 +24,15 @@ namespace CTL_ns {
 enum class EntryOrigin { Drop, PathList };
 
 class FileListBox_cl : public ListBox_cl {
+private:
+    class Record;
+    class OwnTextRecord;
+
 public:
     explicit FileListBox_cl(QWidget* parent = nullptr);
     ~FileListBox_cl() override;
 
     String_cl ClassName() const override { return String_cl(u"FileListBox_cl"); }
-
-    // Adds an entry at its sorted place. Raises code 4 when the path cannot be
-    // copied, 1 when the control refuses the text, 2 when it refuses the value;
-    // after an error the list is as before.
-    void AddItem(const String_cl& display, const String_cl& fullPath,
-                 EntryOrigin origin = EntryOrigin::Drop);
 
     // An entry to add whose display text is the end of its full path, from
     // unit displayFrom on (0: the whole path).
@@ -43,6 +41,27 @@ public:
         int displayFrom = 0;
         EntryOrigin origin = EntryOrigin::Drop;
     };
+    // Entries made one at a time, as a saved list is read, and added together
+    // by AddEntries: each path goes into its entry at once and is held there
+    // only. Raises code 4 when memory runs out.
+    class NewEntries {
+    public:
+        void Reserve(std::size_t count);
+        // An entry whose display text is the end of fullPath from unit
+        // displayFrom on.
+        void Add(String_cl fullPath, int displayFrom, EntryOrigin origin);
+        // An entry with a display text of its own.
+        void Add(String_cl fullPath, std::u16string display, EntryOrigin origin);
+        std::size_t Size() const { return entries_.size(); }
+
+    private:
+        friend class FileListBox_cl;
+        void Add(std::shared_ptr<Record> record);
+        std::vector<LentEntry> entries_;
+    };
+    // Adds the entries at their sorted places, as AddItems does.
+    void AddEntries(NewEntries entries);
+
     // Adds many entries at their sorted places, each holding its text once
     // (its display text is part of its full path), as a drop or a loaded list
     // brings them; equal display texts keep the order given. Raises code 4
@@ -72,6 +91,20 @@ public:
         EntryOrigin origin;
     };
     void ForEachItem(const std::function<void(const EntryView& entry)>& visit) const;
+
+    // The entries as they are now, held (not copied) for a reader on another
+    // thread, such as the save of the list: an entry removed meanwhile stays
+    // readable here. Walked as ForEachItem walks the list.
+    class SharedEntries {
+    public:
+        std::size_t Size() const { return records_.size(); }
+        void ForEach(const std::function<void(const EntryView& entry)>& visit) const;
+
+    private:
+        friend class FileListBox_cl;
+        std::vector<std::shared_ptr<const Record>> records_;
+    };
+    SharedEntries ShareEntries() const;
 
     // Each entry shows what its path names now (its kind, greyed when it is
     // missing, its size and time in its tooltip). The states are checked off
@@ -108,14 +141,14 @@ protected:
 
 private:
     class FileEntry;
-    class Record;
     const FileEntry* EntryAt(int index) const;
     void CheckStates(const std::vector<const FileEntry*>& entries, bool replacing);
+    void CheckStates(std::vector<std::shared_ptr<Platform_ns::EntryState>> states, bool replacing);
 
     std::function<PathResolver()> resolverMaker_;
     std::function<void()> reported_;
     std::unique_ptr<Platform_ns::EntryChecker> checker_;
-    SysError_cl MakeError(int code, int line) const;
+    static SysError_cl MakeError(int code, int line);
 };
 
 } // namespace CTL_ns

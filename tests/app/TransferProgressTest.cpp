@@ -289,7 +289,8 @@ TEST_F(TransferProgressTest, ErrorEndsTheCommandWithoutStoringTheOutputFolder) {
 TEST_F(TransferProgressTest, ErrorKeepsTheFailuresMetBeforeIt) {
     Click(kClearButton);
     // Listed in this order: the missing file, then the two that exist.
-    dialog->FileList().AddItem(String_cl(u"/a-gone.txt"), String_cl(U16(data + "/a-gone.txt")));
+    TestSupport::AddEntry(dialog->FileList(), String_cl(u"/a-gone.txt"),
+                          String_cl(U16(data + "/a-gone.txt")));
     Make("/f0.txt", "content 0");
     Make("/f1.txt", "content 1");
     Seam().SetWorkers(1);
@@ -361,7 +362,8 @@ TEST_F(TransferProgressTest, ReasonsAreWordedOnTheUiThread) {
     Click(kClearButton);
     for (int i = 0; i < 6; ++i) {
         const std::string name = "/gone" + std::to_string(i) + ".txt";
-        dialog->FileList().AddItem(String_cl(U16(name)), String_cl(U16(data + name)));
+        TestSupport::AddEntry(dialog->FileList(), String_cl(U16(name)),
+                              String_cl(U16(data + name)));
     }
     Make("/f0.txt", "content 0");
     Seam().SetWorkers(2);

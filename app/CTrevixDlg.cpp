@@ -296,7 +296,7 @@ void CTrevixDlg::RememberWindowSize() {
     QSize now = NormalSize();
     if (!startSize_.isValid() || now == startSize_)
         return;
-    QString text = QStringLiteral("%1x%2").arg(now.width()).arg(now.height());
+    QString text = QString::number(now.width()) + u'x' + QString::number(now.height());
     Storage_ns::GetCustomFromFile()->SetCustom(kKeyWindowSize, String_cl(Platform_ns::ToU16(text)));
 }
 
@@ -704,11 +704,6 @@ void CTrevixDlg::ShowTransferFailures(const FileTransfer& transfer) {
     if (!transfer.Failures().empty() && !Platform_ns::TerminationRequest::Requested())
         Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(),
                                     Platform_ns::Tr("Error", "用户错误"));
-}
-
-void CTrevixDlg::GatherEntryLists(EntryLists& lists) const {
-    for (int index = 0; index < fileList_->GetCount(); ++index)
-        SplitEntry(lists, DisplayTextOf(index));
 }
 
 std::vector<FileTransfer::Entry> CTrevixDlg::ListedEntries() const {

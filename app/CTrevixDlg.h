@@ -131,10 +131,9 @@ private:
     // The base folder as the command starting now uses it: the box's text made
     // absolute against the working folder of this moment (AbsoluteBaseFolder).
     String_cl BaseFolderNow() const;
-    // Splits every entry's display text into the folders and files it names.
-    void GatherEntryLists(EntryLists& lists) const;
     std::vector<FileTransfer::Entry> ListedEntries() const;
-    // As GatherEntryLists, for the written scripts, in the lists' form:
+    // Splits every entry's display text into the folders and files it names,
+    // for the written scripts, in the lists' form:
     // entries with a ".." component are passed over with their reason, and a
     // dropped name ending in a backslash, which Windows reads as a folder and
     // which the scripts keep out alike.

@@ -336,15 +336,6 @@ FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
     return outcome;
 }
 
-void FileTransfer::TransferEntry(int index, const Entry& entry) {
-    Platform_ns::FolderCursor cursor = NewCursor();
-    TransferEntry(index, entry, cursor);
-}
-
-void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor) {
-    TransferEntry(index, entry, cursor, nullptr);
-}
-
 void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor,
                                  FolderFileSink* sink) {
     if (static_cast<size_t>(index) < covered_.size() && covered_[static_cast<size_t>(index)])

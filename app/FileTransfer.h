@@ -85,13 +85,10 @@ public:
     // be done is recorded with its reason, two-dot entries included. Safe to
     // call from several threads at once, for different entries, each thread
     // with a cursor of its own from NewCursor; the folders the entry before
-    // went into stay open in it for the next.
-    void TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor);
-    void TransferEntry(int index, const Entry& entry);
-    // The same, handing the files a folder entry holds to sink (nullptr: the
-    // calling thread does them as it finds them).
+    // went into stay open in it for the next. The files a folder entry holds
+    // go to sink (nullptr: the calling thread does them as it finds them).
     void TransferEntry(int index, const Entry& entry, Platform_ns::FolderCursor& cursor,
-                       FolderFileSink* sink);
+                       FolderFileSink* sink = nullptr);
     // Copies or moves one file or link a folder entry's walk found; cursor is
     // the calling thread's own.
     void TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor);

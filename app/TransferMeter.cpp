@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace App_ns {
 
@@ -13,6 +16,24 @@ using Platform_ns::Tr;
 
 QString Shown(const std::u16string& text) {
     return QString::fromStdU16String(text);
+}
+
+// The pattern filled in the program's one way (FillIn), with Qt's numbers.
+QString Filled(std::u16string_view pattern, std::initializer_list<QString> arguments) {
+    std::vector<std::u16string> texts;
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toStdU16String());
+    std::vector<std::u16string_view> views(texts.begin(), texts.end());
+    return Shown(Platform_ns::FillIn(pattern, views));
+}
+
+QString Number(long long value) {
+    return QString::number(value);
+}
+
+// Two digits at least: the minutes and seconds of "3 分 05 秒".
+QString TwoDigits(long long value) {
+    return QString::number(value).rightJustified(2, u'0');
 }
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
@@ -25,14 +46,12 @@ QString Megabytes(std::int64_t bytes) {
 QString Duration(double seconds) {
     auto whole = static_cast<long long>(std::ceil(seconds));
     if (whole < 60)
-        return Shown(Tr("ProgressWindow", "%1 秒")).arg(whole);
+        return Filled(Tr("ProgressWindow", "%1 秒"), {Number(whole)});
     if (whole < 3600)
-        return Shown(Tr("ProgressWindow", "%1 分 %2 秒"))
-            .arg(whole / 60)
-            .arg(whole % 60, 2, 10, QChar(u'0'));
-    return Shown(Tr("ProgressWindow", "%1 小时 %2 分"))
-        .arg(whole / 3600)
-        .arg(whole % 3600 / 60, 2, 10, QChar(u'0'));
+        return Filled(Tr("ProgressWindow", "%1 分 %2 秒"),
+                      {Number(whole / 60), TwoDigits(whole % 60)});
+    return Filled(Tr("ProgressWindow", "%1 小时 %2 分"),
+                  {Number(whole / 3600), TwoDigits(whole % 3600 / 60)});
 }
 
 } // namespace
@@ -51,15 +70,15 @@ void TransferMeter::Record(const TransferCounts& counts) {
 
 QString TransferMeter::CountText() const {
     const TransferCounts& now = samples_.back().counts;
-    QString text =
-        Shown(Tr("ProgressWindow", "已完成 %1 / %2 个文件")).arg(now.filesDone).arg(now.files);
+    QString text = Filled(Tr("ProgressWindow", "已完成 %1 / %2 个文件"),
+                          {Number(now.filesDone), Number(now.files)});
     if (now.bytes >= 0) {
         // A file that grew while it was copied must not make the total look short.
         std::int64_t total = std::max(now.bytes, now.bytesDone);
-        text += Shown(Tr("ProgressWindow", "，%1 / %2 MB"))
-                    .arg(Megabytes(now.bytesDone), Megabytes(total));
+        text += Filled(Tr("ProgressWindow", "，%1 / %2 MB"),
+                       {Megabytes(now.bytesDone), Megabytes(total)});
     } else if (now.bytesDone > 0) {
-        text += Shown(Tr("ProgressWindow", "，%1 MB")).arg(Megabytes(now.bytesDone));
+        text += Filled(Tr("ProgressWindow", "，%1 MB"), {Megabytes(now.bytesDone)});
     }
     return text;
 }
@@ -88,22 +107,22 @@ QString TransferMeter::RateText() const {
 
 QString TransferMeter::BytesRateText(double bytesPerSecond) const {
     const TransferCounts& now = samples_.back().counts;
-    QString text =
-        Shown(Tr("ProgressWindow", "%1 MB/秒")).arg(bytesPerSecond / kMegabyte, 0, 'f', 1);
+    QString text = Filled(Tr("ProgressWindow", "%1 MB/秒"),
+                          {QString::number(bytesPerSecond / kMegabyte, 'f', 1)});
     if (bytesPerSecond > 0 && now.bytes >= 0) {
         double left = static_cast<double>(std::max<std::int64_t>(now.bytes - now.bytesDone, 0));
-        text += Shown(Tr("ProgressWindow", "，剩余约 %1")).arg(Duration(left / bytesPerSecond));
+        text += Filled(Tr("ProgressWindow", "，剩余约 %1"), {Duration(left / bytesPerSecond)});
     }
     return text;
 }
 
 QString TransferMeter::FilesRateText(double filesPerSecond) const {
     const TransferCounts& now = samples_.back().counts;
-    QString text = Shown(Tr("ProgressWindow", "每秒 %1 个文件"))
-                       .arg(filesPerSecond, 0, 'f', filesPerSecond < 10 ? 1 : 0);
+    QString text = Filled(Tr("ProgressWindow", "每秒 %1 个文件"),
+                          {QString::number(filesPerSecond, 'f', filesPerSecond < 10 ? 1 : 0)});
     if (filesPerSecond > 0)
-        text += Shown(Tr("ProgressWindow", "，剩余约 %1"))
-                    .arg(Duration((now.files - now.filesDone) / filesPerSecond));
+        text += Filled(Tr("ProgressWindow", "，剩余约 %1"),
+                       {Duration((now.files - now.filesDone) / filesPerSecond)});
     return text;
 }
 

@@ -25,15 +25,14 @@ std::u16string Tr(const char* context, std::u16string_view source) {
     return Tr(context, Utf16ToUtf8(source).c_str());
 }
 
-std::u16string FillIn(std::u16string_view pattern,
-                      std::initializer_list<std::u16string_view> arguments) {
+std::u16string FillIn(std::u16string_view pattern, std::span<const std::u16string_view> arguments) {
     std::u16string text;
     for (std::size_t at = 0; at < pattern.size(); ++at) {
         if (pattern[at] == u'%' && at + 1 < pattern.size() && pattern[at + 1] >= u'1' &&
             pattern[at + 1] <= u'9') {
             std::size_t index = static_cast<std::size_t>(pattern[at + 1] - u'1');
             if (index < arguments.size()) {
-                text += *(arguments.begin() + index);
+                text += arguments[index];
                 ++at;
                 continue;
             }
@@ -41,6 +40,12 @@ std::u16string FillIn(std::u16string_view pattern,
         text += pattern[at];
     }
     return text;
+}
+
+std::u16string FillIn(std::u16string_view pattern,
+                      std::initializer_list<std::u16string_view> arguments) {
+    return FillIn(pattern,
+                  std::span<const std::u16string_view>(arguments.begin(), arguments.size()));
 }
 
 TranslateFunction SetTranslateFunction(TranslateFunction function) {

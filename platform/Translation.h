@@ -10,6 +10,7 @@
 // res/CMakeLists.txt).
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@ std::u16string Tr(const char* context, std::u16string_view source);
 
 // Replaces %1, %2, ... %9 in pattern by the arguments in order, the way
 // translated patterns are filled in; a translation may move them around.
+std::u16string FillIn(std::u16string_view pattern, std::span<const std::u16string_view> arguments);
 std::u16string FillIn(std::u16string_view pattern,
                       std::initializer_list<std::u16string_view> arguments);
 

@@ -285,8 +285,9 @@ TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
         if (child == 0) {
             FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
             transfer.Prepare(entries);
+            Platform_ns::FolderCursor cursor = transfer.NewCursor();
             for (size_t index = 0; index < entries.size(); ++index)
-                transfer.TransferEntry(static_cast<int>(index), entries[index]);
+                transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
             _exit(0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));

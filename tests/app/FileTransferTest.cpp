@@ -84,7 +84,8 @@ protected:
         String_cl base = c.base.empty() ? String_cl() : S(root + "/" + c.base);
         FileTransfer transfer(c.kind, base, S(root + "/out"));
         transfer.Prepare({entry});
-        transfer.TransferEntry(0, entry);
+        Platform_ns::FolderCursor cursor = transfer.NewCursor();
+        transfer.TransferEntry(0, entry, cursor);
         std::vector<std::string> reasons;
         for (const auto& failure : transfer.Failures())
             reasons.push_back(Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
@@ -336,8 +337,9 @@ TEST_F(FileTransferTest, CancelNamesTheEntriesNotHandled) {
     std::vector<FileTransfer::Entry> entries;
     for (const char* name : {"/a", "/b", "/c", "/d"})
         entries.push_back({S(name), S(tree / (name + 1)), Origin::Drop});
-    transfer.TransferEntry(0, entries[0]);
-    transfer.TransferEntry(1, entries[1]);
+    Platform_ns::FolderCursor cursor = transfer.NewCursor();
+    transfer.TransferEntry(0, entries[0], cursor);
+    transfer.TransferEntry(1, entries[1], cursor);
     transfer.NoteCancelled(entries, 2);
     EXPECT_EQ(TempFolder::ReadFile(tree / "out/a"), "a");
     EXPECT_EQ(transfer.FailureSummary().Std(),

@@ -2,6 +2,8 @@
 // it, without replacing read-only files, and cleaning up after killed runs.
 #include "platform/FolderHandle.h"
 
+#include "platform/WholeFileWriter.h"
+
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ using Platform_ns::FileOutcome;
 using Platform_ns::FileSide;
 using Platform_ns::FileSystem;
 using Platform_ns::FolderHandle;
+using Platform_ns::WholeFileWriter;
 using TestSupport::TempFolder;
 
 namespace {
@@ -89,7 +92,7 @@ TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
                 fs::create_directory(target);
             if (c.there == There::Link)
                 fs::create_symlink(elsewhere, target);
-            FileOutcome outcome = folder.CopyInto(root / "source.txt", name, likelyFree);
+            FileOutcome outcome = folder.CopyInto(root / "source.txt", name, {likelyFree});
             EXPECT_EQ(outcome.error, c.error) << name;
             if (c.after != nullptr) {
                 EXPECT_EQ(TempFolder::ReadFile(target), c.after) << name;
@@ -100,7 +103,7 @@ TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
     EXPECT_TRUE(fs::is_symlink(out + "/write first, a link stays"));
     EXPECT_EQ(TempFolder::ReadFile(elsewhere), "outside");
     for (const std::string& name : NamesIn(out))
-        EXPECT_FALSE(FolderHandle::IsTemporaryName(name)) << "left behind: " << name;
+        EXPECT_FALSE(WholeFileWriter::IsTemporaryName(name)) << "left behind: " << name;
 }
 
 TEST_P(FolderHandleTest, FolderAtTheDestinationIsRefused) {
@@ -181,19 +184,5 @@ TEST_P(FolderHandleTest, MoveNeverReplacesAndLeavesNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FolderHandleTest, testing::Bool(), PathsName);
-
-TEST(FolderHandleNamesTest, TemporariesAreRecognisedByTheirWholeName) {
-    const struct {
-        const char* name;
-        bool temporary;
-    } cases[] = {
-        {".plovane-tmp-a1B2c3", true}, {".plovane-Xy12Zq", false},
-        {".plovane-tmp-a1B2c", false}, {".plovane-tmp-a1B2c3d", false},
-        {"plovane-tmp-a1B2c3", false}, {".plovane-a-b-cd", false},
-        {".plovane-abcde", false},     {"x.txt", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FolderHandle::IsTemporaryName(c.name), c.temporary) << c.name;
-}
 
 } // namespace

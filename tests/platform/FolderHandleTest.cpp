@@ -32,15 +32,6 @@ void WriteAt(const std::string& path, const std::string& bytes, mode_t mode = 06
     chmod(path.c_str(), mode);
 }
 
-// The names in a folder, hidden ones included.
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FolderHandleTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -102,7 +93,7 @@ TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
     EXPECT_TRUE(fs::is_directory(out + "/write first, a folder stays"));
     EXPECT_TRUE(fs::is_symlink(out + "/write first, a link stays"));
     EXPECT_EQ(TempFolder::ReadFile(elsewhere), "outside");
-    for (const std::string& name : NamesIn(out))
+    for (const std::string& name : TempFolder::NamesIn(out))
         EXPECT_FALSE(WholeFileWriter::IsTemporaryName(name)) << "left behind: " << name;
 }
 
@@ -128,7 +119,7 @@ TEST_P(FolderHandleTest, NoWriteFollowsALinkInsideTheFolder) {
     FileOutcome move = folder.MoveInto(root / "source.txt", "file-link.txt");
     EXPECT_EQ(move.error, EEXIST);
     EXPECT_EQ(TempFolder::ReadFile(elsewhere + "/x.txt"), "outside");
-    EXPECT_EQ(NamesIn(elsewhere), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(TempFolder::NamesIn(elsewhere), std::vector<std::string>{"x.txt"});
     EXPECT_TRUE(fs::is_symlink(out + "/file-link.txt"));
 }
 
@@ -180,7 +171,7 @@ TEST_P(FolderHandleTest, MoveNeverReplacesAndLeavesNoTemporary) {
     FileOutcome again = folder.MoveInto(root / "a.txt", "again.txt");
     EXPECT_EQ(again.error, ENOENT);
     EXPECT_EQ(again.side, FileSide::Source);
-    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"new.txt", "taken.txt"}));
+    EXPECT_EQ(TempFolder::NamesIn(out), (std::vector<std::string>{"new.txt", "taken.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, FolderHandleTest, testing::Bool(), PathsName);

@@ -27,14 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 int Write(WholeFileWriter& file, const std::string& bytes) {
     return Platform_ns::WriteAll(file.Descriptor(), bytes.data(), bytes.size());
 }
@@ -96,7 +88,7 @@ TEST_P(WholeFileWriterTest, FileAppearsOnlyWholeAndOnlyUnderItsName) {
     }
     EXPECT_EQ(TempFolder::ReadFile(out + "/old.txt"), "replaced");
     EXPECT_EQ(TempFolder::ReadFile(out + "/fresh.txt"), "fresh");
-    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"fresh.txt", "old.txt"}));
+    EXPECT_EQ(TempFolder::NamesIn(out), (std::vector<std::string>{"fresh.txt", "old.txt"}));
 }
 
 // A writer killed before it names its file leaves a temporary the next run
@@ -109,15 +101,15 @@ TEST_P(WholeFileWriterTest, TemporaryIsJournaledBeforeItIsMade) {
     WholeFileWriter file(folder.Get(), rules);
     ASSERT_EQ(file.Start(0644, false), 0);
     ASSERT_EQ(Write(file, "half"), 0);
-    std::vector<std::string> names = NamesIn(out);
+    std::vector<std::string> names = TempFolder::NamesIn(out);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(WholeFileWriter::IsTemporaryName(names.front())) << names.front();
     // What a kill leaves: the journal without the lock of a living run.
     const std::string kept = root / "kept";
     fs::create_directories(kept);
-    fs::copy_file(journals + "/" + NamesIn(journals).front(), kept + "/run-killed");
+    fs::copy_file(journals + "/" + TempFolder::NamesIn(journals).front(), kept + "/run-killed");
     EXPECT_EQ(TemporaryJournal::CleanUp(kept), 1);
-    EXPECT_TRUE(NamesIn(out).empty());
+    EXPECT_TRUE(TempFolder::NamesIn(out).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, WholeFileWriterTest, testing::Bool(),

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -257,13 +256,9 @@ int RemoveMovedSource(const std::string& source, int folder, const std::string& 
 }
 
 int MoveLinkAcross(const std::string& source, int folder, const std::string& name) {
-    std::string target(PATH_MAX + 1, '\0');
-    ssize_t length = readlink(source.c_str(), target.data(), target.size());
-    if (length < 0)
-        return errno;
-    if (static_cast<size_t>(length) >= target.size())
-        return ENAMETOOLONG;
-    target.resize(static_cast<size_t>(length));
+    std::string target;
+    if (int error = FolderHandle::ReadLink(source, target))
+        return error;
     if (symlinkat(target.c_str(), folder, name.c_str()) != 0)
         return errno;
     if (int error = SyncFolder(folder)) {

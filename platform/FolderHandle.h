@@ -89,6 +89,9 @@ public:
     // time again. A file system that cannot hold them is no failure.
     int SetFolderStatus(const std::string& name, const FolderStatus& status) const;
 
+    // The target of the symbolic link at path. (FolderTree.cpp)
+    [[nodiscard]] static int ReadLink(const std::string& path, std::string& target);
+
 private:
     int fd_ = -1; // O_PATH descriptor of the folder
     const WriteRules* rules_ = nullptr;

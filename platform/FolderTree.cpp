@@ -14,17 +14,6 @@ namespace Platform_ns {
 
 namespace {
 
-int ReadLink(const std::string& source, std::string& target) {
-    target.assign(PATH_MAX + 1, '\0');
-    ssize_t length = readlink(source.c_str(), target.data(), target.size());
-    if (length < 0)
-        return errno;
-    if (static_cast<size_t>(length) >= target.size())
-        return ENAMETOOLONG;
-    target.resize(static_cast<size_t>(length));
-    return 0;
-}
-
 // A link replacing name appears whole: it is made beside it under a
 // temporary name, journaled as a file's would be, and renamed over.
 int ReplaceWithLink(int folder, const WriteRules& rules, const std::string& target,
@@ -58,6 +47,17 @@ int RefusesLink(int folder, const std::string& name) {
 }
 
 } // namespace
+
+int FolderHandle::ReadLink(const std::string& path, std::string& target) {
+    target.assign(PATH_MAX + 1, '\0');
+    ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0)
+        return errno;
+    if (static_cast<size_t>(length) >= target.size())
+        return ENAMETOOLONG;
+    target.resize(static_cast<size_t>(length));
+    return 0;
+}
 
 FileOutcome FolderHandle::CopyLinkInto(const std::string& source, const std::string& name) const {
     std::string target;

@@ -27,6 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string PathsName(const testing::TestParamInfo<bool>& testCase) {
+    return testCase.param ? "FastPaths" : "Fallbacks";
+}
+
 int Write(WholeFileWriter& file, const std::string& bytes) {
     return Platform_ns::WriteAll(file.Descriptor(), bytes.data(), bytes.size());
 }
@@ -112,9 +116,6 @@ TEST_P(WholeFileWriterTest, TemporaryIsJournaledBeforeItIsMade) {
     EXPECT_TRUE(TempFolder::NamesIn(out).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, WholeFileWriterTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "FastPaths" : "Fallbacks";
-                         });
+INSTANTIATE_TEST_SUITE_P(, WholeFileWriterTest, testing::Bool(), PathsName);
 
 } // namespace

@@ -6,7 +6,8 @@
 //
 // A hook is replaced while no other thread uses it (at start, or by a test
 // between its steps); callers take a copy, so that a hook which replaces
-// itself while it runs stays alive until it returns.
+// itself while it runs stays alive until it returns, or call it in place
+// where it never does.
 #include <utility>
 
 namespace Platform_ns {
@@ -25,6 +26,11 @@ public:
 
     // A copy of what is installed now.
     Value Current() const { return current_; }
+    // Calls what is installed now, without a copy: for a hook called often
+    // that never replaces itself while it runs (the translator).
+    template <typename... Arguments> decltype(auto) Call(Arguments&&... arguments) const {
+        return current_(std::forward<Arguments>(arguments)...);
+    }
 
 private:
     static bool IsEmpty(const Value& value) {

@@ -19,7 +19,7 @@ HookSeam<TranslateFunction>& Translator() {
 } // namespace
 
 std::u16string Tr(const char* context, const char* source) {
-    return Translator().Current()(context, source);
+    return Translator().Call(context, source);
 }
 
 std::u16string Tr(const char* context, std::u16string_view source) {

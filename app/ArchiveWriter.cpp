@@ -1,6 +1,7 @@
 #include "app/ArchiveWriter.h"
 
 #include "app/EntryNames.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderWalk.h"
 #include "platform/ReplacingFile.h"
@@ -153,18 +154,10 @@ constexpr off_t kWriteBehind = off_t{8} << 20;
 
 la_ssize_t WriteOut(struct archive* archive, void* data, const void* buffer, size_t length) {
     auto* output = static_cast<ArchiveOutput*>(data);
-    const char* at = static_cast<const char*>(buffer);
-    size_t left = length;
-    while (left > 0) {
-        ssize_t done = write(output->descriptor, at, left);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0) {
-            archive_set_error(archive, errno, "write");
-            return -1;
-        }
-        at += done;
-        left -= static_cast<size_t>(done);
+    if (int error =
+            Platform_ns::WriteAll(output->descriptor, static_cast<const char*>(buffer), length)) {
+        archive_set_error(archive, error, "write");
+        return -1;
     }
     output->written += static_cast<off_t>(length);
     if (output->written - output->handedToDisk >= kWriteBehind) {

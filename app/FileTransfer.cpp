@@ -328,8 +328,9 @@ FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
     const FolderHandle& folder = cursor.Current();
     FileOutcome outcome;
     for (const String_cl& source : sources) {
-        outcome = kind_ == Kind::Copy ? folder.CopyInto(Native(source), name, cursor.CurrentIsNew())
-                                      : folder.MoveInto(Native(source), name);
+        outcome = kind_ == Kind::Copy
+                      ? folder.CopyInto(Native(source), name, {cursor.CurrentIsNew(), copiedBytes_})
+                      : folder.MoveInto(Native(source), name, copiedBytes_);
         if (outcome.error != ENOENT || outcome.side != FileSide::Source)
             break;
     }

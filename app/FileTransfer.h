@@ -80,6 +80,9 @@ public:
     // holds, and finds the entries that go to a place an entry before them in
     // the list goes to: those are passed over, never written over the first.
     void Prepare(const std::vector<Entry>& entries);
+    // Where the copies add the bytes they write as they land (nullptr: not
+    // counted); set before the entries are handed out.
+    void CountCopiedBytes(std::atomic<std::int64_t>* counter) { copiedBytes_ = counter; }
 
     // Copies or moves the entry at index to the output folder. What could not
     // be done is recorded with its reason, two-dot entries included. Safe to
@@ -192,6 +195,7 @@ private:
     std::string journalFolder_;
     std::unique_ptr<Platform_ns::TemporaryJournal> journal_;
     Platform_ns::WriteRules writeRules_;
+    std::atomic<std::int64_t>* copiedBytes_ = nullptr;
     Platform_ns::FolderHandle output_;
     int outputError_ = 0;
     Platform_ns::DiskRules disk_;

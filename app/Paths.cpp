@@ -1,5 +1,6 @@
 #include "app/Paths.h"
 
+#include "platform/HookSeam.h"
 #include "platform/Locations.h"
 #include "platform/Text.h"
 
@@ -13,9 +14,11 @@ int LastSeparator(const String_cl& path) {
     return std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/'));
 }
 
-String_cl& KeptModuleFolder() {
-    static String_cl folder;
-    return folder;
+// The executable's folder, looked up on first use; tests put their own.
+Platform_ns::HookSeam<String_cl>& KeptModuleFolder() {
+    static Platform_ns::HookSeam<String_cl> seam{
+        String_cl(Platform_ns::Utf8ToUtf16(Platform_ns::ExecutableFolder()))};
+    return seam;
 }
 
 } // namespace
@@ -32,14 +35,11 @@ String_cl FolderOfPath(const String_cl& path) {
 }
 
 String_cl ModuleFolder() {
-    String_cl& folder = KeptModuleFolder();
-    if (folder.IsEmpty())
-        folder = String_cl(Platform_ns::Utf8ToUtf16(Platform_ns::ExecutableFolder()));
-    return folder;
+    return KeptModuleFolder().Current();
 }
 
 void SetModuleFolder(const String_cl& folder) {
-    KeptModuleFolder() = folder;
+    KeptModuleFolder().Replace(folder);
 }
 
 } // namespace App_ns

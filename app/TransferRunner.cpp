@@ -3,7 +3,6 @@
 #include "app/FolderFileQueue.h"
 #include "app/ProgressWindow.h"
 #include "app/TransferMeter.h"
-#include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
 #include "platform/Translation.h"
 
@@ -22,8 +21,6 @@ namespace App_ns {
 
 namespace {
 
-using Platform_ns::FileSystem;
-
 // What the workers and the waiting UI thread share. The counters are bumped by
 // the workers without locks and only read by the UI thread.
 struct Work {
@@ -36,7 +33,10 @@ struct Work {
                   transfer.TransferFolderFile(file, cursor);
                   ++done;
               },
-              cancel) {}
+              cancel) {
+        transfer.CountCopiedBytes(&bytesDone);
+    }
+    ~Work() { transfer.CountCopiedBytes(nullptr); }
 
     FileTransfer& transfer;
     const std::vector<TransferRunner::Entry>& entries;
@@ -92,7 +92,6 @@ void HandleEntries(Work& work) {
 }
 
 void RunWorker(Work& work) {
-    FileSystem::CountCopiedBytes(&work.bytesDone);
     try {
         HandleEntries(work);
     } catch (...) {
@@ -100,7 +99,6 @@ void RunWorker(Work& work) {
         // An error ends the command: the other workers stop after their file.
         work.cancel = true;
     }
-    FileSystem::CountCopiedBytes(nullptr);
     if (--work.running == 0) {
         work.finished = true;
         QMetaObject::invokeMethod(&work.loop, &QEventLoop::quit, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #include "platform/DesktopHandler.h"
 
+#include "platform/HookSeam.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,9 +15,9 @@ namespace Platform_ns {
 
 namespace {
 
-FolderOpener& CurrentOpener() {
-    static FolderOpener opener = StartDesktopHandler;
-    return opener;
+HookSeam<FolderOpener>& Opener() {
+    static HookSeam<FolderOpener> seam{StartDesktopHandler};
+    return seam;
 }
 
 // Launchers started by OpenFolder and not yet seen to end.
@@ -51,17 +53,14 @@ pid_t StartDesktopHandler(const std::string& path) {
 
 bool OpenFolder(const std::string& path) {
     ReapEndedLaunchers();
-    FolderOpener opener = CurrentOpener();
-    pid_t launcher = opener(path);
+    pid_t launcher = Opener().Current()(path);
     if (launcher > 0)
         RunningLaunchers().push_back(launcher);
     return launcher >= 0;
 }
 
 FolderOpener SetFolderOpener(FolderOpener opener) {
-    FolderOpener previous = CurrentOpener();
-    CurrentOpener() = opener ? std::move(opener) : FolderOpener(StartDesktopHandler);
-    return previous;
+    return Opener().Replace(std::move(opener));
 }
 
 } // namespace Platform_ns

@@ -1,6 +1,5 @@
 #include "platform/FileSystem.h"
 
-#include "platform/FolderHandle.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
 
@@ -8,60 +7,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <stdio.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 namespace Platform_ns {
 
 namespace {
 
-struct Failure {
-    int error = 0;
-    FileSide side = FileSide::Source;
-};
-
-thread_local Failure lastFailure;
-thread_local std::atomic<std::int64_t>* copiedBytes = nullptr;
 std::atomic<bool> fastPaths{true};
-
-bool Fail(int error, FileSide side) {
-    lastFailure = {error, side};
-    return false;
-}
-
-bool Succeed() {
-    lastFailure = {};
-    return true;
-}
-
-// The folder part and the last name of a native path. An empty name (a path
-// ending in '/') stands for the folder itself.
-// (Built by appending: GCC 12 warns falsely of overlapping copies when these
-// strings are assigned in a Release build.)
-void SplitNative(const std::string& path, std::string& folder, std::string& name) {
-    folder.clear();
-    name.clear();
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        folder.push_back('.');
-        name.append(path);
-    } else {
-        folder.append(path, 0, slash == 0 ? 1 : slash);
-        name.append(path, slash + 1, std::string::npos);
-    }
-    if (name.empty())
-        name.push_back('.');
-}
-
-bool Report(const FileOutcome& outcome) {
-    return outcome.Failed() ? Fail(outcome.error, outcome.side) : Succeed();
-}
 
 // The words for a failure, by errno value or program code. Where the side of
 // the name changes the meaning, the destination has words of its own: ENOENT
@@ -130,62 +84,17 @@ std::string FileSystem::ToNativePath(const std::u16string& path) {
     return Utf16ToUtf8(path);
 }
 
-bool FileSystem::CreateDirectory(const std::u16string& path) {
-    if (mkdir(ToNativePath(path).c_str(), 0777) != 0)
-        return Fail(errno, FileSide::Destination);
-    return Succeed();
-}
-
-namespace {
-
-// Opens the destination's folder and hands the source and the name in it to
-// work (a copy or a move). When the folder cannot be opened, the source is
-// looked at first, as the operation reads it before it writes.
-template <typename Work>
-bool IntoFolderOf(const std::u16string& source, const std::u16string& destination, Work work) {
-    std::string folderPath, name;
-    SplitNative(FileSystem::ToNativePath(destination), folderPath, name);
-    FolderHandle folder;
-    std::string from = FileSystem::ToNativePath(source);
-    if (int error = folder.Open(folderPath)) {
-        if (access(from.c_str(), F_OK) != 0)
-            return Fail(errno, FileSide::Source);
-        return Fail(error, FileSide::Destination);
-    }
-    return Report(work(folder, from, name));
-}
-
-} // namespace
-
-bool FileSystem::CopyFile(const std::u16string& source, const std::u16string& destination) {
-    return IntoFolderOf(source, destination,
-                        [](const FolderHandle& folder, const std::string& from,
-                           const std::string& name) { return folder.CopyInto(from, name); });
-}
-
-bool FileSystem::MoveFile(const std::u16string& source, const std::u16string& destination) {
-    return IntoFolderOf(source, destination,
-                        [](const FolderHandle& folder, const std::string& from,
-                           const std::string& name) { return folder.MoveInto(from, name); });
-}
-
 std::u16string FileSystem::GetCurrentDirectory() {
     std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
-    if (!path) {
-        Fail(errno, FileSide::Source);
+    if (!path)
         return {};
-    }
-    Succeed();
     return Utf8ToUtf16(path.get());
 }
 
 FileAttributes FileSystem::GetAttributes(const std::u16string& path) {
     struct stat status {};
-    if (stat(ToNativePath(path).c_str(), &status) != 0) {
-        Fail(errno, FileSide::Source);
+    if (stat(ToNativePath(path).c_str(), &status) != 0)
         return FileAttributes::Missing;
-    }
-    Succeed();
     return S_ISDIR(status.st_mode) ? FileAttributes::Directory : FileAttributes::File;
 }
 
@@ -194,21 +103,6 @@ std::int64_t FileSystem::FileSize(const std::u16string& path) {
     if (stat(ToNativePath(path).c_str(), &status) != 0)
         return -1;
     return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : -1;
-}
-
-bool FileSystem::DeleteFile(const std::u16string& path) {
-    // unlink refuses a folder itself (EISDIR).
-    if (unlink(ToNativePath(path).c_str()) != 0)
-        return Fail(errno, FileSide::Source);
-    return Succeed();
-}
-
-int FileSystem::LastError() {
-    return lastFailure.error;
-}
-
-FileSide FileSystem::LastErrorSide() {
-    return lastFailure.side;
 }
 
 std::u16string FileSystem::DescribeError(int error, FileSide side) {
@@ -221,25 +115,12 @@ std::u16string FileSystem::DescribeError(int error, FileSide side) {
     return UnnamedFailure(error);
 }
 
-std::u16string FileSystem::DescribeLastError() {
-    return DescribeError(lastFailure.error, lastFailure.side);
-}
-
 void FileSystem::EnableFastPaths(bool enabled) {
     fastPaths.store(enabled, std::memory_order_relaxed);
 }
 
 bool FileSystem::FastPathsEnabled() {
     return fastPaths.load(std::memory_order_relaxed);
-}
-
-void FileSystem::CountCopiedBytes(std::atomic<std::int64_t>* counter) {
-    copiedBytes = counter;
-}
-
-void FileSystem::AddCopiedBytes(std::int64_t bytes) {
-    if (copiedBytes != nullptr)
-        copiedBytes->fetch_add(bytes, std::memory_order_relaxed);
 }
 
 } // namespace Platform_ns

@@ -1,10 +1,8 @@
 #pragma once
-// The file operations the commands use, with the Windows behaviour they were
-// written for. Every path is UTF-16; it reaches the kernel as UTF-8, byte for
-// byte as the system named it (see Text.h): a backslash is part of a name, the
-// separator is '/'. Each operation returns false and sets LastError() on
-// failure instead of throwing.
-#include <atomic>
+// The path-level questions the commands ask, and the words for a failure.
+// Every path is UTF-16; it reaches the kernel as UTF-8, byte for byte as the
+// system named it (see Text.h): a backslash is part of a name, the separator
+// is '/'. Copies and moves are FolderHandle's.
 #include <cstdint>
 #include <string>
 
@@ -40,48 +38,24 @@ public:
     // that were not UTF-8 restored. The one conversion of names to the kernel.
     static std::string ToNativePath(const std::u16string& path);
 
-    // One level; the parent must exist. An existing folder is a silent failure.
-    static bool CreateDirectory(const std::u16string& path);
-    // Replaces an existing destination; copies content, permission bits and
-    // modification time; refuses folders; never leaves a half-written file.
-    // The destination's folder may be a link; its final name is not followed.
-    static bool CopyFile(const std::u16string& source, const std::u16string& destination);
-    // Never replaces an existing destination. Across file systems a file is
-    // copied and its source removed only after the copy is complete; a folder
-    // across file systems fails.
-    static bool MoveFile(const std::u16string& source, const std::u16string& destination);
     // Empty when the current directory cannot be read (it was removed, say).
     static std::u16string GetCurrentDirectory();
     static FileAttributes GetAttributes(const std::u16string& path);
     // The size of a file, or -1 when it is missing or not a regular file.
     static std::int64_t FileSize(const std::u16string& path);
-    // Removes a file; a folder is refused.
-    static bool DeleteFile(const std::u16string& path);
 
-    // errno of the last failed operation on this thread (0 after a success).
-    static int LastError();
-    // The name the last failure on this thread concerns.
-    static FileSide LastErrorSide();
     // A short reason in the program's language for an errno value or one of
     // the codes above (目标已存在, 源文件不存在, 权限不足, ...); a value without
     // words of its own is named by its number, never by the C library's
     // English. The side changes the words for a missing file or folder, for a
     // name the disk refuses (EINVAL) and for a file too large (EFBIG).
     static std::u16string DescribeError(int error, FileSide side = FileSide::Source);
-    // DescribeError of LastError() and LastErrorSide().
-    static std::u16string DescribeLastError();
 
     // The kernel's fast paths (renameat2 without replacing, copy_file_range)
     // are used unless turned off here. Tests turn them off to exercise the ways
     // taken on file systems that lack them.
     static void EnableFastPaths(bool enabled);
     static bool FastPathsEnabled();
-
-    // Byte progress of the copies made on the calling thread: every chunk
-    // written is added to *counter as it lands (nullptr counts nothing).
-    static void CountCopiedBytes(std::atomic<std::int64_t>* counter);
-    // Adds bytes to the calling thread's counter, if it has one.
-    static void AddCopiedBytes(std::int64_t bytes);
 };
 
 } // namespace Platform_ns

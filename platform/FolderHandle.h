@@ -3,12 +3,8 @@
 // name holds, at every instant, nothing, its old content or the complete new
 // content: a new file is written unnamed (O_TMPFILE) or under a hidden
 // temporary name and linked or renamed in only when complete; a replaced file
-// is renamed over. Temporaries are named ".plovane-tmp-XXXXXX"; those a run
-// creates are noted in its journal (TemporaryJournal), through which the next
-// run removes what a killed one left. Where the disk offers neither a
-// no-replace rename nor hard links (FAT, exFAT and NTFS through FUSE), a new
-// name is first claimed by creating it exclusively, and only the claimant
-// renames over it.
+// is renamed over. The writing itself, its temporaries, their journal and the
+// ways taken on disks that lack a fast path, is WholeFileWriter's.
 //
 // Folders below are entered one component at a time without following links,
 // so a write never leaves the folder through a symbolic link inside it.
@@ -20,9 +16,9 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderWalk.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace Platform_ns {
 
@@ -32,6 +28,15 @@ struct FileOutcome {
     int error = 0;
     FileSide side = FileSide::Destination;
     bool Failed() const { return error != 0; }
+};
+
+// How one copy goes about its writing.
+struct CopyOptions {
+    // The folder is new, so that the name is written without a look first;
+    // what is there after all is found when the copy is named.
+    bool likelyFree = false;
+    // Byte progress: every chunk written is added as it lands (none when null).
+    std::atomic<std::int64_t>* copiedBytes = nullptr;
 };
 
 class FolderHandle {
@@ -66,15 +71,14 @@ public:
     // Copies the regular file at source to name in this folder, replacing an
     // old file unless it is read-only (FileSystem::kErrorReadOnlyTarget), a
     // folder (EISDIR) or a link (FileSystem::kErrorLinkInOutputTree).
-    // likelyFree says the folder is new, so that the name is written without a
-    // look first; what is there after all is found when the copy is named.
-    FileOutcome CopyInto(const std::string& source, const std::string& name,
-                         bool likelyFree = false) const;
+    [[nodiscard]] FileOutcome CopyInto(const std::string& source, const std::string& name,
+                                       const CopyOptions& options = {}) const;
     // Moves source (a file, link or folder) to name in this folder, never
-    // replacing anything there. Across file systems a file is copied, the copy
-    // and its folder entry are flushed to the disk, and only then is the source
-    // removed.
-    FileOutcome MoveInto(const std::string& source, const std::string& name) const;
+    // replacing anything there. Across file systems a file is copied (its
+    // bytes counted in copiedBytes as CopyInto counts them), the copy and its
+    // folder entry are flushed to the disk, and only then is the source removed.
+    [[nodiscard]] FileOutcome MoveInto(const std::string& source, const std::string& name,
+                                       std::atomic<std::int64_t>* copiedBytes = nullptr) const;
 
     // Makes name in this folder a symbolic link with the target of the link at
     // source, replacing an old file or link as CopyInto replaces a file (never
@@ -85,8 +89,8 @@ public:
     // time again. A file system that cannot hold them is no failure.
     int SetFolderStatus(const std::string& name, const FolderStatus& status) const;
 
-    // True for the names this program gives its temporaries.
-    static bool IsTemporaryName(std::string_view name);
+    // The target of the symbolic link at path. (FolderTree.cpp)
+    [[nodiscard]] static int ReadLink(const std::string& path, std::string& target);
 
 private:
     int fd_ = -1; // O_PATH descriptor of the folder

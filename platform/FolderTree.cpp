@@ -2,10 +2,11 @@
 // regular files: links, and the metadata of the folders themselves.
 #include "platform/FolderHandle.h"
 
+#include "platform/WholeFileWriter.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,42 +14,22 @@ namespace Platform_ns {
 
 namespace {
 
-int ReadLink(const std::string& source, std::string& target) {
-    target.assign(PATH_MAX + 1, '\0');
-    ssize_t length = readlink(source.c_str(), target.data(), target.size());
-    if (length < 0)
-        return errno;
-    if (static_cast<size_t>(length) >= target.size())
-        return ENAMETOOLONG;
-    target.resize(static_cast<size_t>(length));
-    return 0;
-}
-
-std::string LinkTemporaryName() {
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::string name = ".plovane-link-";
-    for (int at = 0; at < 8; ++at)
-        name += static_cast<char>('0' + digit(generator));
-    return name;
-}
-
-// A link replacing name appears whole: it is made beside it and renamed over.
-int ReplaceWithLink(int folder, const std::string& target, const std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = LinkTemporaryName();
-        if (symlinkat(target.c_str(), folder, temporary.c_str()) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return errno;
-        }
-        if (renameat(folder, temporary.c_str(), folder, name.c_str()) == 0)
-            return 0;
-        int error = errno;
-        unlinkat(folder, temporary.c_str(), 0);
+// A link replacing name appears whole: it is made beside it under a
+// temporary name, journaled as a file's would be, and renamed over.
+int ReplaceWithLink(int folder, const WriteRules& rules, const std::string& target,
+                    const std::string& name) {
+    std::string temporary;
+    int error = WholeFileWriter::MakeTemporary(
+        folder, rules, temporary, [folder, &target](const std::string& candidate) {
+            return symlinkat(target.c_str(), folder, candidate.c_str()) == 0 ? 0 : errno;
+        });
+    if (error != 0)
         return error;
-    }
-    return EEXIST;
+    if (renameat(folder, temporary.c_str(), folder, name.c_str()) == 0)
+        return 0;
+    error = errno;
+    unlinkat(folder, temporary.c_str(), 0);
+    return error;
 }
 
 // Why the thing at name may not be replaced by a link, or 0 when it may.
@@ -67,6 +48,17 @@ int RefusesLink(int folder, const std::string& name) {
 
 } // namespace
 
+int FolderHandle::ReadLink(const std::string& path, std::string& target) {
+    target.assign(PATH_MAX + 1, '\0');
+    ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0)
+        return errno;
+    if (static_cast<size_t>(length) >= target.size())
+        return ENAMETOOLONG;
+    target.resize(static_cast<size_t>(length));
+    return 0;
+}
+
 FileOutcome FolderHandle::CopyLinkInto(const std::string& source, const std::string& name) const {
     std::string target;
     if (int error = ReadLink(source, target))
@@ -77,7 +69,8 @@ FileOutcome FolderHandle::CopyLinkInto(const std::string& source, const std::str
         return {errno, FileSide::Destination};
     if (int error = RefusesLink(fd_, name))
         return {error, FileSide::Destination};
-    return {ReplaceWithLink(fd_, target, name), FileSide::Destination};
+    const WriteRules& rules = rules_ != nullptr ? *rules_ : WholeFileWriter::NoRules();
+    return {ReplaceWithLink(fd_, rules, target, name), FileSide::Destination};
 }
 
 int FolderHandle::SetFolderStatus(const std::string& name, const FolderStatus& status) const {

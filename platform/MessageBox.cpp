@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/HookSeam.h"
 #include "platform/Text.h"
 
 #include <cstdio>
@@ -12,23 +13,20 @@ void PrintToStandardError(WindowHandle, const std::u16string& text, const std::u
     std::fprintf(stderr, "[%s] %s\n", Utf16ToUtf8(title).c_str(), Utf16ToUtf8(text).c_str());
 }
 
-MessageBoxFunction& CurrentFunction() {
-    static MessageBoxFunction function = PrintToStandardError;
-    return function;
+HookSeam<MessageBoxFunction>& BoxShower() {
+    static HookSeam<MessageBoxFunction> seam{PrintToStandardError};
+    return seam;
 }
 
 } // namespace
 
 void ShowMessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& title) {
-    // Copy first: the box may replace the function while it is shown.
-    MessageBoxFunction function = CurrentFunction();
-    function(owner, text, title);
+    // A copy: the box may replace the function while it is shown.
+    BoxShower().Current()(owner, text, title);
 }
 
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction function) {
-    MessageBoxFunction previous = CurrentFunction();
-    CurrentFunction() = function ? std::move(function) : MessageBoxFunction(PrintToStandardError);
-    return previous;
+    return BoxShower().Replace(std::move(function));
 }
 
 } // namespace Platform_ns

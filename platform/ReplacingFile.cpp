@@ -1,18 +1,14 @@
 #include "platform/ReplacingFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform_ns {
 
 namespace {
-
-constexpr int kNameAttempts = 100;
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -40,19 +36,6 @@ std::string ResolvedTarget(const std::string& target) {
     return path;
 }
 
-// ".NAME.plovane-XXXXXX": hidden, and marked as the program's own.
-std::string TemporaryName(const std::string& name) {
-    static thread_local std::mt19937 generator{std::random_device{}()};
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::string suffix(6, '0');
-    for (char& c : suffix)
-        c = kDigits[pick(generator)];
-    // A hidden name must not grow past what a name may hold.
-    std::string base = name.substr(0, NAME_MAX - 24);
-    return "." + base + ".plovane-" + suffix;
-}
-
 } // namespace
 
 ReplacingFile::~ReplacingFile() {
@@ -76,38 +59,19 @@ bool ReplacingFile::Open(const std::string& target) {
     if (folder_ < 0)
         return false;
     name_ = NameOf(resolved);
-    if (OpenUnnamed() || OpenNamed())
-        return true;
-    int error = errno;
-    CloseDescriptors();
-    errno = error;
-    return false;
-}
-
-// O_TMPFILE: a kill before Commit leaves nothing behind at all.
-bool ReplacingFile::OpenUnnamed() {
-    descriptor_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    return descriptor_ >= 0;
-}
-
-bool ReplacingFile::OpenNamed() {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = TemporaryName(name_);
-        descriptor_ = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor_ >= 0) {
-            temporary_ = name;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
+    writer_.emplace(folder_, WholeFileWriter::NoRules());
+    if (int error = writer_->Start(0666)) {
+        CloseDescriptors();
+        errno = error;
+        return false;
     }
-    return false;
+    return true;
 }
 
 std::FILE* ReplacingFile::OpenStream() {
-    if (descriptor_ < 0)
+    if (!IsOpen())
         return nullptr;
-    int copy = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+    int copy = fcntl(writer_->Descriptor(), F_DUPFD_CLOEXEC, 0);
     if (copy < 0)
         return nullptr;
     std::FILE* stream = fdopen(copy, "wb");
@@ -117,50 +81,29 @@ std::FILE* ReplacingFile::OpenStream() {
 }
 
 void ReplacingFile::ApplyMode() {
+    const int descriptor = writer_->Descriptor();
     struct stat info {};
-    if (fstat(descriptor_, &info) != 0)
+    if (fstat(descriptor, &info) != 0)
         return;
     mode_t mode = hadTarget_ ? keptMode_ : info.st_mode & 07777;
     if (executable_)
         mode |= (mode & 0444) >> 2;
     if (mode != (info.st_mode & 07777))
-        fchmod(descriptor_, mode);
-}
-
-// Links the unnamed file in under a hidden name; linkat through /proc needs no
-// privilege, the empty path is the way where /proc is not mounted.
-bool ReplacingFile::GiveTemporaryName() {
-    if (!temporary_.empty())
-        return true;
-    std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = TemporaryName(name_);
-        if (linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT &&
-             linkat(descriptor_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)) {
-            temporary_ = name;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+        fchmod(descriptor, mode);
 }
 
 bool ReplacingFile::Commit() {
-    if (descriptor_ < 0) {
+    if (!IsOpen()) {
         errno = EBADF;
         return false;
     }
     ApplyMode();
-    if (fsync(descriptor_) != 0 || !GiveTemporaryName() ||
-        renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
-        int error = errno;
+    int error = fsync(writer_->Descriptor()) == 0 ? writer_->NameReplacing(name_) : errno;
+    if (error != 0) {
         Abandon();
         errno = error;
         return false;
     }
-    temporary_.clear();
     // The new name on the disk too; a file system that cannot sync a folder
     // has nothing more to do.
     fsync(folder_);
@@ -169,18 +112,15 @@ bool ReplacingFile::Commit() {
 }
 
 void ReplacingFile::Abandon() {
-    if (!temporary_.empty())
-        unlinkat(folder_, temporary_.c_str(), 0);
-    temporary_.clear();
     CloseDescriptors();
 }
 
+// The writer goes first: what it did not name is removed through folder_.
 void ReplacingFile::CloseDescriptors() {
-    if (descriptor_ >= 0)
-        close(descriptor_);
+    writer_.reset();
     if (folder_ >= 0)
         close(folder_);
-    descriptor_ = folder_ = -1;
+    folder_ = -1;
 }
 
 } // namespace Platform_ns

@@ -1,10 +1,14 @@
 #pragma once
-// A file that takes the place of another whole or not at all. The new content
-// is written to a file in the target's folder that has no name yet (or, where
-// the file system cannot make one, a hidden name nobody else uses); only when
-// it is complete and on the disk does it take the target's name, in one rename.
-// Until then, and after any failure or kill, the target is as it was.
+// A file that takes the place of another whole or not at all: the program's
+// whole-file writer (WholeFileWriter) for a target named by its path. The new
+// content is written in the target's folder without a name (or under a hidden
+// temporary one); only when it is complete and on the disk does it take the
+// target's name, in one rename. Until then, and after any failure or kill, the
+// target is as it was.
+#include "platform/WholeFileWriter.h"
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -35,20 +39,16 @@ public:
     // Throws the new file away.
     void Abandon();
 
-    bool IsOpen() const { return descriptor_ >= 0; }
+    bool IsOpen() const { return writer_.has_value() && writer_->Descriptor() >= 0; }
 
 private:
-    bool OpenUnnamed();
-    bool OpenNamed();
-    bool GiveTemporaryName();
     void ApplyMode();
     void CloseDescriptors();
 
     int folder_ = -1;
-    int descriptor_ = -1;
-    std::string name_;      // the target's name inside folder_
-    std::string temporary_; // the hidden name, once the file has one
-    mode_t keptMode_ = 0;   // permission bits of the file replaced
+    std::optional<WholeFileWriter> writer_; // writes in folder_
+    std::string name_;                      // the target's name inside folder_
+    mode_t keptMode_ = 0;                   // permission bits of the file replaced
     bool hadTarget_ = false;
     bool executable_ = false;
 };

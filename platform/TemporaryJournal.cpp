@@ -60,11 +60,12 @@ std::string ReadAll(int fd) {
 // taken; FUSE disks may number their files anew, so a name is known by the
 // record alone. A temporary's name is drawn at random; a claimed final name
 // must still be empty, as the claim was: once the finished copy was renamed
-// over it, it is the copy and stays.
+// over it, it is the copy and stays. A temporary is a file, or a link made
+// to replace one.
 bool StillOurs(const struct stat& status, TemporaryJournal::Kind kind) {
-    if (!S_ISREG(status.st_mode))
-        return false;
-    return kind == TemporaryJournal::Kind::Temporary || status.st_size == 0;
+    if (kind == TemporaryJournal::Kind::Temporary)
+        return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+    return S_ISREG(status.st_mode) && status.st_size == 0;
 }
 
 // Removes the file a record names if it is still the one the run made.

@@ -1,6 +1,7 @@
 #include "platform/TextViewer.h"
 
 #include "platform/DesktopHandler.h"
+#include "platform/HookSeam.h"
 
 #include <cerrno>
 #include <sys/wait.h>
@@ -10,22 +11,19 @@ namespace Platform_ns {
 
 namespace {
 
-TextViewerLauncher& CurrentLauncher() {
-    static TextViewerLauncher launcher = StartDesktopHandler;
-    return launcher;
+HookSeam<TextViewerLauncher>& Launcher() {
+    static HookSeam<TextViewerLauncher> seam{StartDesktopHandler};
+    return seam;
 }
 
 } // namespace
 
 TextViewerLauncher SetTextViewerLauncher(TextViewerLauncher launcher) {
-    TextViewerLauncher previous = CurrentLauncher();
-    CurrentLauncher() = launcher ? std::move(launcher) : TextViewerLauncher(StartDesktopHandler);
-    return previous;
+    return Launcher().Replace(std::move(launcher));
 }
 
 TextViewerSession::TextViewerSession(const std::string& path) {
-    TextViewerLauncher launcher = CurrentLauncher();
-    launcher_ = launcher(path);
+    launcher_ = Launcher().Current()(path);
     launcherEnded_ = launcher_ <= 0;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Translation.h"
 
+#include "platform/HookSeam.h"
 #include "platform/Text.h"
 
 namespace Platform_ns {
@@ -10,15 +11,15 @@ std::u16string Untranslated(const char*, const char* source) {
     return Utf8ToUtf16(source);
 }
 
-TranslateFunction& CurrentFunction() {
-    static TranslateFunction function = Untranslated;
-    return function;
+HookSeam<TranslateFunction>& Translator() {
+    static HookSeam<TranslateFunction> seam{Untranslated};
+    return seam;
 }
 
 } // namespace
 
 std::u16string Tr(const char* context, const char* source) {
-    return CurrentFunction()(context, source);
+    return Translator().Call(context, source);
 }
 
 std::u16string Tr(const char* context, std::u16string_view source) {
@@ -49,9 +50,7 @@ std::u16string FillIn(std::u16string_view pattern,
 }
 
 TranslateFunction SetTranslateFunction(TranslateFunction function) {
-    TranslateFunction previous = CurrentFunction();
-    CurrentFunction() = function ? std::move(function) : TranslateFunction(Untranslated);
-    return previous;
+    return Translator().Replace(std::move(function));
 }
 
 } // namespace Platform_ns

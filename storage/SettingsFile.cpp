@@ -119,25 +119,19 @@ bool SettingsFile_cl::Refresh() {
     if (!IsOpen())
         return true;
     SettingsDocument_cl fresh;
-    switch (Read(fresh)) {
-    case ReadResult::Missing:
-    case ReadResult::Parsed:
-        break;
-    case ReadResult::Unreadable:
+    const ReadResult result = Read(fresh);
+    if (result == ReadResult::Unreadable)
         return false;
-    case ReadResult::Broken: {
+    if (result == ReadResult::Broken) {
         // Setting the file aside needs the lock, and under it the file may turn
         // out to have been replaced by a good one meanwhile.
         QLockFile lock(LockPathOf(path_));
-        bool usable = lock.tryLock(kLockWaitMs) && ReadLocked(fresh);
-        if (!usable) {
+        if (!lock.tryLock(kLockWaitMs) || !ReadLocked(fresh)) {
             // Whatever the file holds is no settings: start empty.
             document_ = SettingsDocument_cl();
             ApplyUnwritten(document_);
             return false;
         }
-        break;
-    }
     }
     ApplyUnwritten(fresh);
     document_ = std::move(fresh);
@@ -158,17 +152,9 @@ SettingsFile_cl::ReadResult SettingsFile_cl::Read(SettingsDocument_cl& document)
 
 bool SettingsFile_cl::ReadLocked(SettingsDocument_cl& document) {
     SettingsDocument_cl fresh;
-    switch (Read(fresh)) {
-    case ReadResult::Missing:
-    case ReadResult::Parsed:
-        break;
-    case ReadResult::Unreadable:
+    const ReadResult result = Read(fresh);
+    if (result == ReadResult::Unreadable || (result == ReadResult::Broken && !SetAsideBrokenFile()))
         return false;
-    case ReadResult::Broken:
-        if (!SetAsideBrokenFile())
-            return false;
-        break;
-    }
     document = std::move(fresh);
     return true;
 }

@@ -11,8 +11,8 @@
 #include "app/FileTransfer.h"
 
 #include "platform/FileSystem.h"
-#include "platform/FolderHandle.h"
 #include "platform/Text.h"
+#include "platform/WholeFileWriter.h"
 #include "support/ScratchDisk.h"
 #include "support/TempFolder.h"
 
@@ -109,7 +109,7 @@ std::string Numbered(const std::string& prefix, int number, const char* suffix) 
 std::vector<std::string> TemporariesBelow(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& item : fs::recursive_directory_iterator(folder))
-        if (Platform_ns::FolderHandle::IsTemporaryName(item.path().filename().string()))
+        if (Platform_ns::WholeFileWriter::IsTemporaryName(item.path().filename().string()))
             found.push_back(item.path().string());
     return found;
 }

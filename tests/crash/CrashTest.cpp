@@ -15,9 +15,9 @@
 #include "app/FileTransfer.h"
 #include "app/PassedOverList.h"
 #include "platform/FileSystem.h"
-#include "platform/FolderHandle.h"
 #include "platform/TemporaryJournal.h"
 #include "platform/Text.h"
+#include "platform/WholeFileWriter.h"
 #include "support/ScratchDisk.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ void CheckNoStrayNames(const fs::path& folder, const std::vector<std::string>& e
         return;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        bool known = Platform_ns::FolderHandle::IsTemporaryName(name);
+        bool known = Platform_ns::WholeFileWriter::IsTemporaryName(name);
         for (const std::string& wanted : expected)
             known = known || name == wanted;
         if (!known)
@@ -179,8 +179,8 @@ public:
             tally.Fail("archive is neither the old one nor a complete new one");
         for (const auto& entry : fs::directory_iterator(root_ / "out")) {
             std::string name = entry.path().filename().string();
-            if (entry.path() != target_ &&
-                name.rfind("." + target_.filename().string() + ".plovane-", 0) != 0)
+            // A temporary of a killed writer is hidden and marked as the program's.
+            if (entry.path() != target_ && !Platform_ns::WholeFileWriter::IsTemporaryName(name))
                 tally.Fail("stray name " + entry.path().string());
         }
     }
@@ -314,7 +314,7 @@ public:
         for (const auto& entry : fs::directory_iterator(root_ / "out")) {
             std::string name = entry.path().filename().string();
             // A temporary of a killed writer is hidden and marked as the program's.
-            if (name != "Replay.bat" && name.rfind(".Replay.bat.plovane-", 0) != 0)
+            if (name != "Replay.bat" && !Platform_ns::WholeFileWriter::IsTemporaryName(name))
                 tally.Fail("stray name " + entry.path().string());
         }
     }
@@ -399,7 +399,7 @@ void CheckTreeHasNoStrayNames(const fs::path& folder, const std::vector<std::str
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         std::string relative = fs::relative(entry.path(), folder).string();
         std::string name = entry.path().filename().string();
-        bool known = Platform_ns::FolderHandle::IsTemporaryName(name);
+        bool known = Platform_ns::WholeFileWriter::IsTemporaryName(name);
         for (const std::string& file : files)
             known = known || file == relative || file.starts_with(relative + "/");
         if (!known)

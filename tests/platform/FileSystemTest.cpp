@@ -1,5 +1,9 @@
+// The path-level questions and the words for a failure (FileSystem), and the
+// copies and moves the program runs (FolderHandle), each into the folder of a
+// destination path as a command writes into its output folder.
 #include "platform/FileSystem.h"
 
+#include "platform/FolderHandle.h"
 #include "platform/Text.h"
 #include "support/TempFolder.h"
 
@@ -18,9 +22,12 @@
 #include <thread>
 #include <unistd.h>
 
+using Platform_ns::CopyOptions;
 using Platform_ns::FileAttributes;
+using Platform_ns::FileOutcome;
 using Platform_ns::FileSide;
 using Platform_ns::FileSystem;
+using Platform_ns::FolderHandle;
 using TestSupport::TempFolder;
 
 namespace {
@@ -87,10 +94,45 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     return tree;
 }
 
+// Opens the folder of destination and hands it with the last name to work; a
+// folder that cannot be opened fails on the destination's side, as the output
+// folder of a command does.
+template <typename Work> FileOutcome IntoFolderOf(const std::string& destination, Work work) {
+    fs::path path(destination);
+    FolderHandle folder;
+    if (int error = folder.Open(path.parent_path().string()))
+        return {error, FileSide::Destination};
+    return work(folder, path.filename().string());
+}
+
+FileOutcome CopyTo(const std::string& source, const std::string& destination,
+                   const CopyOptions& options = {}) {
+    return IntoFolderOf(destination, [&](const FolderHandle& folder, const std::string& name) {
+        return folder.CopyInto(source, name, options);
+    });
+}
+
+FileOutcome MoveTo(const std::string& source, const std::string& destination,
+                   std::atomic<std::int64_t>* copiedBytes = nullptr) {
+    return IntoFolderOf(destination, [&](const FolderHandle& folder, const std::string& name) {
+        return folder.MoveInto(source, name, copiedBytes);
+    });
+}
+
+std::u16string Reason(const FileOutcome& outcome) {
+    return FileSystem::DescribeError(outcome.error, outcome.side);
+}
+
 class FileSystemTest : public testing::Test {
 protected:
     std::string Path(const std::string& relative) const { return folder_ / relative; }
     std::u16string Native(const std::string& relative) const { return U(Path(relative)); }
+    // Opens the folder of the test's own, to make and enter folders in it.
+    FolderHandle Root() const {
+        FolderHandle root;
+        EXPECT_EQ(root.Open(folder_.Path().string()), 0);
+        return root;
+    }
 
     TempFolder folder_;
 };
@@ -132,36 +174,39 @@ TEST_F(FileSystemTest, BackslashIsPartOfAName) {
     MakeFile(Path("中文.txt"), "content");
     MakeFile(Path("a/copy.txt"), "other");
 
-    ASSERT_TRUE(FileSystem::CreateDirectory(base + u"/a\\b"));
+    FolderHandle made;
+    ASSERT_EQ(Root().EnterChild("a\\b", true, made), 0);
     EXPECT_TRUE(fs::is_directory(Path("a\\b")));
     EXPECT_FALSE(fs::exists(Path("a/b")));
-    ASSERT_TRUE(FileSystem::CopyFile(base + u"/中文.txt", base + u"/a\\copy.txt"));
+    ASSERT_FALSE(CopyTo(Path("中文.txt"), Path("a\\copy.txt")).Failed());
     EXPECT_EQ(TempFolder::ReadFile(Path("a\\copy.txt")), "content");
     EXPECT_EQ(TempFolder::ReadFile(Path("a/copy.txt")), "other");
-    ASSERT_TRUE(FileSystem::MoveFile(base + u"/a\\copy.txt", base + u"/a\\b/moved.txt"));
+    ASSERT_FALSE(MoveTo(Path("a\\copy.txt"), Path("a\\b/moved.txt")).Failed());
     EXPECT_EQ(FileSystem::GetAttributes(base + u"/a\\b/moved.txt"), FileAttributes::File);
     EXPECT_EQ(FileSystem::GetAttributes(base + u"/a\\b"), FileAttributes::Directory);
     EXPECT_EQ(FileSystem::GetAttributes(base + u"\\a"), FileAttributes::Missing);
-    ASSERT_TRUE(FileSystem::DeleteFile(base + u"/a\\b/moved.txt"));
-    EXPECT_EQ(FileSystem::GetAttributes(base + u"/a\\b/moved.txt"), FileAttributes::Missing);
+    EXPECT_EQ(FileSystem::GetAttributes(base + u"/a\\copy.txt"), FileAttributes::Missing);
     EXPECT_EQ(TempFolder::ReadFile(Path("a/copy.txt")), "other");
 }
 
 TEST_F(FileSystemTest, NameThatIsNotUtf8IsFoundAndKept) {
     MakeFile(Path("caf\xE9.txt"), "latin-1 name");
     MakeFile(Path("caf\xEF\xBF\xBD.txt"), "replacement character");
-    std::u16string base = U(folder_.Path().string()) + u"/";
+    // The name goes to the kernel through the one conversion, both ways.
     std::u16string name = Platform_ns::Utf8ToUtf16("caf\xE9.txt");
-    ASSERT_TRUE(FileSystem::CopyFile(base + name, base + u"copy-" + name));
+    std::string native = FileSystem::ToNativePath(name);
+    ASSERT_FALSE(CopyTo(Path(native), Path("copy-" + native)).Failed());
     EXPECT_EQ(TempFolder::ReadFile(Path("copy-caf\xE9.txt")), "latin-1 name");
-    ASSERT_TRUE(FileSystem::MoveFile(base + name, base + u"moved-" + name));
+    ASSERT_FALSE(MoveTo(Path(native), Path("moved-" + native)).Failed());
     EXPECT_EQ(TempFolder::ReadFile(Path("moved-caf\xE9.txt")), "latin-1 name");
     EXPECT_EQ(TempFolder::ReadFile(Path("caf\xEF\xBF\xBD.txt")), "replacement character");
 }
 
 // ---------------------------------------------------------------- folders
 
-TEST_F(FileSystemTest, CreateDirectoryMakesOneLevelUnderAnExistingParent) {
+// A folder of the output is made one level at a time, in a parent that is
+// open already, as the commands enter the folders of a destination.
+TEST_F(FileSystemTest, FolderIsMadeOneLevelUnderAnExistingParent) {
     MakeFile(Path("existing/keep.txt"), "kept");
     MakeFile(Path("file.txt"), "a file");
     const struct {
@@ -171,8 +216,8 @@ TEST_F(FileSystemTest, CreateDirectoryMakesOneLevelUnderAnExistingParent) {
         int error;
     } cases[] = {
         {"new folder", "new", true, 0},
-        {"existing folder", "existing", false, EEXIST},
-        {"existing file", "file.txt", false, EEXIST},
+        {"existing folder is entered", "existing", false, 0},
+        {"existing file", "file.txt", false, ENOTDIR},
         {"missing parent", "missing/child", false, ENOENT},
         {"parent is a file", "file.txt/child", false, ENOTDIR},
     };
@@ -180,8 +225,14 @@ TEST_F(FileSystemTest, CreateDirectoryMakesOneLevelUnderAnExistingParent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto before = Snapshot(folder_.Path());
-        EXPECT_EQ(FileSystem::CreateDirectory(Native(c.path)), c.made);
-        EXPECT_EQ(FileSystem::LastError(), c.error);
+        fs::path path(Path(c.path));
+        FolderHandle parent, child;
+        bool made = false;
+        int error = parent.Open(path.parent_path().string());
+        if (error == 0)
+            error = parent.EnterChild(path.filename().string(), true, child, &made);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(made, c.made);
         if (c.made) {
             EXPECT_EQ(StatOf(Path(c.path)).st_mode & 07777, 0755u) << "0777 less the umask";
             before[c.path] = "folder";
@@ -218,8 +269,8 @@ TEST_P(FileSystemPathsTest, CopyGivesTheDestinationTheSourcesContentModeAndTime)
             MakeFile(destination, "an older, longer text that must vanish entirely", 0666);
         std::string sourceBefore = Describe(source);
 
-        ASSERT_TRUE(FileSystem::CopyFile(U(source), U(destination)));
-        EXPECT_EQ(FileSystem::LastError(), 0);
+        FileOutcome outcome = CopyTo(source, destination);
+        ASSERT_EQ(outcome.error, 0);
         EXPECT_EQ(Describe(destination), sourceBefore);
         EXPECT_EQ(Describe(source), sourceBefore);
     }
@@ -230,7 +281,7 @@ TEST_P(FileSystemPathsTest, CopyGivesTheDestinationTheSourcesContentModeAndTime)
 TEST_P(FileSystemPathsTest, CopyOntoItselfKeepsTheFile) {
     MakeFile(Path("self.txt"), Pattern(100000, 's'), 0640);
     auto before = Snapshot(folder_.Path());
-    EXPECT_TRUE(FileSystem::CopyFile(Native("self.txt"), Native("self.txt")));
+    EXPECT_EQ(CopyTo(Path("self.txt"), Path("self.txt")).error, 0);
     EXPECT_EQ(Snapshot(folder_.Path()), before);
 }
 
@@ -266,10 +317,10 @@ TEST_F(FileSystemTest, RefusedCopyChangesNothing) {
     auto before = Snapshot(folder_.Path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(FileSystem::CopyFile(Native(c.source), Native(c.destination)));
-        EXPECT_EQ(FileSystem::LastError(), c.error);
-        EXPECT_EQ(FileSystem::LastErrorSide(), c.side);
-        EXPECT_EQ(FileSystem::DescribeLastError(), c.reason);
+        FileOutcome outcome = CopyTo(Path(c.source), Path(c.destination));
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.side, c.side);
+        EXPECT_EQ(Reason(outcome), c.reason);
         EXPECT_EQ(Snapshot(folder_.Path()), before);
     }
 }
@@ -295,9 +346,9 @@ TEST_P(FileSystemPathsTest, MoveNeverReplacesAnExistingName) {
     auto before = Snapshot(folder_.Path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(FileSystem::MoveFile(Native(c.source), Native(c.destination)));
-        EXPECT_EQ(FileSystem::LastError(), EEXIST);
-        EXPECT_EQ(FileSystem::DescribeLastError(), u"目标已存在");
+        FileOutcome outcome = MoveTo(Path(c.source), Path(c.destination));
+        EXPECT_EQ(outcome.error, EEXIST);
+        EXPECT_EQ(Reason(outcome), u"目标已存在");
         EXPECT_EQ(Snapshot(folder_.Path()), before);
     }
 }
@@ -308,7 +359,7 @@ TEST_P(FileSystemPathsTest, MoveRenamesAFileWithinOneFileSystem) {
     std::string before = Describe(Path("a/x.txt"));
     ino_t inode = StatOf(Path("a/x.txt")).st_ino;
 
-    ASSERT_TRUE(FileSystem::MoveFile(Native("a/x.txt"), Native("b/y.txt")));
+    ASSERT_EQ(MoveTo(Path("a/x.txt"), Path("b/y.txt")).error, 0);
     EXPECT_EQ(FileSystem::GetAttributes(Native("a/x.txt")), FileAttributes::Missing);
     EXPECT_EQ(Describe(Path("b/y.txt")), before);
     EXPECT_EQ(StatOf(Path("b/y.txt")).st_ino, inode) << "renamed, not copied";
@@ -319,7 +370,7 @@ TEST_P(FileSystemPathsTest, MoveTakesAFolderWithEverythingInIt) {
     MakeFile(Path("tree/y.txt"), "y");
     auto inside = Snapshot(Path("tree"));
 
-    ASSERT_TRUE(FileSystem::MoveFile(Native("tree"), Native("moved")));
+    ASSERT_EQ(MoveTo(Path("tree"), Path("moved")).error, 0);
     EXPECT_EQ(FileSystem::GetAttributes(Native("tree")), FileAttributes::Missing);
     EXPECT_EQ(Snapshot(Path("moved")), inside);
 }
@@ -341,18 +392,19 @@ TEST_P(FileSystemPathsTest, FailedMoveChangesNothing) {
     auto before = Snapshot(folder_.Path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(FileSystem::MoveFile(Native(c.source), Native(c.destination)));
-        EXPECT_EQ(FileSystem::LastError(), c.error);
-        EXPECT_EQ(FileSystem::LastErrorSide(), c.side);
+        FileOutcome outcome = MoveTo(Path(c.source), Path(c.destination));
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.side, c.side);
         EXPECT_EQ(Snapshot(folder_.Path()), before);
     }
 }
 
 TEST_P(FileSystemPathsTest, SecondMoveOfTheSameFileFails) {
     MakeFile(Path("x.txt"), "x");
-    ASSERT_TRUE(FileSystem::MoveFile(Native("x.txt"), Native("y.txt")));
-    EXPECT_FALSE(FileSystem::MoveFile(Native("x.txt"), Native("y.txt")));
-    EXPECT_EQ(FileSystem::DescribeLastError(), u"源文件不存在");
+    ASSERT_EQ(MoveTo(Path("x.txt"), Path("y.txt")).error, 0);
+    FileOutcome again = MoveTo(Path("x.txt"), Path("y.txt"));
+    EXPECT_TRUE(again.Failed());
+    EXPECT_EQ(Reason(again), u"源文件不存在");
     EXPECT_EQ(TempFolder::ReadFile(Path("y.txt")), "x");
 }
 
@@ -398,7 +450,9 @@ TEST_P(CrossFileSystemTest, MovedFileKeepsContentModeAndTimeAndLeavesItsPlace) {
         MakeFile(source, Pattern((1 << 20) + 3, 'm'), 0640, {1500000000, 42});
         std::string before = Describe(source);
 
-        ASSERT_TRUE(FileSystem::MoveFile(U(source), U(destination)));
+        std::atomic<std::int64_t> copied{0};
+        ASSERT_EQ(MoveTo(source, destination, &copied).error, 0);
+        EXPECT_EQ(copied.load(), (1 << 20) + 3) << "the copy across is counted";
         EXPECT_EQ(FileSystem::GetAttributes(U(source)), FileAttributes::Missing);
         EXPECT_EQ(Describe(destination), before);
         fs::remove(destination);
@@ -425,9 +479,9 @@ TEST_P(CrossFileSystemTest, RefusedMoveChangesNothingOnEitherSide) {
     auto there = Snapshot(other_);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(FileSystem::MoveFile(U(c.source), U(c.destination)));
-        EXPECT_EQ(FileSystem::LastError(), c.error);
-        EXPECT_EQ(FileSystem::DescribeLastError(), c.reason);
+        FileOutcome outcome = MoveTo(c.source, c.destination);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(Reason(outcome), c.reason);
         EXPECT_EQ(Snapshot(folder_.Path()), here);
         EXPECT_EQ(Snapshot(other_), there);
     }
@@ -437,7 +491,7 @@ TEST_P(CrossFileSystemTest, MovedLinkStaysALink) {
     MakeFile(Path("target.txt"), "target");
     fs::create_symlink(Path("target.txt"), Path("link"));
 
-    ASSERT_TRUE(FileSystem::MoveFile(Native("link"), U(Other("link"))));
+    ASSERT_EQ(MoveTo(Path("link"), Other("link")).error, 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(Path("link"))));
     EXPECT_EQ(fs::read_symlink(Other("link")), Path("target.txt"));
     EXPECT_EQ(TempFolder::ReadFile(Path("target.txt")), "target");
@@ -494,9 +548,9 @@ TEST_F(FullDiskTest, CopyThatFillsTheDiskLeavesNoTrace) {
         auto disk = Snapshot(disk_);
         std::string sourceBefore = Describe(source);
 
-        EXPECT_FALSE(FileSystem::CopyFile(U(source), U(destination)));
-        EXPECT_EQ(FileSystem::LastError(), ENOSPC);
-        EXPECT_EQ(FileSystem::DescribeLastError(), u"磁盘空间不足");
+        FileOutcome outcome = CopyTo(source, destination);
+        EXPECT_EQ(outcome.error, ENOSPC);
+        EXPECT_EQ(Reason(outcome), u"磁盘空间不足");
         EXPECT_EQ(Snapshot(disk_), disk) << "a partial file or an altered destination";
         EXPECT_EQ(Describe(source), sourceBefore);
         fs::remove(source);
@@ -509,8 +563,7 @@ TEST_F(FullDiskTest, MoveOntoAFullDiskKeepsTheSource) {
     MakeFile(Path("big.bin"), Pattern(256 << 10, 'b'), 0640);
     std::string before = Describe(Path("big.bin"));
 
-    EXPECT_FALSE(FileSystem::MoveFile(Native("big.bin"), U(OnDisk("big.bin"))));
-    EXPECT_EQ(FileSystem::LastError(), ENOSPC);
+    EXPECT_EQ(MoveTo(Path("big.bin"), OnDisk("big.bin")).error, ENOSPC);
     EXPECT_EQ(Describe(Path("big.bin")), before);
     EXPECT_TRUE(Snapshot(disk_).empty()) << "a partial destination remained";
 }
@@ -535,7 +588,6 @@ TEST_F(CurrentDirectoryTest, RemovedWorkingFolderReadsAsEmpty) {
     fs::current_path(Path("gone"));
     fs::remove(Path("gone"));
     EXPECT_EQ(FileSystem::GetCurrentDirectory(), u"");
-    EXPECT_EQ(FileSystem::LastError(), ENOENT);
 }
 
 TEST_F(FileSystemTest, AttributesTellMissingFolderAndFile) {
@@ -558,37 +610,6 @@ TEST_F(FileSystemTest, AttributesTellMissingFolderAndFile) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileSystem::GetAttributes(Native(c.path)), c.attributes) << c.path;
-}
-
-TEST_F(FileSystemTest, DeleteRemovesFilesOnly) {
-    MakeFile(Path("file.txt"), "f");
-    MakeFile(Path("folder/inside.txt"), "inside");
-
-    EXPECT_TRUE(FileSystem::DeleteFile(Native("file.txt")));
-    EXPECT_EQ(FileSystem::GetAttributes(Native("file.txt")), FileAttributes::Missing);
-
-    auto before = Snapshot(folder_.Path());
-    EXPECT_FALSE(FileSystem::DeleteFile(Native("folder")));
-    EXPECT_EQ(FileSystem::DescribeLastError(), u"是一个目录");
-    EXPECT_FALSE(FileSystem::DeleteFile(Native("missing.txt")));
-    EXPECT_EQ(FileSystem::LastError(), ENOENT);
-    EXPECT_EQ(Snapshot(folder_.Path()), before);
-}
-
-TEST_F(FileSystemTest, LastErrorBelongsToTheThreadAndClearsOnSuccess) {
-    EXPECT_FALSE(FileSystem::DeleteFile(Native("missing.txt")));
-    EXPECT_EQ(FileSystem::LastError(), ENOENT);
-    EXPECT_TRUE(FileSystem::CreateDirectory(Native("made")));
-    EXPECT_EQ(FileSystem::LastError(), 0);
-
-    int seenByOther = 0;
-    std::thread other([&] {
-        FileSystem::CreateDirectory(Native("made"));
-        seenByOther = FileSystem::LastError();
-    });
-    other.join();
-    EXPECT_EQ(seenByOther, EEXIST);
-    EXPECT_EQ(FileSystem::LastError(), 0);
 }
 
 TEST(FileSystemErrorTest, ReasonsAreShortChineseTexts) {
@@ -662,20 +683,23 @@ TEST(FileSystemErrorTest, NoReasonIsTheLibrarysEnglish) {
 // ---------------------------------------------------------- byte progress
 
 // The copy loops count every chunk they write, a new file or a replaced one,
-// for the thread that asked, so that the progress of a big file shows.
-TEST_P(FileSystemPathsTest, CopiesCountTheirBytesForTheAskingThreadOnly) {
+// in the counter the copy is given, so that the progress of a big file shows;
+// a copy given none counts nowhere.
+TEST_P(FileSystemPathsTest, CopiesCountTheirBytesInTheCounterTheyAreGiven) {
     std::string content = Pattern((size_t{20} << 20) + 123, 'c'); // more than one chunk
     MakeFile(Path("big.bin"), content);
     std::atomic<std::int64_t> copied{0};
-    FileSystem::CountCopiedBytes(&copied);
-    ASSERT_TRUE(FileSystem::CopyFile(U(Path("big.bin")), U(Path("new.bin"))));
-    ASSERT_TRUE(FileSystem::CopyFile(U(Path("big.bin")), U(Path("new.bin"))));
-    std::thread other([&] { FileSystem::CopyFile(U(Path("big.bin")), U(Path("other.bin"))); });
-    other.join();
-    FileSystem::CountCopiedBytes(nullptr);
-    ASSERT_TRUE(FileSystem::CopyFile(U(Path("big.bin")), U(Path("after.bin"))));
+    ASSERT_EQ(CopyTo(Path("big.bin"), Path("new.bin"), {false, &copied}).error, 0);
+    ASSERT_EQ(CopyTo(Path("big.bin"), Path("new.bin"), {false, &copied}).error, 0);
+    std::atomic<std::int64_t> other{0};
+    std::thread elsewhere([&] {
+        EXPECT_EQ(CopyTo(Path("big.bin"), Path("other.bin"), {false, &other}).error, 0);
+    });
+    elsewhere.join();
+    ASSERT_EQ(CopyTo(Path("big.bin"), Path("after.bin")).error, 0);
     EXPECT_EQ(copied.load(), 2 * static_cast<std::int64_t>(content.size()));
-    EXPECT_TRUE(fs::exists(Path("other.bin")));
+    EXPECT_EQ(other.load(), static_cast<std::int64_t>(content.size()));
+    EXPECT_EQ(TempFolder::ReadFile(Path("after.bin")), content);
 }
 
 TEST_F(FileSystemTest, FileSizeOfAFileOnly) {

@@ -2,6 +2,8 @@
 // it, without replacing read-only files, and cleaning up after killed runs.
 #include "platform/FolderHandle.h"
 
+#include "platform/WholeFileWriter.h"
+
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ using Platform_ns::FileOutcome;
 using Platform_ns::FileSide;
 using Platform_ns::FileSystem;
 using Platform_ns::FolderHandle;
+using Platform_ns::WholeFileWriter;
 using TestSupport::TempFolder;
 
 namespace {
@@ -27,15 +30,6 @@ namespace fs = std::filesystem;
 void WriteAt(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
     TempFolder::WriteAt(path, bytes);
     chmod(path.c_str(), mode);
-}
-
-// The names in a folder, hidden ones included.
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class FolderHandleTest : public testing::TestWithParam<bool> {
@@ -89,7 +83,7 @@ TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
                 fs::create_directory(target);
             if (c.there == There::Link)
                 fs::create_symlink(elsewhere, target);
-            FileOutcome outcome = folder.CopyInto(root / "source.txt", name, likelyFree);
+            FileOutcome outcome = folder.CopyInto(root / "source.txt", name, {likelyFree});
             EXPECT_EQ(outcome.error, c.error) << name;
             if (c.after != nullptr) {
                 EXPECT_EQ(TempFolder::ReadFile(target), c.after) << name;
@@ -99,8 +93,8 @@ TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
     EXPECT_TRUE(fs::is_directory(out + "/write first, a folder stays"));
     EXPECT_TRUE(fs::is_symlink(out + "/write first, a link stays"));
     EXPECT_EQ(TempFolder::ReadFile(elsewhere), "outside");
-    for (const std::string& name : NamesIn(out))
-        EXPECT_FALSE(FolderHandle::IsTemporaryName(name)) << "left behind: " << name;
+    for (const std::string& name : TempFolder::NamesIn(out))
+        EXPECT_FALSE(WholeFileWriter::IsTemporaryName(name)) << "left behind: " << name;
 }
 
 TEST_P(FolderHandleTest, FolderAtTheDestinationIsRefused) {
@@ -125,7 +119,7 @@ TEST_P(FolderHandleTest, NoWriteFollowsALinkInsideTheFolder) {
     FileOutcome move = folder.MoveInto(root / "source.txt", "file-link.txt");
     EXPECT_EQ(move.error, EEXIST);
     EXPECT_EQ(TempFolder::ReadFile(elsewhere + "/x.txt"), "outside");
-    EXPECT_EQ(NamesIn(elsewhere), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(TempFolder::NamesIn(elsewhere), std::vector<std::string>{"x.txt"});
     EXPECT_TRUE(fs::is_symlink(out + "/file-link.txt"));
 }
 
@@ -177,23 +171,9 @@ TEST_P(FolderHandleTest, MoveNeverReplacesAndLeavesNoTemporary) {
     FileOutcome again = folder.MoveInto(root / "a.txt", "again.txt");
     EXPECT_EQ(again.error, ENOENT);
     EXPECT_EQ(again.side, FileSide::Source);
-    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"new.txt", "taken.txt"}));
+    EXPECT_EQ(TempFolder::NamesIn(out), (std::vector<std::string>{"new.txt", "taken.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, FolderHandleTest, testing::Bool(), PathsName);
-
-TEST(FolderHandleNamesTest, TemporariesAreRecognisedByTheirWholeName) {
-    const struct {
-        const char* name;
-        bool temporary;
-    } cases[] = {
-        {".plovane-tmp-a1B2c3", true}, {".plovane-Xy12Zq", false},
-        {".plovane-tmp-a1B2c", false}, {".plovane-tmp-a1B2c3d", false},
-        {"plovane-tmp-a1B2c3", false}, {".plovane-a-b-cd", false},
-        {".plovane-abcde", false},     {"x.txt", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FolderHandle::IsTemporaryName(c.name), c.temporary) << c.name;
-}
 
 } // namespace

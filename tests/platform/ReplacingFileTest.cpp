@@ -2,6 +2,8 @@
 // old file is as it was; nothing is left beside it.
 #include "platform/ReplacingFile.h"
 
+#include "platform/FileSystem.h"
+#include "platform/WholeFileWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,25 @@ TEST(ReplacingFileTest, AbandonedOrDestroyedFileLeavesTheOldOne) {
     EXPECT_FALSE(abandoned.Commit());
     EXPECT_EQ(TempFolder::ReadFile(folder / "a.bat"), "old");
     EXPECT_EQ(EntriesIn(folder.Path()), 1u);
+}
+
+// Where no unnamed file can be made, the new file waits under a temporary of
+// the one form every writer of the program uses, and nothing stays after.
+TEST(ReplacingFileTest, TemporaryHasTheProgramsOneForm) {
+    Platform_ns::FileSystem::EnableFastPaths(false);
+    TempFolder folder;
+    folder.WriteFile("a.bat", "old");
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(folder / "a.bat"));
+    ASSERT_TRUE(WriteAll(file, "new"));
+    std::vector<std::string> names = TempFolder::NamesIn(folder.Path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(Platform_ns::WholeFileWriter::IsTemporaryName(names.front())) << names.front();
+    EXPECT_EQ(TempFolder::ReadFile(folder / "a.bat"), "old");
+    EXPECT_TRUE(file.Commit());
+    Platform_ns::FileSystem::EnableFastPaths(true);
+    EXPECT_EQ(TempFolder::ReadFile(folder / "a.bat"), "new");
+    EXPECT_EQ(TempFolder::NamesIn(folder.Path()), std::vector<std::string>{"a.bat"});
 }
 
 struct OpenFailureCase {

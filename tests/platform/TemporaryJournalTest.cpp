@@ -66,8 +66,11 @@ TEST(TemporaryJournalTest, OnlyWhatAKilledRunRecordedIsRemoved) {
         CreateAndRecord(journal, out + "/sub", ".plovane-tmp-half02", "half", Kind::Temporary);
         CreateAndRecord(journal, out, "claimed.txt", "", Kind::Claim);
         CreateAndRecord(journal, out, "finished.txt", "", Kind::Claim);
-        // A name drawn that proved taken by the user's own file.
+        // A link that was to replace another, made under a temporary name.
         int fd = open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        journal.Record(fd, ".plovane-tmp-link01", Kind::Temporary);
+        fs::create_symlink("elsewhere", out + "/.plovane-tmp-link01");
+        // A name drawn that proved taken by the user's own file.
         journal.Record(fd, ".plovane-tmp-notes1", Kind::Temporary);
         journal.Record(fd, ".plovane-tmp-notes1", Kind::Forget);
         close(fd);
@@ -76,8 +79,9 @@ TEST(TemporaryJournalTest, OnlyWhatAKilledRunRecordedIsRemoved) {
     TempFolder::WriteAt(out + "/finished.txt.new", "whole");
     fs::rename(out + "/finished.txt.new", out + "/finished.txt");
 
-    EXPECT_EQ(TemporaryJournal::CleanUp(journals), 3);
+    EXPECT_EQ(TemporaryJournal::CleanUp(journals), 4);
     EXPECT_FALSE(fs::exists(out + "/.plovane-tmp-half01"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out + "/.plovane-tmp-link01")));
     EXPECT_FALSE(fs::exists(out + "/sub/.plovane-tmp-half02"));
     EXPECT_FALSE(fs::exists(out + "/claimed.txt"));
     EXPECT_EQ(TempFolder::ReadFile(out + "/finished.txt"), "whole");

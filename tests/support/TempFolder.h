@@ -2,6 +2,7 @@
 // A fresh temporary folder for one test, removed with everything in it.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -23,6 +24,8 @@ public:
     static void WriteAt(const std::string& path, const std::string& bytes);
     // The whole content of a file, or an empty string when it cannot be read.
     static std::string ReadFile(const std::string& path);
+    // The names in a folder, hidden ones included, sorted.
+    static std::vector<std::string> NamesIn(const std::string& folder);
 
 private:
     std::filesystem::path path_;

@@ -1,0 +1,313 @@
+#include "platform/WholeFileWriter.h"
+
+#include "platform/FileSystem.h"
+#include "platform/TemporaryJournal.h"
+#include "platform/WriteRules.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace Platform_ns {
+
+namespace {
+
+constexpr char kTemporaryPrefix[] = ".plovane-tmp-";
+constexpr size_t kRandomLength = 6;
+// Fresh names tried before a temporary is given up: a clash is already rare.
+constexpr int kNameAttempts = 100;
+
+bool FastPaths() {
+    return FileSystem::FastPathsEnabled();
+}
+
+// Keeps what the run learned of its disk; a writer without rules of a run
+// learns nothing.
+void Learn(std::atomic<bool>& flag, bool value, const WriteRules& rules) {
+    if (&rules != &WholeFileWriter::NoRules())
+        flag = value;
+}
+
+std::string RandomName() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string name = kTemporaryPrefix;
+    for (size_t at = 0; at < kRandomLength; ++at)
+        name += kLetters[pick(generator)];
+    return name;
+}
+
+// Notes a name in folder in the run's journal, so that the next run can
+// remove what it names should this one be killed before it is renamed or gone.
+void Journal(int folder, const WriteRules& rules, const std::string& name,
+             TemporaryJournal::Kind kind) {
+    if (rules.journal != nullptr)
+        rules.journal->Record(folder, name, kind);
+}
+
+// Gives an unnamed file a name; fails with EEXIST rather than replace. linkat
+// through /proc needs no privilege; where /proc is not mounted, AT_EMPTY_PATH
+// does the same where the process may use it.
+int LinkUnnamed(int fd, int folder, const std::string& name) {
+    std::string self = "/proc/self/fd/";
+    self += std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (!FastPaths())
+        return EINVAL;
+    return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// How file systems without renameat2's no-replace flag (FUSE ones among
+// them) or without hard links (FAT, exFAT) answer the call.
+bool NoReplaceUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
+// The claim of a final name that a plain rename then takes over: the name is
+// created exclusively (a folder for a folder, else an empty file), which the
+// file system grants to one caller only, whichever program asks; only the
+// caller that made it renames over it. A name that differs only in case is
+// refused here too where the disk ignores case.
+int ClaimName(int folder, const WriteRules& rules, const char* name, bool directory) {
+    if (directory)
+        return mkdirat(folder, name, 0700) == 0 ? 0 : errno;
+    Journal(folder, rules, name, TemporaryJournal::Kind::Claim);
+    FileDescriptor claim(
+        openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (claim.IsOpen())
+        return 0;
+    int error = errno;
+    // Not ours: the clean-up must leave it.
+    Journal(folder, rules, name, TemporaryJournal::Kind::Forget);
+    return error;
+}
+
+// Whether the folder open as folder is the folder source or lies below it:
+// a folder cannot be moved into itself, and renameat2 says so with the same
+// EINVAL with which some file systems refuse its no-replace flag.
+bool IsWithin(int folder, const struct stat& source) {
+    struct stat level {};
+    if (fstat(folder, &level) != 0)
+        return false;
+    FileDescriptor walked;
+    for (int depth = 0; depth < 256; ++depth) {
+        if (level.st_dev == source.st_dev && level.st_ino == source.st_ino)
+            return true;
+        int parent =
+            openat(walked.IsOpen() ? walked.Get() : folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0)
+            return false;
+        struct stat above {};
+        bool atRoot = fstat(parent, &above) != 0 ||
+                      (above.st_dev == level.st_dev && above.st_ino == level.st_ino);
+        walked.Reset(parent);
+        if (atRoot)
+            return false;
+        level = above;
+    }
+    return false;
+}
+
+// Renames onto a name claimed first, for file systems that offer neither the
+// no-replace flag nor hard links. Should the rename fail, the claim goes. The
+// renamed file keeps the times it had; a file the caller wrote itself (its
+// source's status in timesOf) gets its source's, without a look at it.
+int RenameOntoClaim(int fromFolder, const char* from, int folder, const WriteRules& rules,
+                    const char* name, const struct stat* timesOf) {
+    struct stat source {};
+    if (timesOf != nullptr)
+        source = *timesOf;
+    else if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    bool directory = S_ISDIR(source.st_mode);
+    if (directory && IsWithin(folder, source))
+        return EINVAL;
+    if (int error = ClaimName(folder, rules, name, directory))
+        return error;
+    if (renameat(fromFolder, from, folder, name) == 0) {
+        WholeFileWriter::RestoreTimesAfterRename(folder, name, source);
+        return 0;
+    }
+    int error = errno;
+    unlinkat(folder, name, directory ? AT_REMOVEDIR : 0);
+    return error;
+}
+
+} // namespace
+
+WholeFileWriter::WholeFileWriter(int folder, const WriteRules& rules)
+    : folder_(folder), rules_(rules) {}
+
+WholeFileWriter::~WholeFileWriter() {
+    Abandon();
+}
+
+int WholeFileWriter::Start(mode_t mode, bool unnamedAllowed) {
+    Abandon();
+    if (unnamedAllowed && StartUnnamed(mode) == 0)
+        return 0;
+    return StartNamed(mode);
+}
+
+// O_TMPFILE: a kill before the file is named leaves nothing behind at all.
+int WholeFileWriter::StartUnnamed(mode_t mode) {
+    if (!FastPaths() || rules_.refusesUnnamedFiles)
+        return EOPNOTSUPP;
+    file_.Reset(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (file_.IsOpen())
+        return 0;
+    int error = errno;
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
+        Learn(rules_.refusesUnnamedFiles, true, rules_);
+    return error;
+}
+
+int WholeFileWriter::StartNamed(mode_t mode) {
+    int fd = -1;
+    int error =
+        MakeTemporary(folder_, rules_, temporary_, [this, mode, &fd](const std::string& name) {
+            fd = openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        mode);
+            return fd >= 0 ? 0 : errno;
+        });
+    file_.Reset(fd);
+    return error;
+}
+
+int WholeFileWriter::NameNew(const std::string& name, const struct stat* timesOf) {
+    if (!file_.IsOpen())
+        return EBADF;
+    if (temporary_.empty()) {
+        if (int error = LinkUnnamed(file_.Get(), folder_, name)) {
+            Abandon();
+            return error;
+        }
+        // The name is there: a write the disk fails only at the close takes
+        // it away again.
+        if (int error = file_.Close()) {
+            unlinkat(folder_, name.c_str(), 0);
+            return error;
+        }
+        return 0;
+    }
+    int error = file_.Close();
+    if (error == 0)
+        error = RenameWithoutReplacing(folder_, temporary_.c_str(), folder_, rules_, name.c_str(),
+                                       timesOf);
+    if (error != 0) {
+        Abandon();
+        return error;
+    }
+    temporary_.clear();
+    return 0;
+}
+
+int WholeFileWriter::NameReplacing(const std::string& name) {
+    if (!file_.IsOpen())
+        return EBADF;
+    int error = CloseUnderTemporary();
+    if (error == 0 && renameat(folder_, temporary_.c_str(), folder_, name.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        Abandon();
+        return error;
+    }
+    temporary_.clear();
+    return 0;
+}
+
+// Only a name can be renamed over another: an unnamed file is linked in under
+// a temporary first. The close comes before the rename, so that a write the
+// disk fails only at the close is seen before the file is named.
+int WholeFileWriter::CloseUnderTemporary() {
+    if (temporary_.empty()) {
+        const int fd = file_.Get();
+        int error = MakeTemporary(folder_, rules_, temporary_, [this, fd](const std::string& name) {
+            return LinkUnnamed(fd, folder_, name);
+        });
+        if (error != 0)
+            return error;
+    }
+    return file_.Close();
+}
+
+void WholeFileWriter::Abandon() {
+    if (!temporary_.empty())
+        unlinkat(folder_, temporary_.c_str(), 0);
+    temporary_.clear();
+    file_.Reset();
+}
+
+int WholeFileWriter::MakeTemporary(int folder, const WriteRules& rules, std::string& temporary,
+                                   const std::function<int(const std::string&)>& make) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+        temporary = RandomName();
+        Journal(folder, rules, temporary, TemporaryJournal::Kind::Temporary);
+        error = make(temporary);
+        if (error == 0)
+            return 0;
+        // Not ours: the clean-up must leave it.
+        Journal(folder, rules, temporary, TemporaryJournal::Kind::Forget);
+    }
+    temporary.clear();
+    return error;
+}
+
+int WholeFileWriter::RenameWithoutReplacing(int fromFolder, const char* from, int folder,
+                                            const WriteRules& rules, const char* name,
+                                            const struct stat* timesOf) {
+    if (!rules.refusesNoReplaceRename) {
+        int error = RenameNoReplace(fromFolder, from, folder, name);
+        if (!NoReplaceUnsupported(error))
+            return error;
+        Learn(rules.refusesNoReplaceRename, FastPaths(), rules);
+    }
+    if (rules.refusesHardLinks)
+        return RenameOntoClaim(fromFolder, from, folder, rules, name, timesOf);
+    // A link never replaces; the old name goes once the new one is there.
+    if (linkat(fromFolder, from, folder, name, 0) != 0) {
+        int error = errno;
+        // Folders cannot be linked; some file systems link nothing.
+        if (!NoReplaceUnsupported(error) && error != EMLINK)
+            return error;
+        Learn(rules.refusesHardLinks, error == EOPNOTSUPP || error == ENOSYS || error == EPERM,
+              rules);
+        return RenameOntoClaim(fromFolder, from, folder, rules, name, timesOf);
+    }
+    if (unlinkat(fromFolder, from, 0) != 0) {
+        int error = errno;
+        unlinkat(folder, name, 0);
+        return error;
+    }
+    return 0;
+}
+
+void WholeFileWriter::RestoreTimesAfterRename(int folder, const char* name,
+                                              const struct stat& before) {
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    utimensat(folder, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
+bool WholeFileWriter::IsTemporaryName(std::string_view name) {
+    std::string_view prefix(kTemporaryPrefix);
+    return name.size() == prefix.size() + kRandomLength && name.substr(0, prefix.size()) == prefix;
+}
+
+const WriteRules& WholeFileWriter::NoRules() {
+    static const WriteRules none;
+    return none;
+}
+
+} // namespace Platform_ns

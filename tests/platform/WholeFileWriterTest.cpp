@@ -1,0 +1,121 @@
+// The one whole-file writer: its temporaries have one form, are journaled
+// before they are made, and never outlive a writer that did not name them.
+#include "platform/WholeFileWriter.h"
+
+#include "platform/FileSystem.h"
+#include "platform/TemporaryJournal.h"
+#include "platform/WriteRules.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using Platform_ns::FileDescriptor;
+using Platform_ns::FileSystem;
+using Platform_ns::TemporaryJournal;
+using Platform_ns::WholeFileWriter;
+using Platform_ns::WriteRules;
+using TestSupport::TempFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PathsName(const testing::TestParamInfo<bool>& testCase) {
+    return testCase.param ? "FastPaths" : "Fallbacks";
+}
+
+int Write(WholeFileWriter& file, const std::string& bytes) {
+    return Platform_ns::WriteAll(file.Descriptor(), bytes.data(), bytes.size());
+}
+
+TEST(WholeFileWriterNamesTest, TemporariesAreRecognisedByTheirWholeName) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {".plovane-tmp-a1B2c3", true}, {".plovane-Xy12Zq", false},
+        {".plovane-tmp-a1B2c", false}, {".plovane-tmp-a1B2c3d", false},
+        {"plovane-tmp-a1B2c3", false}, {".plovane-a-b-cd", false},
+        {".plovane-abcde", false},     {"x.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeFileWriter::IsTemporaryName(c.name), c.temporary) << c.name;
+}
+
+// With the fast paths and without them (a disk without O_TMPFILE), new and
+// replaced, the final name shows only the whole file and nothing else stays.
+class WholeFileWriterTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        FileSystem::EnableFastPaths(GetParam());
+        out = root / "out";
+        fs::create_directories(out);
+        folder.Reset(open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder.IsOpen());
+    }
+    void TearDown() override { FileSystem::EnableFastPaths(true); }
+
+    TempFolder root;
+    std::string out;
+    FileDescriptor folder;
+};
+
+TEST_P(WholeFileWriterTest, FileAppearsOnlyWholeAndOnlyUnderItsName) {
+    TempFolder::WriteAt(out + "/old.txt", "old");
+    const WriteRules& rules = WholeFileWriter::NoRules();
+    {
+        WholeFileWriter file(folder.Get(), rules);
+        ASSERT_EQ(file.Start(0644), 0);
+        ASSERT_EQ(Write(file, "new"), 0);
+        EXPECT_EQ(TempFolder::ReadFile(out + "/old.txt"), "old");
+        EXPECT_EQ(file.NameNew("old.txt"), EEXIST) << "a new name never replaces";
+    }
+    WholeFileWriter replacing(folder.Get(), rules);
+    ASSERT_EQ(replacing.Start(0644), 0);
+    ASSERT_EQ(Write(replacing, "replaced"), 0);
+    ASSERT_EQ(replacing.NameReplacing("old.txt"), 0);
+    WholeFileWriter fresh(folder.Get(), rules);
+    ASSERT_EQ(fresh.Start(0644), 0);
+    ASSERT_EQ(Write(fresh, "fresh"), 0);
+    ASSERT_EQ(fresh.NameNew("fresh.txt"), 0);
+    {
+        WholeFileWriter abandoned(folder.Get(), rules);
+        ASSERT_EQ(abandoned.Start(0644, false), 0);
+        ASSERT_EQ(Write(abandoned, "never"), 0);
+    }
+    EXPECT_EQ(TempFolder::ReadFile(out + "/old.txt"), "replaced");
+    EXPECT_EQ(TempFolder::ReadFile(out + "/fresh.txt"), "fresh");
+    EXPECT_EQ(TempFolder::NamesIn(out), (std::vector<std::string>{"fresh.txt", "old.txt"}));
+}
+
+// A writer killed before it names its file leaves a temporary the next run
+// removes: every temporary name is in the journal before the file exists.
+TEST_P(WholeFileWriterTest, TemporaryIsJournaledBeforeItIsMade) {
+    const std::string journals = root / "journals";
+    WriteRules rules;
+    auto journal = std::make_unique<TemporaryJournal>(journals);
+    rules.journal = journal.get();
+    WholeFileWriter file(folder.Get(), rules);
+    ASSERT_EQ(file.Start(0644, false), 0);
+    ASSERT_EQ(Write(file, "half"), 0);
+    std::vector<std::string> names = TempFolder::NamesIn(out);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(WholeFileWriter::IsTemporaryName(names.front())) << names.front();
+    // What a kill leaves: the journal without the lock of a living run.
+    const std::string kept = root / "kept";
+    fs::create_directories(kept);
+    fs::copy_file(journals + "/" + TempFolder::NamesIn(journals).front(), kept + "/run-killed");
+    EXPECT_EQ(TemporaryJournal::CleanUp(kept), 1);
+    EXPECT_TRUE(TempFolder::NamesIn(out).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, WholeFileWriterTest, testing::Bool(), PathsName);
+
+} // namespace

@@ -5,8 +5,10 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderWalk.h"
 #include "platform/ReplacingFile.h"
+#include "platform/TemporaryJournal.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
+#include "platform/WriteRules.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -346,8 +348,16 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         oldDevice_ = old.st_dev;
         oldInode_ = old.st_ino;
     }
+    // The journal and the rules outlive the file that records in them.
+    std::unique_ptr<Platform_ns::TemporaryJournal> journal;
+    Platform_ns::WriteRules rules;
+    if (!journalFolder_.empty()) {
+        Platform_ns::TemporaryJournal::CleanUp(journalFolder_);
+        journal = std::make_unique<Platform_ns::TemporaryJournal>(journalFolder_);
+        rules.journal = journal.get();
+    }
     Platform_ns::ReplacingFile file;
-    if (!file.Open(target)) {
+    if (!file.Open(target, rules)) {
         errorText_ = String_cl(FileSystem::DescribeError(errno, FileSide::Destination));
         return false;
     }

@@ -52,6 +52,10 @@ public:
     // The compression level; 0 leaves the format's usual one (Deflate 6,
     // gzip 6, xz 6, zstd 3).
     void SetLevel(int level) { level_ = level; }
+    // Where the run records the temporary name of an archive being written
+    // (TemporaryJournal), so that the next run removes what a kill left on a
+    // disk without unnamed files; empty keeps no journal.
+    void SetJournalFolder(std::string folder) { journalFolder_ = std::move(folder); }
     // Called on the writing thread before each entry (tests pace the work).
     void SetEntryHook(std::function<void(int index)> hook) { entryHook_ = std::move(hook); }
 
@@ -118,6 +122,7 @@ private:
 
     Type type_;
     String_cl baseFolder_;
+    std::string journalFolder_;
     int level_ = 0;
     std::function<void(int index)> entryHook_;
     std::atomic<bool> cancel_{false};

@@ -610,6 +610,7 @@ void CTrevixDlg::OnSaveArchive() {
         DisableControls();
         std::vector<FileTransfer::Entry> entries = ListedEntries();
         ArchiveWriter writer(type, BaseFolderNow());
+        writer.SetJournalFolder(TemporaryJournalFolder());
         bool written =
             ArchiveRunner::Run(this, writer, Platform_ns::FileSystem::ToNativePath(fileName.Std()),
                                entries, transferSeam_);

@@ -42,7 +42,7 @@ ReplacingFile::~ReplacingFile() {
     Abandon();
 }
 
-bool ReplacingFile::Open(const std::string& target) {
+bool ReplacingFile::Open(const std::string& target, const WriteRules& rules) {
     Abandon();
     std::string resolved = ResolvedTarget(target);
     struct stat info {};
@@ -59,7 +59,7 @@ bool ReplacingFile::Open(const std::string& target) {
     if (folder_ < 0)
         return false;
     name_ = NameOf(resolved);
-    writer_.emplace(folder_, WholeFileWriter::NoRules());
+    writer_.emplace(folder_, rules);
     if (int error = writer_->Start(0666)) {
         CloseDescriptors();
         errno = error;

@@ -25,8 +25,9 @@ public:
     // Starts the new file for target (a path in UTF-8). False, with errno set,
     // when the folder is missing or cannot be written, or target is a folder or
     // a file that may not be written. A link as target keeps the link: the file
-    // it leads to is replaced.
-    bool Open(const std::string& target);
+    // it leads to is replaced. rules (which outlive the file) name the journal
+    // a temporary name is recorded in, for the next run to remove after a kill.
+    bool Open(const std::string& target, const WriteRules& rules = WholeFileWriter::NoRules());
     // A buffered stream of its own on the new file, to be closed by the caller
     // before Commit; null when none can be made.
     std::FILE* OpenStream();

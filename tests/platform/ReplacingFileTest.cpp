@@ -3,7 +3,9 @@
 #include "platform/ReplacingFile.h"
 
 #include "platform/FileSystem.h"
+#include "platform/TemporaryJournal.h"
 #include "platform/WholeFileWriter.h"
+#include "platform/WriteRules.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
@@ -15,6 +17,8 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,6 +89,32 @@ TEST(ReplacingFileTest, TemporaryHasTheProgramsOneForm) {
     Platform_ns::FileSystem::EnableFastPaths(true);
     EXPECT_EQ(TempFolder::ReadFile(folder / "a.bat"), "new");
     EXPECT_EQ(TempFolder::NamesIn(folder.Path()), std::vector<std::string>{"a.bat"});
+}
+
+// On a disk without unnamed files, a replacing file killed before its commit
+// leaves a temporary that the next run removes: it was journaled first.
+TEST(ReplacingFileTest, TemporaryLeftByAKillIsRemovedByTheNextRun) {
+    TempFolder folder;
+    folder.WriteFile("a.zip", "old");
+    const std::string journals = folder / "journals";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Platform_ns::FileSystem::EnableFastPaths(false);
+        Platform_ns::TemporaryJournal journal(journals);
+        Platform_ns::WriteRules rules;
+        rules.journal = &journal;
+        ReplacingFile file;
+        bool written = file.Open(folder / "a.zip", rules) && WriteAll(file, "half");
+        _exit(written ? 0 : 1); // a kill: no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(TempFolder::NamesIn(folder.Path()).size(), 3u) << "a.zip, the temporary, journals";
+    EXPECT_EQ(Platform_ns::TemporaryJournal::CleanUp(journals), 1);
+    EXPECT_EQ(TempFolder::NamesIn(folder.Path()), (std::vector<std::string>{"a.zip", "journals"}));
+    EXPECT_EQ(TempFolder::ReadFile(folder / "a.zip"), "old");
 }
 
 struct OpenFailureCase {

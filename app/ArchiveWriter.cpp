@@ -29,7 +29,6 @@ namespace App_ns {
 
 using Platform_ns::FileSide;
 using Platform_ns::FileSystem;
-using Platform_ns::Tr;
 
 namespace {
 
@@ -72,10 +71,6 @@ std::u16string_view EndingOf(ArchiveWriter::Type type) {
         break;
     }
     return u".zip";
-}
-
-String_cl Reason(int error) {
-    return String_cl(FileSystem::DescribeError(error, FileSide::Source));
 }
 
 String_cl Below(const String_cl& shownAs, const std::string& relative) {
@@ -246,8 +241,7 @@ public:
         String_cl shownAs = Below(shownAs_, item.relative);
         std::string name = Under(name_, item.relative);
         if (item.type == Platform_ns::WalkItemType::Other) {
-            writer_.passedOver_.Add(
-                shownAs, String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）")));
+            writer_.PassOver(shownAs, FailureReason::Kind::SpecialFile);
             return;
         }
         if (item.type == Platform_ns::WalkItemType::Link) {
@@ -358,12 +352,12 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
     }
     Platform_ns::ReplacingFile file;
     if (!file.Open(target, rules)) {
-        errorText_ = String_cl(FileSystem::DescribeError(errno, FileSide::Destination));
+        Fail(errno);
         return false;
     }
     std::FILE* stream = file.OpenStream();
     if (stream == nullptr) {
-        errorText_ = String_cl(FileSystem::DescribeError(errno, FileSide::Destination));
+        Fail(errno);
         return false;
     }
     struct stat own {};
@@ -389,7 +383,7 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
     if (!written)
         return false;
     if (!flushed || !file.Commit()) {
-        errorText_ = String_cl(FileSystem::DescribeError(errno, FileSide::Destination));
+        Fail(errno);
         return false;
     }
     return true;
@@ -403,14 +397,14 @@ void ArchiveWriter::WriteEntry(struct archive* archive, int index, const Entry& 
         return;
     std::string name = ArchiveNameOf(entry);
     if (name.empty()) {
-        passedOver_.Add(entry.displayText, FileTransfer::DestinationOf(entry).empty()
-                                               ? ReasonEmptyName()
-                                               : ReasonTwoDots());
+        PassOver(entry.displayText, FileTransfer::DestinationOf(entry).empty()
+                                        ? FailureReason::Kind::EmptyName
+                                        : FailureReason::Kind::TwoDots);
         return;
     }
     std::vector<String_cl> sources = FileTransfer::SourcesOf(entry, baseFolder_);
     if (sources.empty()) {
-        passedOver_.Add(entry.displayText, String_cl(Tr("FileTransfer", "没有基础目录")));
+        PassOver(entry.displayText, FailureReason::Kind::NoBaseFolder);
         return;
     }
     int error = 0;
@@ -447,8 +441,7 @@ bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std
         return true;
     }
     if (!S_ISREG(status.st_mode)) {
-        passedOver_.Add(shownAs,
-                        String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）")));
+        PassOver(shownAs, FailureReason::Kind::SpecialFile);
         return true;
     }
     if (IsOwnFile(status.st_dev, status.st_ino))
@@ -573,14 +566,35 @@ bool ArchiveWriter::ArchiveFailed(struct archive* archive) {
     int error = archive_errno(archive);
     const char* text = archive_error_string(archive);
     if (error > 0)
-        errorText_ = String_cl(FileSystem::DescribeError(error, FileSide::Destination));
+        error_ = error;
     else
-        errorText_ = String_cl(Platform_ns::Utf8ToUtf16(text != nullptr ? text : "archive"));
+        libraryError_ = text != nullptr ? text : "archive";
     return false;
 }
 
+void ArchiveWriter::Fail(int error) {
+    error_ = error;
+}
+
 void ArchiveWriter::PassOver(const String_cl& shownAs, int error) {
-    passedOver_.Add(shownAs, Reason(error));
+    passedOver_.push_back({shownAs, FailureReason(error, FileSide::Source)});
+}
+
+void ArchiveWriter::PassOver(const String_cl& shownAs, FailureReason::Kind kind) {
+    passedOver_.push_back({shownAs, FailureReason(kind)});
+}
+
+PassedOverList ArchiveWriter::PassedOver() const {
+    PassedOverList list;
+    for (const PassedOverEntry& entry : passedOver_)
+        list.Add(entry.text, entry.reason.Text());
+    return list;
+}
+
+String_cl ArchiveWriter::ErrorText() const {
+    if (error_ != 0)
+        return String_cl(FileSystem::DescribeError(error_, FileSide::Destination));
+    return String_cl(Platform_ns::Utf8ToUtf16(libraryError_));
 }
 
 bool ArchiveWriter::IsOwnFile(dev_t device, ino_t inode) const {

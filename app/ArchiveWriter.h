@@ -13,6 +13,7 @@
 //
 // What cannot be read is passed over and listed with its reason; an entry with
 // a ".." part is passed over as a copy passes it over.
+#include "app/FailureReason.h"
 #include "app/FileTransfer.h"
 #include "app/PassedOverList.h"
 #include "base/String.h"
@@ -84,8 +85,11 @@ public:
     int CurrentEntry() const { return current_; }
 
     // Read once Write has returned.
-    const PassedOverList& PassedOver() const { return passedOver_; }
-    const String_cl& ErrorText() const { return errorText_; }
+    // What was passed over and why the archive failed, in words: the writing
+    // thread records only error numbers, and the thread that shows them calls
+    // these.
+    PassedOverList PassedOver() const;
+    String_cl ErrorText() const;
 
     // The size of the buffer a file's data goes through.
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
@@ -118,6 +122,8 @@ private:
                            const timespec& modified);
     bool ArchiveFailed(struct archive* archive);
     void PassOver(const String_cl& shownAs, int error);
+    void PassOver(const String_cl& shownAs, FailureReason::Kind kind);
+    void Fail(int error);
     bool IsOwnFile(dev_t device, ino_t inode) const;
 
     Type type_;
@@ -129,8 +135,15 @@ private:
     std::atomic<std::int64_t> filesDone_{0};
     std::atomic<std::int64_t> bytesDone_{0};
     std::atomic<int> current_{-1};
-    PassedOverList passedOver_;
-    String_cl errorText_;
+    struct PassedOverEntry {
+        String_cl text;
+        FailureReason reason;
+    };
+    std::vector<PassedOverEntry> passedOver_;
+    // Why the archive failed: an error number on the archive's side, or else
+    // libarchive's own words.
+    int error_ = 0;
+    std::string libraryError_;
     bool failed_ = false;
     std::vector<char> buffer_;
     // The archive being written and the file it replaces, never stored in it.

@@ -11,6 +11,8 @@ String_cl FailureReason::Text() const {
     switch (kind_) {
     case Kind::TwoDots:
         return ReasonTwoDots();
+    case Kind::EmptyName:
+        return ReasonEmptyName();
     case Kind::NoBaseFolder:
         return String_cl(Tr("FileTransfer", "没有基础目录"));
     case Kind::Cancelled:

@@ -15,6 +15,7 @@ public:
     enum class Kind {
         System,             // error() and side() tell what the system said
         TwoDots,            // the entry has a ".." name
+        EmptyName,          // the entry names nothing below the output
         NoBaseFolder,       // a loaded relative entry, and no base folder
         Cancelled,          // the run stopped before it
         OutputFolderInside, // the output folder, met inside a folder entry

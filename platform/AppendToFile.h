@@ -9,6 +9,6 @@ namespace Platform_ns {
 // it is missing. False when the file cannot be opened or not all bytes could
 // be written (a full disk, a size limit); bytes written before such a failure
 // stay in the file.
-bool AppendToFile(const std::string& path, std::string_view bytes);
+[[nodiscard]] bool AppendToFile(const std::string& path, std::string_view bytes);
 
 } // namespace Platform_ns

@@ -24,7 +24,7 @@ public:
     // others are ignored), making missing folders when make is set. Returns 0
     // or the reason the folder cannot be entered; the cursor is then back at
     // the deepest level it could enter.
-    int Enter(const std::vector<std::string>& names, size_t count, bool make);
+    [[nodiscard]] int Enter(const std::vector<std::string>& names, size_t count, bool make);
 
     // Closes every level: the next Enter walks from root again.
     void Forget() { levels_.clear(); }

@@ -24,7 +24,7 @@ namespace Platform_ns {
 
 struct WriteRules;
 
-struct FileOutcome {
+struct [[nodiscard]] FileOutcome {
     int error = 0;
     FileSide side = FileSide::Destination;
     bool Failed() const { return error != 0; }
@@ -50,7 +50,7 @@ public:
 
     // Opens a folder by path. A link to a folder is followed: the folder the
     // user chose may itself be a link.
-    int Open(const std::string& path);
+    [[nodiscard]] int Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // The descriptor, for asking about the folder; it stays this object's.
     int NativeHandle() const { return fd_; }
@@ -65,7 +65,7 @@ public:
     // is missing and make is set; made, when given, tells whether it was made
     // here. A link there is refused with FileSystem::kErrorLinkInOutputTree, a
     // file with ENOTDIR.
-    int EnterChild(const std::string& name, bool make, FolderHandle& child,
+    [[nodiscard]] int EnterChild(const std::string& name, bool make, FolderHandle& child,
                    bool* made = nullptr) const;
 
     // Copies the regular file at source to name in this folder, replacing an
@@ -87,7 +87,7 @@ public:
     // Gives the folder name in this folder the permission bits and times of
     // status: called once what it holds is written, which would change its
     // time again. A file system that cannot hold them is no failure.
-    int SetFolderStatus(const std::string& name, const FolderStatus& status) const;
+    [[nodiscard]] int SetFolderStatus(const std::string& name, const FolderStatus& status) const;
 
     // The target of the symbolic link at path. (FolderTree.cpp)
     [[nodiscard]] static int ReadLink(const std::string& path, std::string& target);

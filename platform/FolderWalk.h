@@ -50,9 +50,9 @@ class FolderWalk {
 public:
     // Walks root depth first. Returns 0, or errno when root itself cannot be
     // opened as a folder (ENOTDIR when it is no folder).
-    static int Walk(const std::string& root, FolderVisitor& visitor);
+    [[nodiscard]] static int Walk(const std::string& root, FolderVisitor& visitor);
     // Identity and metadata of the folder at path (following a link), or errno.
-    static int StatusOf(const std::string& path, FolderStatus& status);
+    [[nodiscard]] static int StatusOf(const std::string& path, FolderStatus& status);
     // True when path names a folder (following a link).
     static bool IsFolder(const std::string& path);
 };

@@ -10,6 +10,6 @@ std::string StateFolder();
 // Folder of the running executable with its trailing '/'; empty when unknown.
 std::string ExecutableFolder();
 // Creates the folder and its missing parents; true when it exists afterwards.
-bool MakeFolderPath(const std::string& folder);
+[[nodiscard]] bool MakeFolderPath(const std::string& folder);
 
 } // namespace Platform_ns

@@ -36,7 +36,7 @@ public:
     static std::string RuntimeFolder();
 
 private:
-    bool Make(const std::string& prefix);
+    [[nodiscard]] bool Make(const std::string& prefix);
 
     std::string path_;
     int lock_ = -1; // the folder, opened and locked while it lives

@@ -16,7 +16,7 @@ public:
     // refused with EISDIR.
     static std::FILE* OpenForWriting(const std::string& path);
     // Removes the file at path; false with errno set. A folder is refused.
-    static bool Remove(const std::string& path);
+    [[nodiscard]] static bool Remove(const std::string& path);
 };
 
 } // namespace Platform_ns

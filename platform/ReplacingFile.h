@@ -27,7 +27,7 @@ public:
     // a file that may not be written. A link as target keeps the link: the file
     // it leads to is replaced. rules (which outlive the file) name the journal
     // a temporary name is recorded in, for the next run to remove after a kill.
-    bool Open(const std::string& target, const WriteRules& rules = WholeFileWriter::NoRules());
+    [[nodiscard]] bool Open(const std::string& target, const WriteRules& rules = WholeFileWriter::NoRules());
     // A buffered stream of its own on the new file, to be closed by the caller
     // before Commit; null when none can be made.
     std::FILE* OpenStream();
@@ -36,7 +36,7 @@ public:
     // Puts the data on the disk and gives the file the target's name, replacing
     // what was there (keeping its permission bits). False leaves the target
     // untouched and the new file gone.
-    bool Commit();
+    [[nodiscard]] bool Commit();
     // Throws the new file away.
     void Abandon();
 

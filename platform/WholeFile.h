@@ -23,6 +23,6 @@ using PutBytes = std::function<bool(std::string_view piece)>;
                                       const std::function<bool(const PutBytes& put)>& make);
 // Renames the file at path to "<path>.broken-<date>-<time>[-n]", a name not
 // taken yet; false when it could not be.
-bool SetAsideBrokenFile(const std::string& path);
+[[nodiscard]] bool SetAsideBrokenFile(const std::string& path);
 
 } // namespace Platform_ns

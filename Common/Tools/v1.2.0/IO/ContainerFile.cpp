@@ -60,8 +60,9 @@ ContainerFile_cl::~ContainerFile_cl() {
         return;
     }
     CloseFile();
+    // A destructor cannot report: a file that will not go stays behind.
     if (deleteOnDestroy_)
-        Platform_ns::RegularFile::Remove(NativePath(fileName_));
+        (void)Platform_ns::RegularFile::Remove(NativePath(fileName_));
     fileName_.Empty();
 }
 

@@ -139,15 +139,10 @@ private:
     locale_t previous_ = nullptr;
 };
 
-// Where libarchive's blocks go: straight to the new file's descriptor. The
-// kernel is asked to start putting each stretch on the disk once it is
-// written, so that the flush before the rename finds little left to do.
+// Where libarchive's blocks go: straight to the new file's descriptor.
 struct ArchiveOutput {
     int descriptor;
-    off_t written = 0;
-    off_t handedToDisk = 0;
 };
-constexpr off_t kWriteBehind = off_t{8} << 20;
 
 la_ssize_t WriteOut(struct archive* archive, void* data, const void* buffer, size_t length) {
     auto* output = static_cast<ArchiveOutput*>(data);
@@ -155,13 +150,6 @@ la_ssize_t WriteOut(struct archive* archive, void* data, const void* buffer, siz
             Platform_ns::WriteAll(output->descriptor, static_cast<const char*>(buffer), length)) {
         archive_set_error(archive, error, "write");
         return -1;
-    }
-    output->written += static_cast<off_t>(length);
-    if (output->written - output->handedToDisk >= kWriteBehind) {
-        // Only a hint: where it is refused the flush before the rename does it all.
-        (void)sync_file_range(output->descriptor, output->handedToDisk,
-                              output->written - output->handedToDisk, SYNC_FILE_RANGE_WRITE);
-        output->handedToDisk = output->written;
     }
     return static_cast<la_ssize_t>(length);
 }
@@ -351,6 +339,10 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         rules.journal = journal.get();
     }
     Platform_ns::ReplacingFile file;
+    // As a copy is: whole under its name after a kill, not forced onto the
+    // disk before the name (that waits for the whole archive to be written
+    // out, seconds for a large one, and the sources are still there).
+    file.SetFlushedBeforeCommit(false);
     if (!file.Open(target, rules)) {
         Fail(errno);
         return false;

@@ -98,7 +98,9 @@ bool ReplacingFile::Commit() {
         return false;
     }
     ApplyMode();
-    int error = fsync(writer_->Descriptor()) == 0 ? writer_->NameReplacing(name_) : errno;
+    int error = !flushedBeforeCommit_ || fsync(writer_->Descriptor()) == 0
+                    ? writer_->NameReplacing(name_)
+                    : errno;
     if (error != 0) {
         Abandon();
         errno = error;
@@ -106,7 +108,8 @@ bool ReplacingFile::Commit() {
     }
     // The new name on the disk too; a file system that cannot sync a folder
     // has nothing more to do.
-    fsync(folder_);
+    if (flushedBeforeCommit_)
+        fsync(folder_);
     CloseDescriptors();
     return true;
 }

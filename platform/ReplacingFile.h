@@ -3,9 +3,8 @@
 // whole-file writer (WholeFileWriter) for a target named by its path. The new
 // content is written in the target's folder without a name (or under a hidden
 // temporary one); only when it is complete (and, unless told otherwise, on the
-// disk) does it take the
-// target's name, in one rename. Until then, and after any failure or kill, the
-// target is as it was.
+// disk) does it take the target's name, in one rename. Until then, and after
+// any failure or kill, the target is as it was.
 #include "platform/WholeFileWriter.h"
 
 #include <cstdio>

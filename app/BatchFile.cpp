@@ -147,20 +147,21 @@ void WriteBatchFile(const String_cl& fileName, const String_cl& target, const En
     BatchStream stream(Platform_ns::CodePage::Active());
     stream.GetContainer().OpenReplace(fileName);
     BatchLines lines(stream, target, passedOver);
-    lines.TargetFolder();
-    for (auto id = lists.directories.Begin(); !id.IsEmpty(); id.Next()) {
-        id.Check();
-        lines.Folder(id.Value());
-    }
-    for (auto id = lists.files.Begin(); !id.IsEmpty(); id.Next()) {
-        id.Check();
-        lines.File(id.Value());
-    }
-    for (auto id = lists.folders.Begin(); !id.IsEmpty(); id.Next()) {
-        id.Check();
-        lines.FolderTree(id.Value());
-    }
-    CloseWrittenFile(stream.GetContainer(), fileName);
+    WriteAndCloseFile(stream.GetContainer(), fileName, [&] {
+        lines.TargetFolder();
+        for (auto id = lists.directories.Begin(); !id.IsEmpty(); id.Next()) {
+            id.Check();
+            lines.Folder(id.Value());
+        }
+        for (auto id = lists.files.Begin(); !id.IsEmpty(); id.Next()) {
+            id.Check();
+            lines.File(id.Value());
+        }
+        for (auto id = lists.folders.Begin(); !id.IsEmpty(); id.Next()) {
+            id.Check();
+            lines.FolderTree(id.Value());
+        }
+    });
 }
 
 } // namespace App_ns

@@ -38,11 +38,12 @@ void PathListExport::WriteResultFile(const std::string& file, const std::vector<
     String_cl name(Platform_ns::Utf8ToUtf16(file));
     IO_ns::FileStream_tl<IO_ns::WTextOStream_cl> stream;
     stream.GetContainer().OpenReplace(name);
-    for (const String_cl& line : lines) {
-        stream.Write(line);
-        stream.Write(u"\r\n", 3);
-    }
-    CloseWrittenFile(stream.GetContainer(), name);
+    WriteAndCloseFile(stream.GetContainer(), name, [&] {
+        for (const String_cl& line : lines) {
+            stream.Write(line);
+            stream.Write(u"\r\n", 3);
+        }
+    });
 }
 
 void PathListExport::Show(const std::vector<String_cl>& lines) {

@@ -48,10 +48,12 @@ std::string ShellQuotedPath(const String_cl& text) {
     return quoted + "'";
 }
 
-void WriteShellScript(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
+namespace {
+
+// The script's lines: the output folder, the folders, the files, then the
+// folders copied whole.
+void WriteScriptLines(ScriptStream& stream, const String_cl& target, const EntryLists& lists,
                       PassedOverList& passedOver) {
-    ScriptStream stream(Platform_ns::CodePage::Active());
-    stream.GetContainer().OpenReplace(fileName, true);
     // Every path is literal on purpose: the checker's hint that "$" and "`"
     // do not expand between single quotes is turned off for the whole script.
     WriteLine(stream, "#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n");
@@ -90,7 +92,16 @@ void WriteShellScript(const String_cl& fileName, const String_cl& target, const 
         WriteLine(stream, "cp -pR -- " + ShellQuotedPath(id.Value()) + " " +
                               ShellQuotedPath(parent) + "\n");
     }
-    CloseWrittenFile(stream.GetContainer(), fileName);
+}
+
+} // namespace
+
+void WriteShellScript(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
+                      PassedOverList& passedOver) {
+    ScriptStream stream(Platform_ns::CodePage::Active());
+    stream.GetContainer().OpenReplace(fileName, true);
+    WriteAndCloseFile(stream.GetContainer(), fileName,
+                      [&] { WriteScriptLines(stream, target, lists, passedOver); });
 }
 
 } // namespace App_ns

@@ -25,6 +25,18 @@ IO_ns::IOError_cl MakeError(int code, int line, const String_cl& fileName, int e
 
 } // namespace
 
+void WriteAndCloseFile(IO_ns::ContainerFile_cl& container, const String_cl& fileName,
+                       const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const IO_ns::IOError_cl& error) {
+        if (error.GetErrorNumber() != 0 || container.Error() == 0)
+            throw;
+        throw MakeError(101, __LINE__, fileName, container.Error());
+    }
+    CloseWrittenFile(container, fileName);
+}
+
 void CloseWrittenFile(IO_ns::ContainerFile_cl& container, const String_cl& fileName) {
     if (container.Close())
         return;

@@ -200,6 +200,23 @@ TEST_F(BatchFileTest, OldFileStaysWhenTheNewOneCannotBeWritten) {
     }
 }
 
+// A batch file longer than its buffer fails while it is written, not at the
+// close: the box still names the file and the reason.
+TEST_F(BatchFileTest, LongFileThatCannotBeWrittenNamesTheFileAndTheReason) {
+    for (int index = 0; index < 2000; ++index)
+        Add(u"\\folder\\name-" + U16(std::to_string(index)) + u".txt");
+    Answer(batch);
+    {
+        TestSupport::FileSizeLimit limit(100);
+        if (!limit.Active())
+            GTEST_SKIP() << "the file-size limit cannot be set here";
+        Click(kMakeBatchButton);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, u"未能写入文件“" + U16(batch) + kFileTooLarge);
+    EXPECT_FALSE(fs::exists(batch));
+}
+
 TEST_F(BatchFileTest, ReplacedFileKeepsItsPermissions) {
     work.WriteFile("scripts/copy.bat", "old");
     fs::permissions(batch, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

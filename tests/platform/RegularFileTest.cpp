@@ -17,23 +17,26 @@ namespace {
 using Platform_ns::RegularFile;
 using TestSupport::TempFolder;
 
+// A path and what the step on it must give: 0 when it succeeds, else errno.
+struct PathCase {
+    const char* name;
+    std::string path;
+    int error;
+};
+
 TEST(RegularFileTest, OnlyRegularFilesOpen) {
     TempFolder folder;
     folder.WriteFile("list.txt", "abc");
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
     std::filesystem::create_directory(folder.Path() / "dir");
-    struct Case {
-        const char* name;
-        std::string path;
-        int error; // 0: opens
-    } cases[] = {
+    const PathCase cases[] = {
         {"regular file", folder / "list.txt", 0},
         {"named pipe without a writer", folder / "pipe", EINVAL},
         {"device", "/dev/null", EINVAL},
         {"folder", folder / "dir", EISDIR},
         {"missing", folder / "none.txt", ENOENT},
     };
-    for (const Case& c : cases) {
+    for (const PathCase& c : cases) {
         errno = 0;
         std::FILE* stream = RegularFile::OpenForReading(c.path);
         if (c.error == 0) {
@@ -55,18 +58,14 @@ TEST(RegularFileTest, WritingCreatesOrEmptiesARegularFile) {
     TempFolder folder;
     folder.WriteFile("old.txt", "previous content");
     std::filesystem::create_directory(folder.Path() / "dir");
-    struct Case {
-        const char* name;
-        std::string path;
-        int error; // 0: opens
-    } cases[] = {
+    const PathCase cases[] = {
         {"new file", folder / "new.txt", 0},
         {"existing file", folder / "old.txt", 0},
         {"folder", folder / "dir", EISDIR},
         {"missing folder", folder / "none/a.txt", ENOENT},
         {"below a file", folder / "old.txt/a.txt", ENOTDIR},
     };
-    for (const Case& c : cases) {
+    for (const PathCase& c : cases) {
         errno = 0;
         std::FILE* stream = RegularFile::OpenForWriting(c.path);
         if (c.error == 0) {
@@ -86,16 +85,12 @@ TEST(RegularFileTest, RemovingTakesFilesAndRefusesFolders) {
     TempFolder folder;
     folder.WriteFile("a.txt", "a");
     std::filesystem::create_directory(folder.Path() / "dir");
-    struct Case {
-        const char* name;
-        std::string path;
-        int error; // 0: removed
-    } cases[] = {
+    const PathCase cases[] = {
         {"file", folder / "a.txt", 0},
         {"missing", folder / "a.txt", ENOENT},
         {"folder", folder / "dir", EISDIR},
     };
-    for (const Case& c : cases) {
+    for (const PathCase& c : cases) {
         errno = 0;
         bool removed = RegularFile::Remove(c.path);
         EXPECT_EQ(removed, c.error == 0) << c.name;

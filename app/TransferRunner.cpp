@@ -295,6 +295,8 @@ TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfe
             std::any_of(entries.begin(), entries.end(),
                         [&transfer](const Entry& entry) { return transfer.IsFolderEntry(entry); }))
             count = most;
+        if (transfer.WantsOneWorker() && seam.Workers() <= 0)
+            count = 1;
         WorkerThreads workers(work);
         // Without all its workers the loop would wait for a quit that never
         // comes; those that started are joined at once.

@@ -121,12 +121,15 @@ DiskRules DiskRules::OfFolder(int folderFd) {
     if (fstatfs(folderFd, &disk) != 0)
         return {};
     DiskKind kind = KindOfMagic(static_cast<long>(disk.f_type));
-    if (static_cast<long>(disk.f_type) == kFuseMagic) {
+    const bool fuse = static_cast<long>(disk.f_type) == kFuseMagic;
+    if (fuse) {
         struct stat status {};
         if (fstat(folderFd, &status) == 0)
             kind = KindOfFuseMount(status.st_dev);
     }
-    return OfKind(kind);
+    DiskRules rules = OfKind(kind);
+    rules.servedInUserSpace = fuse;
+    return rules;
 }
 
 bool DiskRules::NameAllowed(std::string_view name) const {

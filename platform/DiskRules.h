@@ -24,6 +24,9 @@ struct DiskRules {
     // The largest file the disk holds, in bytes; -1 when it sets no limit of
     // its own.
     std::int64_t largestFile = -1;
+    // A FUSE disk: its program in user space answers the requests of one
+    // writer as fast as those of several, and slower when they contend.
+    bool servedInUserSpace = false;
 
     // The rules of the file system holding the folder open as folderFd.
     static DiskRules OfFolder(int folderFd);

@@ -147,7 +147,7 @@ int CopyMetadata(int out, const struct stat& source, const WriteRules& rules) {
     // A file named through a claim gets its times after the rename (see
     // WholeFileWriter::RestoreTimesAfterRename): setting them here too would be one more round
     // trip to a slow disk for nothing.
-    if (rules.refusesNoReplaceRename && rules.refusesHardLinks)
+    if (rules.NewNamesNeedClaims())
         return 0;
     const timespec times[2] = {source.st_atim, source.st_mtim};
     if (futimens(out, times) != 0 && !MetadataUnsupported(errno))
@@ -390,6 +390,12 @@ FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string&
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
     const Fill fill{status, false, options.copiedBytes};
     int state = options.likelyFree ? 0 : CheckReplaceable(fd_, name);
+    // Where a new name costs a claim, a free one is written as an old one is
+    // replaced: one rename over whatever is there by then. A copy replaces an
+    // old file anyway, and a run never writes one name twice (its entries, and
+    // the files below its folder entries, are told apart before they go).
+    if (state == 0 && target.rules.NewNamesNeedClaims())
+        state = -1;
     if (state == 0) {
         int error = WriteNew(target, in.Get(), fill, name);
         if (error != EEXIST)

@@ -23,6 +23,10 @@ struct WriteRules {
     mutable std::atomic<bool> refusesNoReplaceRename{false};
     mutable std::atomic<bool> refusesHardLinks{false};
     mutable std::atomic<bool> refusesUnnamedFiles{false}; // O_TMPFILE
+
+    // A name that must not replace anything is then given by claiming it
+    // first (WholeFileWriter::NameNew): a round trip or two more on a FUSE disk.
+    bool NewNamesNeedClaims() const { return refusesNoReplaceRename && refusesHardLinks; }
 };
 
 } // namespace Platform_ns

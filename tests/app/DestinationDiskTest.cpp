@@ -165,6 +165,8 @@ TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
     Source("read-only.txt", "ro", 0444);
     names.push_back("read-only.txt");
     FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+    // The Windows disks are mounted through FUSE here, as a desktop mounts a stick.
+    EXPECT_EQ(transfer.WantsOneWorker(), WindowsDisk(GetParam()));
     RunAll(transfer, EntriesFor(names));
     std::map<std::string, std::string> refused;
     if (GetParam() == DiskKind::Fat) {

@@ -197,7 +197,8 @@ void FileListBox_cl::NewEntries::Reserve(std::size_t count) {
     }
 }
 
-void FileListBox_cl::NewEntries::Add(String_cl fullPath, int displayFrom, EntryOrigin origin) {
+void FileListBox_cl::NewEntries::Add(const String_cl& fullPath, int displayFrom,
+                                     EntryOrigin origin) {
     try {
         Add(Record::Make(fullPath.View(), std::max(displayFrom, 0), {}, origin));
     } catch (const std::bad_alloc&) {
@@ -205,7 +206,7 @@ void FileListBox_cl::NewEntries::Add(String_cl fullPath, int displayFrom, EntryO
     }
 }
 
-void FileListBox_cl::NewEntries::Add(String_cl fullPath, std::u16string display,
+void FileListBox_cl::NewEntries::Add(const String_cl& fullPath, std::u16string_view display,
                                      EntryOrigin origin) {
     try {
         Add(Record::Make(fullPath.View(), -1, display, origin));
@@ -238,10 +239,13 @@ void FileListBox_cl::AddEntries(NewEntries entries) {
 void FileListBox_cl::AddItems(std::vector<NewItem> items) {
     NewEntries entries;
     entries.Reserve(items.size());
-    for (NewItem& item : items)
-        entries.Add(std::move(item.fullPath), item.displayFrom, item.origin);
-    // Each path was copied into its entry and let go at once; what is left of
-    // the items goes before the list grows.
+    for (NewItem& item : items) {
+        entries.Add(item.fullPath, item.displayFrom, item.origin);
+        // Copied into its entry: the item's path goes at once, so that the
+        // paths are never held twice.
+        item.fullPath = String_cl();
+    }
+    // What is left of the items goes before the list grows.
     items = std::vector<NewItem>();
     AddEntries(std::move(entries));
 }

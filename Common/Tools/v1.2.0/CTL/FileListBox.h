@@ -47,10 +47,10 @@ public:
     public:
         void Reserve(std::size_t count);
         // An entry whose display text is the end of fullPath from unit
-        // displayFrom on.
-        void Add(String_cl fullPath, int displayFrom, EntryOrigin origin);
-        // An entry with a display text of its own.
-        void Add(String_cl fullPath, std::u16string display, EntryOrigin origin);
+        // displayFrom on. The entry keeps a copy of the path.
+        void Add(const String_cl& fullPath, int displayFrom, EntryOrigin origin);
+        // An entry with a display text of its own, kept beside the path.
+        void Add(const String_cl& fullPath, std::u16string_view display, EntryOrigin origin);
         std::size_t Size() const { return entries_.size(); }
 
     private:

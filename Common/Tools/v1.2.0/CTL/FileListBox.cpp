@@ -240,10 +240,10 @@ void FileListBox_cl::AddItems(std::vector<NewItem> items) {
     NewEntries entries;
     entries.Reserve(items.size());
     for (NewItem& item : items) {
-        entries.Add(item.fullPath, item.displayFrom, item.origin);
-        // Copied into its entry: the item's path goes at once, so that the
-        // paths are never held twice.
-        item.fullPath = String_cl();
+        // Taken out of the item, the path goes as soon as its entry holds a
+        // copy: the paths are never held twice.
+        const String_cl path = std::move(item.fullPath);
+        entries.Add(path, item.displayFrom, item.origin);
     }
     // What is left of the items goes before the list grows.
     items = std::vector<NewItem>();

@@ -168,14 +168,12 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEnt
         if (guess == shared)
             break;
     }
-    // Equal keys keep the order given through their indexes, so an unstable
-    // sort does, without the stable sort's buffer of half the records.
-    std::sort(records.begin(), records.end(), [&entries](const Record& left, const Record& right) {
-        if (left.window != right.window)
-            return left.window < right.window;
-        const int order = CompareKeys(entries[left.index].text, entries[right.index].text);
-        return order != 0 ? order < 0 : left.index < right.index;
-    });
+    std::stable_sort(
+        records.begin(), records.end(), [&entries](const Record& left, const Record& right) {
+            if (left.window != right.window)
+                return left.window < right.window;
+            return CompareKeys(entries[left.index].text, entries[right.index].text) < 0;
+        });
     std::vector<std::uint32_t> order;
     order.reserve(records.size());
     for (const Record& record : records)

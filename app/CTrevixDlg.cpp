@@ -231,8 +231,7 @@ void CTrevixDlg::OnRestoreList() {
                                                        ? CTL_ns::EntryOrigin::PathList
                                                        : CTL_ns::EntryOrigin::Drop;
                 if (entry.displayFrom < 0)
-                    entries.Add(String_cl(std::move(entry.fullPath)), std::move(entry.display),
-                                origin);
+                    entries.Add(String_cl(std::move(entry.fullPath)), entry.display, origin);
                 else
                     entries.Add(String_cl(std::move(entry.fullPath)), entry.displayFrom, origin);
             }};

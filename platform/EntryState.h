@@ -5,11 +5,17 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace Platform_ns {
 
 enum class EntryKind : std::uint8_t { Unknown, File, Folder, Link, Missing };
 
+// A state is shared by whoever reads it (the list that shows it, the checking
+// thread, a save of the list) through a count of its holders kept inside it,
+// so that a million of them cost no shared control block each. It is made on
+// the heap with its maker as its one holder, and deleted when the last holder
+// lets go.
 class EntryState {
 public:
     EntryState() = default;
@@ -17,6 +23,40 @@ public:
     virtual ~EntryState() = default;
     EntryState(const EntryState&) = delete;
     EntryState& operator=(const EntryState&) = delete;
+
+    // One more holder, for any thread.
+    void Hold() const { holders_.fetch_add(1, std::memory_order_relaxed); }
+    // A holder lets go; the last deletes the state.
+    void LetGo() const {
+        if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    // A holder of a state (or of a subclass's, S): holds it from being made
+    // or copied until it is destroyed or reassigned.
+    template <typename S = EntryState> class Held {
+    public:
+        Held() = default;
+        explicit Held(S* state) : state_(state) {
+            if (state_ != nullptr)
+                state_->Hold();
+        }
+        Held(const Held& other) : Held(other.state_) {}
+        Held(Held&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+        Held& operator=(Held other) noexcept {
+            std::swap(state_, other.state_);
+            return *this;
+        }
+        ~Held() {
+            if (state_ != nullptr)
+                state_->LetGo();
+        }
+        S& operator*() const { return *state_; }
+        S* operator->() const { return state_; }
+
+    private:
+        S* state_ = nullptr;
+    };
 
     EntryKind Kind() const { return kind_.load(std::memory_order_relaxed); }
     // Bytes, a folder's summed over everything below it; -1 while not known.
@@ -32,6 +72,7 @@ public:
 
 private:
     std::atomic<EntryKind> kind_{EntryKind::Unknown};
+    mutable std::atomic<int> holders_{1};
     std::atomic<std::int64_t> bytes_{-1};
     std::atomic<std::int64_t> modified_{0};
 };

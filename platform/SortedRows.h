@@ -21,13 +21,24 @@ public:
     class Value {
     public:
         virtual ~Value() = default;
+        // Called once when the row lets its value go: deletes it, unless the
+        // value is shared with holders of its own and goes with the last.
+        virtual void Release() { delete this; }
     };
+    // Releases a value as its row lets it go; a value made by make_unique
+    // hands over to it.
+    struct ReleaseValue {
+        ReleaseValue() = default;
+        template <typename Made> ReleaseValue(std::default_delete<Made> /*made*/) {}
+        void operator()(Value* value) const { value->Release(); }
+    };
+    using ValuePtr = std::unique_ptr<Value, ReleaseValue>;
 
     // A row's text lives elsewhere, usually in its value, and must stay
     // unchanged for as long as the row is listed.
     struct Row {
         std::u16string_view text;
-        std::unique_ptr<Value> value;
+        ValuePtr value;
     };
 
     // Negative, zero or positive as the key of left is below, equal to or

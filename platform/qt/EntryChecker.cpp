@@ -69,7 +69,7 @@ void EntryChecker::Run() {
         stopCurrent_ = false;
         lock.unlock();
         auto lastReport = std::chrono::steady_clock::now();
-        for (const std::shared_ptr<EntryState>& state : work.states) {
+        for (const EntryState::Held<>& state : work.states) {
             if (stopCurrent_)
                 break;
             const std::string path = work.pathOf(*state);

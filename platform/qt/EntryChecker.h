@@ -26,7 +26,7 @@ public:
     // States to fill in, and the path (UTF-8) each is of, asked on the
     // checking thread: an empty path leaves the state not known.
     struct Work {
-        std::vector<std::shared_ptr<EntryState>> states;
+        std::vector<EntryState::Held<>> states;
         std::function<std::string(const EntryState& state)> pathOf;
     };
 

@@ -26,13 +26,14 @@ public:
     // What an entry may carry besides its text. The list owns it: removing the
     // entry, emptying the list and the control going away release it.
     using Value = SortedRows::Value;
+    using ValuePtr = SortedRows::ValuePtr;
 
     // An entry whose text lives in its value: the list keeps no copy of it, so
     // an entry costs little more than its value. The text must stay unchanged
     // for as long as the value lives. Added by AddLentEntries.
     struct LentEntry {
         std::u16string_view text;
-        std::unique_ptr<Value> value;
+        ValuePtr value;
     };
 
     explicit ListBoxControl(QWidget* parent = nullptr);

@@ -90,7 +90,12 @@ TEST(FileListBoxTest, SameFileTwiceGivesTwoEntriesWithTheirOwnPaths) {
     TestSupport::AddEntry(list, String_cl(u"a.txt"), String_cl(u"/d/a.txt"));
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_NE(list.GetItemData(0), list.GetItemData(1));
-    EXPECT_NE(&list.GetFullPath(0), &list.GetFullPath(1));
+    std::vector<const char16_t*> heldAt;
+    list.ForEachItem([&heldAt](const FileListBox_cl::EntryView& entry) {
+        heldAt.push_back(entry.fullPath.data());
+    });
+    ASSERT_EQ(heldAt.size(), 2u);
+    EXPECT_NE(heldAt[0], heldAt[1]);
     EXPECT_EQ(list.GetFullPath(0), list.GetFullPath(1));
 }
 
@@ -228,6 +233,49 @@ TEST(FileListBoxTest, DeletedEntriesTakeTheirPathsWithThem) {
         for (int index = 0; index < list.GetCount(); ++index)
             left.push_back(list.GetFullPath(index).Std());
         EXPECT_EQ(left, c.leftPaths) << c.name;
+    }
+}
+
+// A save holds the entries it shares: after the list let them go (deleted,
+// cleared, destroyed) they still read as they were, display texts of their
+// own too; the sanitizer build fails the run on a read of a freed entry or an
+// entry that outlives its last holder.
+TEST(FileListBoxTest, SharedEntriesOutliveTheList) {
+    const struct {
+        const char* name;
+        std::function<void(FileListBox_cl& list)> letGo;
+    } cases[] = {
+        {"deleted",
+         [](FileListBox_cl& list) {
+             list.DeleteItems({0, 1});
+         }},
+        {"cleared", [](FileListBox_cl& list) { list.Clear(); }},
+        {"destroyed", [](FileListBox_cl&) {}},
+    };
+    for (const auto& c : cases) {
+        auto list = std::make_unique<FileListBox_cl>();
+        TestSupport::AddEntry(*list, String_cl(u"a-long-enough-name-to-own-a-buffer"),
+                              String_cl(u"/d/a-long-enough-name-to-own-a-buffer"));
+        TestSupport::AddEntry(*list, String_cl(u"b-own-text"), String_cl(u"/e/b"),
+                              CTL_ns::EntryOrigin::PathList);
+        const FileListBox_cl::SharedEntries shared = list->ShareEntries();
+        c.letGo(*list);
+        list.reset();
+        std::vector<std::u16string> paths;
+        std::vector<std::u16string> displays;
+        std::vector<int> displayFroms;
+        shared.ForEach([&](const FileListBox_cl::EntryView& entry) {
+            paths.emplace_back(entry.fullPath);
+            displays.emplace_back(entry.display);
+            displayFroms.push_back(entry.displayFrom);
+        });
+        EXPECT_EQ(paths,
+                  (std::vector<std::u16string>{u"/d/a-long-enough-name-to-own-a-buffer", u"/e/b"}))
+            << c.name;
+        EXPECT_EQ(displays, (std::vector<std::u16string>{u"a-long-enough-name-to-own-a-buffer",
+                                                         u"b-own-text"}))
+            << c.name;
+        EXPECT_EQ(displayFroms, (std::vector<int>{3, -1})) << c.name;
     }
 }
 

@@ -18,51 +18,63 @@ namespace CTL_ns {
 
 using Base_ns::ErrorItem_cl;
 
-// An entry's path, origin and state, shared with the checking thread, which
-// reads the path and fills in the state, and with a save of the list, also
-// after the entry is gone. Its display text is the end of its path from unit
-// displayFrom on, or, where displayFrom is -1, an OwnTextRecord's own.
-class FileListBox_cl::Record : public Platform_ns::EntryState {
+// An entry's path, origin and state: the value of its row, shared with the
+// checking thread, which reads the path and fills in the state, and with a
+// save of the list, also after the entry is gone; counted by its holders (the
+// row is one). One allocation per entry, a million of them in a long list:
+// the texts follow the record in its block, first the full path, then, where
+// displayFrom is -1, a display text of its own; otherwise the display text is
+// the end of the path from unit displayFrom on.
+class FileListBox_cl::Record final : public ListBoxControl::Value, public Platform_ns::EntryState {
 public:
-    Record(String_cl path, int from, EntryOrigin cameFrom)
-        : fullPath(std::move(path)),
-          displayFrom(std::min(std::max(from, -1), fullPath.GetLength())), origin(cameFrom) {}
+    // ownText counts where from is negative only.
+    static std::unique_ptr<Record> Make(std::u16string_view path, int from,
+                                        std::u16string_view ownText, EntryOrigin cameFrom);
+    // The block Make took, texts and all.
+    static void operator delete(void* block) { ::operator delete(block); }
 
+    // The row lets go of its hold; a check or a save may still hold the entry.
+    void Release() override { LetGo(); }
+
+    std::u16string_view FullPath() const { return {Texts(), static_cast<std::size_t>(pathUnits_)}; }
     std::u16string_view Display() const;
 
-    const String_cl fullPath;
     const int displayFrom;
     const EntryOrigin origin;
+
+private:
+    Record(std::u16string_view path, int from, std::u16string_view ownText, EntryOrigin cameFrom);
+    // Where the texts start: right after the record, in the same block.
+    const char16_t* Texts() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    char16_t* Texts() { return reinterpret_cast<char16_t*>(this + 1); }
+
+    const int pathUnits_;
+    const int ownTextUnits_;
 };
 
-class FileListBox_cl::OwnTextRecord : public Record {
-public:
-    OwnTextRecord(String_cl path, std::u16string text, EntryOrigin cameFrom)
-        : Record(std::move(path), -1, cameFrom), display(std::move(text)) {}
+std::unique_ptr<FileListBox_cl::Record> FileListBox_cl::Record::Make(std::u16string_view path,
+                                                                     int from,
+                                                                     std::u16string_view ownText,
+                                                                     EntryOrigin cameFrom) {
+    const std::size_t units = path.size() + (from < 0 ? ownText.size() : 0);
+    void* block = ::operator new(sizeof(Record) + units * sizeof(char16_t));
+    return std::unique_ptr<Record>(new (block) Record(path, from, ownText, cameFrom));
+}
 
-    const std::u16string display;
-};
+FileListBox_cl::Record::Record(std::u16string_view path, int from, std::u16string_view ownText,
+                               EntryOrigin cameFrom)
+    : displayFrom(std::min(std::max(from, -1), static_cast<int>(path.size()))), origin(cameFrom),
+      pathUnits_(static_cast<int>(path.size())),
+      ownTextUnits_(from < 0 ? static_cast<int>(ownText.size()) : 0) {
+    std::copy(path.begin(), path.end(), Texts());
+    std::copy_n(ownText.begin(), ownTextUnits_, Texts() + pathUnits_);
+}
 
 std::u16string_view FileListBox_cl::Record::Display() const {
     if (displayFrom < 0)
-        return static_cast<const OwnTextRecord&>(*this).display;
-    return fullPath.View().substr(static_cast<std::size_t>(displayFrom));
+        return {Texts() + pathUnits_, static_cast<std::size_t>(ownTextUnits_)};
+    return FullPath().substr(static_cast<std::size_t>(displayFrom));
 }
-
-// The value of an entry in the list: its record.
-class FileListBox_cl::FileEntry : public ListBoxControl::Value {
-public:
-    explicit FileEntry(std::shared_ptr<Record> record) : record_(std::move(record)) {}
-
-    const Record& Data() const { return *record_; }
-    const String_cl& FullPath() const { return record_->fullPath; }
-    EntryOrigin Origin() const { return record_->origin; }
-    const Platform_ns::EntryState& State() const { return *record_; }
-    const std::shared_ptr<Record>& Shared() const { return record_; }
-
-private:
-    std::shared_ptr<Record> record_;
-};
 
 namespace {
 
@@ -90,26 +102,17 @@ FileListBox_cl::FileListBox_cl(QWidget* parent)
 
 FileListBox_cl::~FileListBox_cl() = default;
 
-void FileListBox_cl::CheckStates(const std::vector<const FileEntry*>& entries, bool replacing) {
-    std::vector<std::shared_ptr<Platform_ns::EntryState>> states;
-    states.reserve(entries.size());
-    for (const FileEntry* entry : entries)
-        states.push_back(entry->Shared());
-    CheckStates(std::move(states), replacing);
-}
-
-void FileListBox_cl::CheckStates(std::vector<std::shared_ptr<Platform_ns::EntryState>> states,
-                                 bool replacing) {
+void FileListBox_cl::CheckStates(std::vector<HeldState> states, bool replacing) {
     Platform_ns::EntryChecker::Work work;
     work.states = std::move(states);
     PathResolver resolver = resolverMaker_ ? resolverMaker_() : PathResolver();
     work.pathOf = [resolver](const Platform_ns::EntryState& state) {
         const auto& record = static_cast<const Record&>(state);
         if (resolver)
-            return resolver(record.fullPath.View(), record.origin);
+            return resolver(record.FullPath(), record.origin);
         if (record.origin != EntryOrigin::Drop)
             return std::string();
-        return Platform_ns::Utf16ToUtf8(record.fullPath.View());
+        return Platform_ns::Utf16ToUtf8(record.FullPath());
     };
     if (replacing)
         checker_->Replace(std::move(work));
@@ -118,13 +121,13 @@ void FileListBox_cl::CheckStates(std::vector<std::shared_ptr<Platform_ns::EntryS
 }
 
 void FileListBox_cl::RecheckAll() {
-    std::vector<const FileEntry*> entries;
-    entries.reserve(static_cast<std::size_t>(GetCount()));
-    ForEachEntryView([&entries](std::u16string_view, const Value* value) {
-        if (const auto* entry = dynamic_cast<const FileEntry*>(value))
-            entries.push_back(entry);
+    std::vector<HeldState> states;
+    states.reserve(static_cast<std::size_t>(GetCount()));
+    ForEachEntryView([&states](std::u16string_view, const Value* value) {
+        if (const auto* record = dynamic_cast<const Record*>(value))
+            states.emplace_back(CheckedState(record));
     });
-    CheckStates(entries, true);
+    CheckStates(std::move(states), true);
 }
 
 bool FileListBox_cl::Checking() const {
@@ -136,22 +139,21 @@ FileListBox_cl::Summary FileListBox_cl::Summarize() const {
     std::int64_t bytes = 0;
     ForEachEntryView([&](std::u16string_view, const Value* value) {
         ++summary.count;
-        const auto* entry = dynamic_cast<const FileEntry*>(value);
-        if (entry == nullptr)
+        const auto* state = dynamic_cast<const Record*>(value);
+        if (state == nullptr)
             return;
-        const Platform_ns::EntryState& state = entry->State();
-        if (state.Kind() == EntryKind::Missing)
+        if (state->Kind() == EntryKind::Missing)
             ++summary.missing;
-        else if (state.Bytes() > 0)
-            bytes += state.Bytes();
+        else if (state->Bytes() > 0)
+            bytes += state->Bytes();
     });
     summary.bytes = Checking() ? -1 : bytes;
     return summary;
 }
 
 Platform_ns::EntryKind FileListBox_cl::KindOf(int index) const {
-    const FileEntry* entry = EntryAt(index);
-    return entry != nullptr ? entry->State().Kind() : EntryKind::Unknown;
+    const Record* entry = EntryAt(index);
+    return entry != nullptr ? entry->Kind() : EntryKind::Unknown;
 }
 
 std::u16string FileListBox_cl::EntryDescription(int index) const {
@@ -171,11 +173,11 @@ std::u16string FileListBox_cl::EntryDescription(int index) const {
 }
 
 std::u16string FileListBox_cl::EntryToolTip(int index) const {
-    const FileEntry* entry = EntryAt(index);
+    const Record* entry = EntryAt(index);
     if (entry == nullptr)
         return {};
-    std::u16string tip = entry->FullPath().Std();
-    const Platform_ns::EntryState& state = entry->State();
+    std::u16string tip(entry->FullPath());
+    const Platform_ns::EntryState& state = *entry;
     if (state.Kind() == EntryKind::Missing)
         return tip + u'\n' + Platform_ns::Tr("FileListBox", "不存在");
     if (state.Bytes() >= 0)
@@ -195,36 +197,37 @@ void FileListBox_cl::NewEntries::Reserve(std::size_t count) {
     }
 }
 
-void FileListBox_cl::NewEntries::Add(String_cl fullPath, int displayFrom, EntryOrigin origin) {
-    try {
-        Add(std::make_shared<Record>(std::move(fullPath), std::max(displayFrom, 0), origin));
-    } catch (const std::bad_alloc&) {
-        throw MakeError(4, __LINE__);
-    }
-}
-
-void FileListBox_cl::NewEntries::Add(String_cl fullPath, std::u16string display,
+void FileListBox_cl::NewEntries::Add(const String_cl& fullPath, int displayFrom,
                                      EntryOrigin origin) {
     try {
-        Add(std::make_shared<OwnTextRecord>(std::move(fullPath), std::move(display), origin));
+        Add(Record::Make(fullPath.View(), std::max(displayFrom, 0), {}, origin));
     } catch (const std::bad_alloc&) {
         throw MakeError(4, __LINE__);
     }
 }
 
-void FileListBox_cl::NewEntries::Add(std::shared_ptr<Record> record) {
+void FileListBox_cl::NewEntries::Add(const String_cl& fullPath, std::u16string_view display,
+                                     EntryOrigin origin) {
+    try {
+        Add(Record::Make(fullPath.View(), -1, display, origin));
+    } catch (const std::bad_alloc&) {
+        throw MakeError(4, __LINE__);
+    }
+}
+
+void FileListBox_cl::NewEntries::Add(std::unique_ptr<Record> record) {
     // The record is on the heap and its texts never change: the view of the
     // display text stays valid as long as the entry lives.
     const std::u16string_view display = record->Display();
-    entries_.push_back({display, std::make_unique<FileEntry>(std::move(record))});
+    entries_.push_back({display, std::move(record)});
 }
 
 void FileListBox_cl::AddEntries(NewEntries entries) {
-    std::vector<std::shared_ptr<Platform_ns::EntryState>> states;
+    std::vector<HeldState> states;
     try {
         states.reserve(entries.entries_.size());
         for (const LentEntry& entry : entries.entries_)
-            states.push_back(static_cast<const FileEntry&>(*entry.value).Shared());
+            states.emplace_back(static_cast<Record*>(entry.value.get()));
     } catch (const std::bad_alloc&) {
         throw MakeError(4, __LINE__);
     }
@@ -236,10 +239,13 @@ void FileListBox_cl::AddEntries(NewEntries entries) {
 void FileListBox_cl::AddItems(std::vector<NewItem> items) {
     NewEntries entries;
     entries.Reserve(items.size());
-    for (NewItem& item : items)
-        entries.Add(std::move(item.fullPath), item.displayFrom, item.origin);
-    // The paths have moved into the entries; what is left of the items goes
-    // before the list grows.
+    for (NewItem& item : items) {
+        // Taken out of the item, the path goes as soon as its entry holds a
+        // copy: the paths are never held twice.
+        const String_cl path = std::move(item.fullPath);
+        entries.Add(path, item.displayFrom, item.origin);
+    }
+    // What is left of the items goes before the list grows.
     items = std::vector<NewItem>();
     AddEntries(std::move(entries));
 }
@@ -248,34 +254,32 @@ void FileListBox_cl::Clear() {
     ResetContent();
 }
 
-const String_cl& FileListBox_cl::GetFullPath(int index) const {
-    static const String_cl none;
-    const FileEntry* entry = EntryAt(index);
-    return entry != nullptr ? entry->FullPath() : none;
+String_cl FileListBox_cl::GetFullPath(int index) const {
+    const Record* entry = EntryAt(index);
+    return entry != nullptr ? String_cl(entry->FullPath()) : String_cl();
 }
 
 EntryOrigin FileListBox_cl::GetOrigin(int index) const {
-    const FileEntry* entry = EntryAt(index);
-    return entry != nullptr ? entry->Origin() : EntryOrigin::Drop;
+    const Record* entry = EntryAt(index);
+    return entry != nullptr ? entry->origin : EntryOrigin::Drop;
 }
 
 void FileListBox_cl::ForEachEntry(
     const std::function<void(std::u16string_view display, EntryOrigin origin)>& visit) const {
     ForEachEntryView([&visit](std::u16string_view display, const Value* value) {
-        const auto* entry = dynamic_cast<const FileEntry*>(value);
-        visit(display, entry != nullptr ? entry->Origin() : EntryOrigin::Drop);
+        const auto* entry = dynamic_cast<const Record*>(value);
+        visit(display, entry != nullptr ? entry->origin : EntryOrigin::Drop);
     });
 }
 
 void FileListBox_cl::ForEachItem(const std::function<void(const EntryView& entry)>& visit) const {
     ForEachEntryView([&visit](std::u16string_view display, const Value* value) {
-        const auto* entry = dynamic_cast<const FileEntry*>(value);
-        if (entry == nullptr) {
+        const auto* record = dynamic_cast<const Record*>(value);
+        if (record == nullptr) {
             visit({display, -1, display, EntryOrigin::Drop});
             return;
         }
-        const Record& record = entry->Data();
-        visit({record.fullPath.View(), record.displayFrom, display, record.origin});
+        visit({record->FullPath(), record->displayFrom, display, record->origin});
     });
 }
 
@@ -283,22 +287,30 @@ FileListBox_cl::SharedEntries FileListBox_cl::ShareEntries() const {
     SharedEntries shared;
     shared.records_.reserve(static_cast<std::size_t>(GetCount()));
     ForEachEntryView([&shared](std::u16string_view, const Value* value) {
-        if (const auto* entry = dynamic_cast<const FileEntry*>(value))
-            shared.records_.push_back(entry->Shared());
+        if (const auto* record = dynamic_cast<const Record*>(value))
+            shared.records_.emplace_back(record);
     });
     return shared;
 }
 
 void FileListBox_cl::SharedEntries::ForEach(
     const std::function<void(const EntryView& entry)>& visit) const {
-    for (const std::shared_ptr<const Record>& record : records_)
-        visit({record->fullPath.View(), record->displayFrom, record->Display(), record->origin});
+    for (const Platform_ns::EntryState::Held<const Platform_ns::EntryState>& held : records_) {
+        const auto& record = static_cast<const Record&>(*held);
+        visit({record.FullPath(), record.displayFrom, record.Display(), record.origin});
+    }
 }
 
-const FileListBox_cl::FileEntry* FileListBox_cl::EntryAt(int index) const {
-    // Only the entries added here carry a FileEntry; a checked cast keeps a
+const FileListBox_cl::Record* FileListBox_cl::EntryAt(int index) const {
+    // Only the entries added here carry a Record; a checked cast keeps a
     // subclass that added something else from being misread.
-    return dynamic_cast<const FileEntry*>(GetItemData(index));
+    return dynamic_cast<const Record*>(GetItemData(index));
+}
+
+FileListBox_cl::HeldState FileListBox_cl::CheckedState(const Record* record) {
+    // The list reads an entry's state and the checking thread alone writes it,
+    // each part whole: the state is the checker's to fill in.
+    return HeldState(const_cast<Record*>(record));
 }
 
 SysError_cl FileListBox_cl::MakeError(int code, int line) {

@@ -26,7 +26,6 @@ enum class EntryOrigin { Drop, PathList };
 class FileListBox_cl : public ListBox_cl {
 private:
     class Record;
-    class OwnTextRecord;
 
 public:
     explicit FileListBox_cl(QWidget* parent = nullptr);
@@ -48,15 +47,15 @@ public:
     public:
         void Reserve(std::size_t count);
         // An entry whose display text is the end of fullPath from unit
-        // displayFrom on.
-        void Add(String_cl fullPath, int displayFrom, EntryOrigin origin);
-        // An entry with a display text of its own.
-        void Add(String_cl fullPath, std::u16string display, EntryOrigin origin);
+        // displayFrom on. The entry keeps a copy of the path.
+        void Add(const String_cl& fullPath, int displayFrom, EntryOrigin origin);
+        // An entry with a display text of its own, kept beside the path.
+        void Add(const String_cl& fullPath, std::u16string_view display, EntryOrigin origin);
         std::size_t Size() const { return entries_.size(); }
 
     private:
         friend class FileListBox_cl;
-        void Add(std::shared_ptr<Record> record);
+        void Add(std::unique_ptr<Record> record);
         std::vector<LentEntry> entries_;
     };
     // Adds the entries at their sorted places, as AddItems does.
@@ -70,9 +69,9 @@ public:
     void AddItems(std::vector<NewItem> items);
     // Releases every entry's path and empties the list.
     void Clear();
-    // The full path of entry index (raises code 3 of ListBox_cl out of range);
-    // empty for an entry that carries none.
-    const String_cl& GetFullPath(int index) const;
+    // A copy of the full path of entry index (raises code 3 of ListBox_cl out
+    // of range); empty for an entry that carries none.
+    String_cl GetFullPath(int index) const;
     // Where entry index came from (raises code 3 of ListBox_cl out of range).
     EntryOrigin GetOrigin(int index) const;
     // Each entry's display text and origin in list order, in one walk: cheaper
@@ -102,7 +101,8 @@ public:
 
     private:
         friend class FileListBox_cl;
-        std::vector<std::shared_ptr<const Record>> records_;
+        // Each a Record.
+        std::vector<Platform_ns::EntryState::Held<const Platform_ns::EntryState>> records_;
     };
     SharedEntries ShareEntries() const;
 
@@ -140,10 +140,10 @@ protected:
     std::u16string EntryDescription(int index) const override;
 
 private:
-    class FileEntry;
-    const FileEntry* EntryAt(int index) const;
-    void CheckStates(const std::vector<const FileEntry*>& entries, bool replacing);
-    void CheckStates(std::vector<std::shared_ptr<Platform_ns::EntryState>> states, bool replacing);
+    using HeldState = Platform_ns::EntryState::Held<>;
+    const Record* EntryAt(int index) const;
+    static HeldState CheckedState(const Record* record);
+    void CheckStates(std::vector<HeldState> states, bool replacing);
 
     std::function<PathResolver()> resolverMaker_;
     std::function<void()> reported_;

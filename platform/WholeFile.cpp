@@ -79,13 +79,17 @@ bool WriteWholeFileFrom(const std::string& path,
     return file.Commit();
 }
 
-bool SetAsideBrokenFile(const std::string& path) {
+bool SetAsideBrokenFile(const std::string& path, std::string* setAsideAs) {
     const std::string base = path + ".broken-" + Stamp();
     for (int attempt = 0; attempt < kSetAsideTries; ++attempt) {
         const std::string target = attempt == 0 ? base : base + '-' + std::to_string(attempt);
         if (Exists(target))
             continue;
-        return std::rename(path.c_str(), target.c_str()) == 0;
+        if (std::rename(path.c_str(), target.c_str()) != 0)
+            return false;
+        if (setAsideAs != nullptr)
+            *setAsideAs = target;
+        return true;
     }
     return false;
 }

@@ -22,7 +22,7 @@ using PutBytes = std::function<bool(std::string_view piece)>;
 [[nodiscard]] bool WriteWholeFileFrom(const std::string& path,
                                       const std::function<bool(const PutBytes& put)>& make);
 // Renames the file at path to "<path>.broken-<date>-<time>[-n]", a name not
-// taken yet; false when it could not be.
-[[nodiscard]] bool SetAsideBrokenFile(const std::string& path);
+// taken yet, given in setAsideAs when wanted; false when it could not be.
+[[nodiscard]] bool SetAsideBrokenFile(const std::string& path, std::string* setAsideAs = nullptr);
 
 } // namespace Platform_ns

@@ -1,5 +1,7 @@
 #include "storage/SettingsFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,6 @@ namespace {
 // its process still runs).
 constexpr int kLockWaitMs = 5000;
 // Names tried for a broken file before giving up: <file>.broken-<stamp>[-n].
-constexpr int kSetAsideTries = 100;
 
 QString LockPathOf(const QString& path) {
     return path + QStringLiteral(".lock");
@@ -160,19 +161,12 @@ bool SettingsFile_cl::ReadLocked(SettingsDocument_cl& document) {
 }
 
 bool SettingsFile_cl::SetAsideBrokenFile() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = path_ + QStringLiteral(".broken-") + stamp;
-    for (int attempt = 0; attempt < kSetAsideTries; ++attempt) {
-        QString target = attempt == 0 ? base : base + u'-' + QString::number(attempt);
-        if (QFileInfo::exists(target))
-            continue;
-        if (!QFile::rename(path_, target))
-            return false;
-        qWarning("The settings file %s could not be read and was kept as %s.",
-                 qUtf8Printable(path_), qUtf8Printable(target));
-        return true;
-    }
-    return false;
+    std::string setAsideAs;
+    if (!Platform_ns::SetAsideBrokenFile(QFile::encodeName(path_).toStdString(), &setAsideAs))
+        return false;
+    qWarning("The settings file %s could not be read and was kept as %s.", qUtf8Printable(path_),
+             setAsideAs.c_str());
+    return true;
 }
 
 bool SettingsFile_cl::Write(const SettingsDocument_cl& document) {

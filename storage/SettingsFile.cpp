@@ -2,7 +2,6 @@
 
 #include "platform/WholeFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -66,7 +66,7 @@ public:
     // here. A link there is refused with FileSystem::kErrorLinkInOutputTree, a
     // file with ENOTDIR.
     [[nodiscard]] int EnterChild(const std::string& name, bool make, FolderHandle& child,
-                   bool* made = nullptr) const;
+                                 bool* made = nullptr) const;
 
     // Copies the regular file at source to name in this folder, replacing an
     // old file unless it is read-only (FileSystem::kErrorReadOnlyTarget), a

@@ -362,7 +362,7 @@ TEST(ArchiveWriterZip64Test, AFileOver4GiBIsReadBackWhole) {
     // size and its last bytes.
     Output read = RunCommand("/usr/bin/python3 -c 'import sys, zipfile\n"
                              "z = zipfile.ZipFile(sys.argv[1]); i = z.getinfo(\"big.bin\")\n"
-                                                  "f = z.open(i); head = f.read(4); tail = b\"\"\n"
+                             "f = z.open(i); head = f.read(4); tail = b\"\"\n"
                              "while True:\n"
                              "    chunk = f.read(1 << 24)\n"
                              "    if not chunk: break\n"

@@ -500,7 +500,8 @@ TEST(FolderEntryWalkTest, WhatVanishesDuringTheRunIsNamedAndTheRestArrives) {
     transfer.TransferEntry(0, entries[0], cursor, &sink);
 
     ASSERT_EQ(sink.First().size(), 7u) << sink.First();
-    const std::string folder = "/" + sink.First().substr(0, 1);
+    std::string folder(1, '/');
+    folder += sink.First().front();
     const std::string other = folder == "/a" ? "/b" : "/a";
     const std::string vanishedFile =
         folder + (sink.First().ends_with("1.txt") ? "/2.txt" : "/1.txt");

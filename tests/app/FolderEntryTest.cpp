@@ -459,7 +459,8 @@ namespace {
 // the other folder, as another program deleting them during a run would.
 class VanishingSink : public App_ns::FolderFileSink {
 public:
-    VanishingSink(FileTransfer& transfer, fs::path proj) : transfer_(transfer), proj_(proj) {}
+    VanishingSink(FileTransfer& transfer, fs::path proj)
+        : transfer_(transfer), proj_(std::move(proj)) {}
 
     void Hand(App_ns::FolderFile file, Platform_ns::FolderCursor& cursor) override {
         if (first_.empty()) {

@@ -59,31 +59,28 @@ public:
         Emit(nullptr);
     }
 
-    void File(const String_cl& file) {
-        if (!IsWritable(file, &file))
-            return;
-        line_ = u"copy \"";
-        AppendEscaped(file);
-        line_ += u"\" \"";
-        AppendTarget(file);
-        line_ += u"\"\r\n";
-        Emit(&file);
-    }
+    void File(const String_cl& file) { SourceToTarget(u"copy \"", file, u"\"\r\n"); }
 
     // A folder and its whole tree, empty folders and hidden files too, with
     // no question asked.
     void FolderTree(const String_cl& folder) {
-        if (!IsWritable(folder, &folder))
-            return;
-        line_ = u"xcopy \"";
-        AppendEscaped(folder);
-        line_ += u"\" \"";
-        AppendTarget(folder);
-        line_ += u"\\\" /E /I /H /K /Y\r\n";
-        Emit(&folder);
+        SourceToTarget(u"xcopy \"", folder, u"\\\" /E /I /H /K /Y\r\n");
     }
 
 private:
+    // command, the quoted name, the quoted name below the target, then ending:
+    // the line of a file or of a folder's whole tree.
+    void SourceToTarget(const char16_t* command, const String_cl& name, const char16_t* ending) {
+        if (!IsWritable(name, &name))
+            return;
+        line_ = command;
+        AppendEscaped(name);
+        line_ += u"\" \"";
+        AppendTarget(name);
+        line_ += ending;
+        Emit(&name);
+    }
+
     // Names that no quoting makes safe; reported under reported's name.
     bool IsWritable(const String_cl& name, const String_cl* reported) {
         if (!MayBeRefused(name.View()))

@@ -97,9 +97,9 @@ public:
     void TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor);
     // A file handed on but not done because the run was cancelled.
     void NoteCancelled(const FolderFile& file);
-    // True when the output folder's disk is served by a FUSE program, which
-    // answers one worker as fast as several (and slower when they contend).
-    bool WantsOneWorker() const { return disk_.servedInUserSpace; }
+    // How many workers the output folder's disk serves best; 0 when the
+    // machine's cores decide.
+    int WorkersWanted() const { return disk_.writersAtOnce; }
     // A cursor at the output folder; valid as long as this object.
     Platform_ns::FolderCursor NewCursor() const { return Platform_ns::FolderCursor(output_); }
     // The bytes a copy of the entry writes: its source's size, or 0 when it

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -271,8 +272,10 @@ private:
 
 } // namespace
 
-int TransferRunner::WorkerCount(size_t entries, const TransferSeam& seam) {
+int TransferRunner::WorkerCount(size_t entries, const TransferSeam& seam, int diskWants) {
     int workers = seam.Workers();
+    if (workers <= 0 && diskWants > 0)
+        workers = diskWants;
     if (workers <= 0)
         workers = std::min(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
                            kMostWorkers);
@@ -289,14 +292,12 @@ TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfe
         QTimer tick;
         tick.setInterval(kTick);
         QObject::connect(&tick, &QTimer::timeout, [&view] { view.Tick(); });
-        int count = WorkerCount(entries.size(), seam);
-        const int most = WorkerCount(kMostWorkers, seam);
-        if (count < most &&
+        // A folder's files keep every worker busy, however short the list.
+        const bool holdsAFolder =
             std::any_of(entries.begin(), entries.end(),
-                        [&transfer](const Entry& entry) { return transfer.IsFolderEntry(entry); }))
-            count = most;
-        if (transfer.WantsOneWorker() && seam.Workers() <= 0)
-            count = 1;
+                        [&transfer](const Entry& entry) { return transfer.IsFolderEntry(entry); });
+        int count = WorkerCount(holdsAFolder ? std::numeric_limits<size_t>::max() : entries.size(),
+                                seam, transfer.WorkersWanted());
         WorkerThreads workers(work);
         // Without all its workers the loop would wait for a quit that never
         // comes; those that started are joined at once.

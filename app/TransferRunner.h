@@ -48,10 +48,10 @@ public:
     static Result Run(QWidget* owner, FileTransfer& transfer, const std::vector<Entry>& entries,
                       TransferSeam& seam);
 
-    // The workers a list of this many entries gets: as the seam says, or else one
-    // per core up to kMostWorkers; never more than entries. (Run gives a short
-    // list holding a folder them all: the folder's files keep them busy.)
-    static int WorkerCount(size_t entries, const TransferSeam& seam);
+    // The workers a list of this many entries gets: as the seam says, or else
+    // as many as the output folder's disk wants (diskWants, when above 0), or
+    // else one per core up to kMostWorkers; never more than entries.
+    static int WorkerCount(size_t entries, const TransferSeam& seam, int diskWants = 0);
 };
 
 } // namespace App_ns

@@ -100,6 +100,14 @@ DiskKind KindOfFuseMount(dev_t device) {
     return sniffed;
 }
 
+// exfat-fuse and ntfs-3g answer on one thread, which waits between requests
+// unless many are queued: eight writers keep it busy and copy small files in
+// about half the time of one. fusefat answers each request on a thread of its
+// own, and its threads contend: one writer is fastest there.
+int WritersAtOnceThroughFuse(DiskKind kind) {
+    return kind == DiskKind::Fat ? 1 : 8;
+}
+
 } // namespace
 
 DiskRules DiskRules::OfKind(DiskKind kind) {
@@ -128,7 +136,8 @@ DiskRules DiskRules::OfFolder(int folderFd) {
             kind = KindOfFuseMount(status.st_dev);
     }
     DiskRules rules = OfKind(kind);
-    rules.servedInUserSpace = fuse;
+    if (fuse)
+        rules.writersAtOnce = WritersAtOnceThroughFuse(kind);
     return rules;
 }
 

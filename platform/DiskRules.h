@@ -24,9 +24,10 @@ struct DiskRules {
     // The largest file the disk holds, in bytes; -1 when it sets no limit of
     // its own.
     std::int64_t largestFile = -1;
-    // A FUSE disk: its program in user space answers the requests of one
-    // writer as fast as those of several, and slower when they contend.
-    bool servedInUserSpace = false;
+    // How many files are best written at once; 0 when the machine's cores
+    // decide. A FUSE disk's program answers every request after a round trip
+    // through the kernel, and many small files wait mostly on those trips.
+    int writersAtOnce = 0;
 
     // The rules of the file system holding the folder open as folderFd.
     static DiskRules OfFolder(int folderFd);

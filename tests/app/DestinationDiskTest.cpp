@@ -72,8 +72,9 @@ std::chrono::nanoseconds TimePrecision(DiskKind kind) {
     }
 }
 
-// Runs the entries as the program does: two workers taking them in list
-// order, each with a cursor of its own.
+// Runs the entries as the program does: as many workers as the disk wants
+// (two where the cores decide), taking them in list order, each with a cursor
+// of its own.
 void RunAll(FileTransfer& transfer, const std::vector<Entry>& entries) {
     transfer.Prepare(entries);
     std::atomic<size_t> next{0};
@@ -82,9 +83,13 @@ void RunAll(FileTransfer& transfer, const std::vector<Entry>& entries) {
         for (size_t index = next++; index < entries.size(); index = next++)
             transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
     };
-    std::thread other(work);
+    const int workers = transfer.WorkersWanted() > 0 ? transfer.WorkersWanted() : 2;
+    std::vector<std::thread> others;
+    for (int other = 1; other < workers; ++other)
+        others.emplace_back(work);
     work();
-    other.join();
+    for (std::thread& other : others)
+        other.join();
 }
 
 // The reasons given, by display text.
@@ -165,8 +170,12 @@ TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
     Source("read-only.txt", "ro", 0444);
     names.push_back("read-only.txt");
     FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
-    // The Windows disks are mounted through FUSE here, as a desktop mounts a stick.
-    EXPECT_EQ(transfer.WantsOneWorker(), WindowsDisk(GetParam()));
+    // The Windows disks are mounted through FUSE here, as a desktop mounts a
+    // stick: fusefat is written by one worker, the single-threaded programs of
+    // exFAT and NTFS by many, the kernel's disks by one per core.
+    EXPECT_EQ(transfer.WorkersWanted(), GetParam() == DiskKind::Fat ? 1
+                                        : WindowsDisk(GetParam())   ? 8
+                                                                    : 0);
     RunAll(transfer, EntriesFor(names));
     std::map<std::string, std::string> refused;
     if (GetParam() == DiskKind::Fat) {

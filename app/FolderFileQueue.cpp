@@ -40,12 +40,23 @@ void FolderFileQueue::WalkEnded() {
     changed_.notify_all();
 }
 
+void FolderFileQueue::EntryHeld() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++entriesHeld_;
+}
+
+void FolderFileQueue::EntryReleased() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --entriesHeld_;
+    changed_.notify_all();
+}
+
 bool FolderFileQueue::DoOne(Platform_ns::FolderCursor& cursor, bool wait) {
     FolderFile file;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         while (files_.empty()) {
-            if (!wait || walks_ == 0 || stop_)
+            if (!wait || (walks_ == 0 && entriesHeld_ == 0) || stop_)
                 return false;
             changed_.wait_for(lock, kStopLook);
         }

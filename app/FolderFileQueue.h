@@ -27,11 +27,16 @@ public:
 
     void WalkStarted() override;
     void WalkEnded() override;
+    // A worker holds an entry from before it takes one from the list until it
+    // is done with it. While any is held a walk may still begin and hand
+    // files, so a worker that found the list taken waits for them.
+    void EntryHeld();
+    void EntryReleased();
     // How many walks have ended.
     int WalksEnded() const { return walksEnded_; }
     // Does one queued file on cursor. Returns false when none is queued; with
-    // wait set, waits first while a walk may still hand one, and returns false
-    // once none will come or the run stops.
+    // wait set, waits first while a walk or a held entry may still hand one,
+    // and returns false once none will come or the run stops.
     bool DoOne(Platform_ns::FolderCursor& cursor, bool wait);
     // Takes out what is left after the run stopped, each once.
     template <typename Visit> void TakeLeft(Visit visit) {
@@ -54,6 +59,7 @@ private:
     std::condition_variable changed_;
     std::deque<FolderFile> files_; // guarded by mutex_
     int walks_ = 0;                // running; guarded by mutex_
+    int entriesHeld_ = 0;          // guarded by mutex_
     std::atomic<int> walksEnded_{0};
 };
 

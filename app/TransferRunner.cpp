@@ -69,6 +69,28 @@ void KeepFirstFailure(Work& work) {
         work.failure = std::current_exception();
 }
 
+// Holds an entry in the queue's count while this worker takes and handles it,
+// however it ends. Held before the entry is taken from the list, so that the
+// worker that takes the list's end sees every entry still in hand (a folder
+// whose walk has not begun yet) and waits for its files.
+class EntryHold {
+public:
+    explicit EntryHold(FolderFileQueue& queue) : queue_(queue) { queue_.EntryHeld(); }
+    ~EntryHold() { Release(); }
+    EntryHold(const EntryHold&) = delete;
+    EntryHold& operator=(const EntryHold&) = delete;
+
+    void Release() {
+        if (held_)
+            queue_.EntryReleased();
+        held_ = false;
+    }
+
+private:
+    FolderFileQueue& queue_;
+    bool held_ = true;
+};
+
 void HandleEntries(Work& work) {
     const auto& entries = work.entries;
     Platform_ns::FolderCursor cursor = work.transfer.NewCursor();
@@ -77,9 +99,11 @@ void HandleEntries(Work& work) {
         // Files a walk found come first: they keep its memory small.
         if (work.folderFiles.DoOne(cursor, false))
             continue;
+        EntryHold hold(work.folderFiles);
         size_t index = work.next.fetch_add(1);
         if (index >= entries.size()) {
-            // The list is taken: help the walks still running.
+            hold.Release();
+            // The list is taken: help the walks still running or to come.
             while (!stopping() && work.folderFiles.DoOne(cursor, true)) {
             }
             return;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -244,6 +245,38 @@ TEST_F(FailureOrderTest, AFolderEntryIsSharedByTheWorkers) {
         EXPECT_EQ(outcomes[1].data, outcomes[0].data);
         EXPECT_EQ(outcomes[0].data.empty(), move) << "a moved folder leaves nothing";
     }
+}
+
+// The worker that finds the list taken while the other still holds a folder
+// entry whose walk has not begun waits for the walk's files, instead of
+// leaving the whole folder to one worker.
+TEST_F(FailureOrderTest, AWorkerWaitsForAFolderWhoseWalkIsStillToBegin) {
+    std::string data = work / "data";
+    for (int file = 0; file < 40; ++file)
+        TestSupport::TempFolder::WriteAt(data + "/tree" + FileName(file), "x");
+    TestSupport::AddEntry(dialog->FileList(), String_cl(U16("/tree")),
+                          String_cl(U16(data + "/tree")));
+    dialog->EnableControls();
+    dialog->Transfers().SetWorkers(2);
+    // The entry's worker is held long enough for the other to reach the end
+    // of the list first.
+    dialog->Transfers().SetEntryHook(
+        [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    std::mutex mutex;
+    std::set<std::thread::id> doers;
+    dialog->Transfers().SetFolderFileHook([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            doers.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    Answer(work / "out");
+    fs::create_directories(work / "out");
+    Click(kCopyButton);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(FilesIn(TreeOf(work / "out")), 40);
+    EXPECT_EQ(doers.size(), 2u) << "both workers copied files of the folder";
 }
 
 } // namespace

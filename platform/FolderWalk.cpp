@@ -21,12 +21,16 @@ FolderStatus StatusFrom(const struct stat& status) {
     return {status.st_dev, status.st_ino, status.st_mode, status.st_atim, status.st_mtim};
 }
 
-// One open folder of the walk: its listing and where its name ends in the
-// relative path.
+// One open folder of the walk: its listing, where its name ends in the
+// relative path, and which of its two passes runs: the first hands over what
+// the folder holds besides folders, the second (only when the first saw a
+// folder) enters its folders.
 struct Level {
     Listing listing;
     FolderStatus status;
     size_t relativeLength = 0;
+    bool foldersPass = false;
+    bool holdsFolders = false;
 };
 
 bool IsDotOrDotDot(const char* name) {
@@ -92,16 +96,25 @@ private:
         if (entry == nullptr) {
             int error = errno;
             relative_.resize(level.relativeLength);
-            if (error != 0)
+            if (error != 0) {
                 visitor_.Unreadable(relative_, error);
+            } else if (!level.foldersPass && level.holdsFolders) {
+                level.foldersPass = true;
+                rewinddir(level.listing.get());
+                return;
+            }
             Leave();
             return;
         }
         if (IsDotOrDotDot(entry->d_name))
             return;
         int folder = dirfd(level.listing.get());
-        SetRelative(level.relativeLength, entry->d_name);
         int type = TypeOf(folder, *entry);
+        if ((type == DT_DIR) != level.foldersPass) {
+            level.holdsFolders = level.holdsFolders || type == DT_DIR;
+            return;
+        }
+        SetRelative(level.relativeLength, entry->d_name);
         if (type == DT_DIR)
             return Enter(folder, entry->d_name);
         WalkItemType itemType = type == DT_REG   ? WalkItemType::File

@@ -48,8 +48,10 @@ public:
 
 class FolderWalk {
 public:
-    // Walks root depth first. Returns 0, or errno when root itself cannot be
-    // opened as a folder (ENOTDIR when it is no folder).
+    // Walks root depth first, each folder's own files before its folders: a
+    // copy that shares the files among workers then meets a folder's large
+    // files early, not as the last job of one worker. Returns 0, or errno when
+    // root itself cannot be opened as a folder (ENOTDIR when it is no folder).
     [[nodiscard]] static int Walk(const std::string& root, FolderVisitor& visitor);
     // Identity and metadata of the folder at path (following a link), or errno.
     [[nodiscard]] static int StatusOf(const std::string& path, FolderStatus& status);

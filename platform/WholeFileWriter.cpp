@@ -49,17 +49,26 @@ void Journal(int folder, const WriteRules& rules, const std::string& name,
         rules.journal->Record(folder, name, kind);
 }
 
-// Gives an unnamed file a name; fails with EEXIST rather than replace. linkat
-// through /proc needs no privilege; where /proc is not mounted, AT_EMPTY_PATH
-// does the same where the process may use it.
+// Gives an unnamed file a name; fails with EEXIST rather than replace.
+// AT_EMPTY_PATH names the file straight from its descriptor; kernels before
+// 6.10 allow that only to privileged processes, and answer others ENOENT.
+// linkat through /proc needs no privilege, but looks the path up in /proc
+// first, which costs more than the link itself. So AT_EMPTY_PATH is tried
+// until /proc is found to do what it was refused, then /proc alone.
 int LinkUnnamed(int fd, int folder, const std::string& name) {
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+    }
     std::string self = "/proc/self/fd/";
     self += std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    if (errno != ENOENT)
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno;
-    return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    emptyPathRefused.store(true, std::memory_order_relaxed);
+    return 0;
 }
 
 int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {

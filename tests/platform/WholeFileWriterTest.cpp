@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TemporaryJournal.h"
 #include "platform/WriteRules.h"
+#include "support/AsNobody.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -117,5 +120,34 @@ TEST_P(WholeFileWriterTest, TemporaryIsJournaledBeforeItIsMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, WholeFileWriterTest, testing::Bool(), PathsName);
+
+// An unnamed file is named straight from its descriptor where the kernel
+// allows it, and through /proc where it does not: kernels before 6.10 refuse
+// an unprivileged process, newer ones a process whose credentials changed
+// since the file was opened, as here.
+TEST(WholeFileWriterLinkTest, AnUnnamedFileIsNamedWhereItsDescriptorCannotBeLinked) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to open the file under credentials the namer lacks";
+    TempFolder root;
+    const std::string out = root / "out";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::all);
+    FileDescriptor folder(open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.IsOpen());
+    WholeFileWriter file(folder.Get(), WholeFileWriter::NoRules());
+    ASSERT_EQ(file.Start(0644), 0);
+    ASSERT_EQ(Write(file, "whole"), 0);
+    // Hard links to another user's file are refused unless it may be written.
+    ASSERT_EQ(fchmod(file.Descriptor(), 0666), 0);
+    std::string named = TestSupport::RunAsNobody([&file] {
+        // A process that gave up root may not look into its own /proc/self
+        // until it says so.
+        prctl(PR_SET_DUMPABLE, 1);
+        return std::to_string(file.NameNew("named.txt"));
+    });
+    EXPECT_EQ(named, "0");
+    EXPECT_EQ(TempFolder::ReadFile(out + "/named.txt"), "whole");
+    EXPECT_EQ(TempFolder::NamesIn(out), std::vector<std::string>{"named.txt"});
+}
 
 } // namespace

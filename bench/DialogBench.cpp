@@ -26,6 +26,7 @@
 // message box was shown or the list did not hold what it should.
 #include "BenchSession.h"
 
+#include "CTL/FileListBox.h"
 #include "app/ListKeeper.h"
 #include "app/PathListExport.h"
 #include "app/SavedList.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,12 +68,18 @@ std::vector<std::string> UnderBase(const std::string& base, const std::vector<st
     return paths;
 }
 
-// Fills the list as the user would before a command; not timed.
+// Fills the list as the user would before a command, and waits, as the user
+// does, until the list has looked at what it holds (a folder's files counted
+// in the status line); not timed.
 void DropAll(BenchSession& session, const std::vector<std::string>& paths) {
     QByteArray uriList = Bench_ns::UriListOf(paths);
     if (!session.DragEnter(uriList) || !session.Drop(uriList))
         throw std::runtime_error("the dialog refused the drop");
     BenchSession::ProcessEvents();
+    while (session.Dialog().FileList().Checking()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        BenchSession::ProcessEvents();
+    }
 }
 
 long long FileSize(const std::filesystem::path& file) {

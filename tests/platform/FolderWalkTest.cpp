@@ -95,8 +95,7 @@ TEST(FolderWalkTest, EachFolderHandsOverItsFilesBeforeItsFolders) {
         for (size_t at = 0; at < recorder.events.size(); ++at) {
             const std::string& event = recorder.events[at];
             std::string relative = event.substr(event.find(' ') + 1);
-            bool below = folder.empty() ? !relative.empty()
-                                        : relative.starts_with(folder + "/");
+            bool below = folder.empty() ? !relative.empty() : relative.starts_with(folder + "/");
             if (below) {
                 EXPECT_TRUE(entered[folder] < at && at < left[folder])
                     << event << " outside '" << folder << "'";

@@ -314,14 +314,9 @@ bool ArchiveWriter::Configure(struct archive* archive) const {
     if (made != ARCHIVE_OK)
         return false;
     if (type_ != Type::TarGz) {
-        // xz and zstd compress on workers of their own, beside this thread,
-        // which reads the files and writes the archive and keeps a core busy
-        // doing so: a worker for each other core. One worker more only has
-        // them take turns (a fifth more processor time for a tree of small
-        // files and large random ones). A library built without threads
-        // refuses the option and compresses on this thread.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        std::string threads = std::to_string(std::max(1u, cores - 1));
+        // xz and zstd compress on every core; a library built without threads
+        // refuses the option and compresses on one.
+        std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
         (void)archive_write_set_filter_option(archive, filter, "threads", threads.c_str());
     }
     return level.empty() || archive_write_set_filter_option(archive, filter, "compression-level",

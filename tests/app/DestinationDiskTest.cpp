@@ -9,6 +9,8 @@
 // written, two entries that land on one name never overwrite each other, and
 // what a killed run left is cleaned up by the next one.
 #include "app/FileTransfer.h"
+#include "app/TransferRunner.h"
+#include "app/TransferSeam.h"
 
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -72,9 +74,8 @@ std::chrono::nanoseconds TimePrecision(DiskKind kind) {
     }
 }
 
-// Runs the entries as the program does: as many workers as the disk wants
-// (two where the cores decide), taking them in list order, each with a cursor
-// of its own.
+// Runs the entries as the program does: as many workers as it gives the list
+// on this disk, taking them in list order, each with a cursor of its own.
 void RunAll(FileTransfer& transfer, const std::vector<Entry>& entries) {
     transfer.Prepare(entries);
     std::atomic<size_t> next{0};
@@ -83,7 +84,8 @@ void RunAll(FileTransfer& transfer, const std::vector<Entry>& entries) {
         for (size_t index = next++; index < entries.size(); index = next++)
             transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
     };
-    const int workers = transfer.WorkersWanted() > 0 ? transfer.WorkersWanted() : 2;
+    const int workers = App_ns::TransferRunner::WorkerCount(entries.size(), App_ns::TransferSeam(),
+                                                            transfer.WorkersWanted());
     std::vector<std::thread> others;
     for (int other = 1; other < workers; ++other)
         others.emplace_back(work);

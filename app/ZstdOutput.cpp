@@ -103,9 +103,13 @@ ZstdOutput::~ZstdOutput() {
     ZSTD_freeCCtx(context_);
 }
 
-int ZstdOutput::Write(const void* bytes, std::size_t count) { return Drive(bytes, count, false); }
+int ZstdOutput::Write(const void* bytes, std::size_t count) {
+    return Drive(bytes, count, false);
+}
 
-int ZstdOutput::Finish() { return Drive(nullptr, 0, true); }
+int ZstdOutput::Finish() {
+    return Drive(nullptr, 0, true);
+}
 
 int ZstdOutput::Drive(const void* bytes, std::size_t count, bool end) {
     if (error_ != 0)

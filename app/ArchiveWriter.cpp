@@ -1,7 +1,6 @@
 #include "app/ArchiveWriter.h"
 
 #include "app/EntryNames.h"
-#include "app/ZstdOutput.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderWalk.h"
@@ -22,7 +21,6 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
-#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -141,29 +139,19 @@ private:
     locale_t previous_ = nullptr;
 };
 
-// Where libarchive's blocks go: straight to the new file's descriptor, or
-// through zstd on their way there.
+// Where libarchive's blocks go: straight to the new file's descriptor.
 struct ArchiveOutput {
     int descriptor;
-    ZstdOutput* zstd;
 };
 
 la_ssize_t WriteOut(struct archive* archive, void* data, const void* buffer, size_t length) {
     auto* output = static_cast<ArchiveOutput*>(data);
-    int error =
-        output->zstd != nullptr
-            ? output->zstd->Write(buffer, length)
-            : Platform_ns::WriteAll(output->descriptor, static_cast<const char*>(buffer), length);
-    if (error != 0) {
+    if (int error =
+            Platform_ns::WriteAll(output->descriptor, static_cast<const char*>(buffer), length)) {
         archive_set_error(archive, error, "write");
         return -1;
     }
     return static_cast<la_ssize_t>(length);
-}
-
-// xz and zstd compress on a worker for every core.
-int CompressionWorkers() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 struct ArchiveDeleter {
@@ -293,9 +281,8 @@ ArchiveWriter::ArchiveWriter(Type type, const String_cl& baseFolder)
 
 bool ArchiveWriter::Configure(struct archive* archive) const {
     // Written in blocks of any size, the last one not padded: padding would
-    // follow a zip's last record or a compressed stream's end. zstd gathers
-    // its own input, so the tar stream goes to it as libarchive writes it.
-    archive_write_set_bytes_per_block(archive, type_ == Type::TarZst ? 0 : 64 * 1024);
+    // follow a zip's last record or a compressed stream's end.
+    archive_write_set_bytes_per_block(archive, 64 * 1024);
     archive_write_set_bytes_in_last_block(archive, 1);
     std::string level = level_ > 0 ? std::to_string(level_) : std::string();
     if (type_ == Type::Zip) {
@@ -313,23 +300,23 @@ bool ArchiveWriter::Configure(struct archive* archive) const {
     // stays plain ustar where nothing needs more.
     if (archive_write_set_format_pax_restricted(archive) != ARCHIVE_OK)
         return false;
-    // A .tar.zst is compressed by ZstdOutput, past libarchive.
-    if (type_ == Type::TarZst)
-        return true;
     const char* filter = "gzip";
     int made = ARCHIVE_FATAL;
     if (type_ == Type::TarGz) {
         made = archive_write_add_filter_gzip(archive);
-    } else {
+    } else if (type_ == Type::TarXz) {
         filter = "xz";
         made = archive_write_add_filter_xz(archive);
+    } else {
+        filter = "zstd";
+        made = archive_write_add_filter_zstd(archive);
     }
     if (made != ARCHIVE_OK)
         return false;
-    if (type_ == Type::TarXz) {
-        // xz compresses on every core; a library built without threads
+    if (type_ != Type::TarGz) {
+        // xz and zstd compress on every core; a library built without threads
         // refuses the option and compresses on one.
-        std::string threads = std::to_string(CompressionWorkers());
+        std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
         (void)archive_write_set_filter_option(archive, filter, "threads", threads.c_str());
     }
     return level.empty() || archive_write_set_filter_option(archive, filter, "compression-level",
@@ -370,7 +357,20 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         ownDevice_ = own.st_dev;
         ownInode_ = own.st_ino;
     }
-    bool written = WriteArchive(fileno(stream), entries);
+    bool written = false;
+    ArchiveOutput output{fileno(stream)};
+    {
+        Utf8LocaleScope utf8;
+        std::unique_ptr<struct archive, ArchiveDeleter> archive(archive_write_new());
+        if (archive && Configure(archive.get()) &&
+            archive_write_open(archive.get(), &output, nullptr, WriteOut, nullptr) == ARCHIVE_OK) {
+            for (size_t index = 0; index < entries.size() && !cancel_ && !failed_; ++index)
+                WriteEntry(archive.get(), static_cast<int>(index), entries[index]);
+            written = !cancel_ && !failed_ && archive_write_close(archive.get()) == ARCHIVE_OK;
+        }
+        if (archive && !written && !failed_ && !cancel_)
+            ArchiveFailed(archive.get());
+    }
     bool flushed = std::fclose(stream) == 0;
     if (!written)
         return false;
@@ -379,32 +379,6 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         return false;
     }
     return true;
-}
-
-bool ArchiveWriter::WriteArchive(int descriptor, const std::vector<Entry>& entries) {
-    std::optional<ZstdOutput> zstd;
-    if (type_ == Type::TarZst)
-        zstd.emplace(descriptor, level_, CompressionWorkers());
-    ArchiveOutput output{descriptor, zstd ? &*zstd : nullptr};
-    Utf8LocaleScope utf8;
-    // Freed before zstd: closing an archive left open still writes to it.
-    std::unique_ptr<struct archive, ArchiveDeleter> archive(archive_write_new());
-    bool written = false;
-    if (archive && Configure(archive.get()) &&
-        archive_write_open(archive.get(), &output, nullptr, WriteOut, nullptr) == ARCHIVE_OK) {
-        for (size_t index = 0; index < entries.size() && !cancel_ && !failed_; ++index)
-            WriteEntry(archive.get(), static_cast<int>(index), entries[index]);
-        written = !cancel_ && !failed_ && archive_write_close(archive.get()) == ARCHIVE_OK;
-    }
-    if (archive && !written && !failed_ && !cancel_)
-        ArchiveFailed(archive.get());
-    if (written && zstd) {
-        if (int error = zstd->Finish()) {
-            Fail(error);
-            return false;
-        }
-    }
-    return written;
 }
 
 void ArchiveWriter::WriteEntry(struct archive* archive, int index, const Entry& entry) {

@@ -105,9 +105,6 @@ private:
     friend class ArchiveTreeWriter;
 
     bool Configure(struct archive* archive) const;
-    // Writes the whole archive to the open file; false when it failed or was
-    // cancelled.
-    bool WriteArchive(int descriptor, const std::vector<Entry>& entries);
     void WriteEntry(struct archive* archive, int index, const Entry& entry);
     // Stores the file, link or folder at path (the entry's source) under name;
     // false once the archive itself failed.

@@ -69,6 +69,9 @@ constexpr FailureWords kFailureWords[] = {
     {FileSystem::kErrorSameDestination, PLOVANE_TR_NOOP("FileSystem", "与列表中另一项的目标相同")},
     {FileSystem::kErrorSpecialFile,
      PLOVANE_TR_NOOP("FileSystem", "不是普通文件（管道、套接字或设备）")},
+    {FileSystem::kErrorNameNotUtf8, PLOVANE_TR_NOOP("FileSystem", "文件名不是有效的 UTF-8 文本")},
+    {EILSEQ, PLOVANE_TR_NOOP("FileSystem", "文件名不是有效的 UTF-8 文本")},
+    {FileSystem::kErrorSourceChanged, PLOVANE_TR_NOOP("FileSystem", "读取期间源文件被改动")},
 };
 
 // A value without words of its own is told by its number only: the C

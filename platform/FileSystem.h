@@ -33,6 +33,12 @@ public:
     static constexpr int kErrorSameDestination = 0x10006;
     // A pipe, a socket or a device is never copied.
     static constexpr int kErrorSpecialFile = 0x10007;
+    // A name whose bytes are not UTF-8, where the destination (a Windows disk,
+    // a zip member) holds only text names.
+    static constexpr int kErrorNameNotUtf8 = 0x10008;
+    // The source changed while it was read (it grew, shrank or was replaced),
+    // so what was read is not one consistent file.
+    static constexpr int kErrorSourceChanged = 0x10009;
 
     // The bytes the kernel takes for a path: its UTF-8 form, with the bytes
     // that were not UTF-8 restored. The one conversion of names to the kernel.

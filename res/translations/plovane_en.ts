@@ -347,6 +347,14 @@
         <translation>another entry of the list goes to the same place</translation>
     </message>
     <message>
+        <source>文件名不是有效的 UTF-8 文本</source>
+        <translation>the name is not valid UTF-8 text</translation>
+    </message>
+    <message>
+        <source>读取期间源文件被改动</source>
+        <translation>the source changed while it was read</translation>
+    </message>
+    <message>
         <source>不是普通文件（管道、套接字或设备）</source>
         <translation>not a regular file (a pipe, socket or device)</translation>
     </message>

@@ -152,6 +152,8 @@ void CTrevixDlg::KeepList() {
             &ListKeeper::NoteChanged);
     connect(keeper_.get(), &ListKeeper::OfferChanged, this,
             [this] { statusLine_->ShowOffer(keeper_->OfferedCount()); });
+    connect(keeper_.get(), &ListKeeper::SaveFailureChanged, this,
+            [this] { statusLine_->ShowSaveFailure(keeper_->SaveFailure()); });
     connect(statusLine_, &ListStatusLine::RestoreRequested, this, &CTrevixDlg::OnRestoreList);
     UpdateStatusLine();
     keeper_->Start();

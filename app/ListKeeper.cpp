@@ -1,5 +1,6 @@
 #include "app/ListKeeper.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Locations.h"
 #include "platform/RegularFile.h"
 #include "platform/WholeFile.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -32,10 +34,13 @@ constexpr std::string_view kOfferSuffix = ".previous.list";
 } // namespace
 
 // Writes lists in the order given, on a thread of its own; a list waiting for
-// its file is replaced by a newer one for the same file.
+// its file is replaced by a newer one for the same file. Each write's outcome
+// goes to written, on the writer's thread: 0, or the errno of the failure.
 class ListKeeper::Writer {
 public:
-    Writer() : thread_([this] { Run(); }) {}
+    using Written = std::function<void(const std::string& path, int error)>;
+
+    explicit Writer(Written written) : written_(std::move(written)), thread_([this] { Run(); }) {}
 
     ~Writer() {
         {
@@ -77,8 +82,11 @@ private:
             lock.unlock();
             // A list that cannot be written now (a full disk) is written with
             // the next change; the window goes on either way.
-            (void)Platform_ns::WriteWholeFileFrom(path, list);
+            errno = 0;
+            const bool saved = Platform_ns::WriteWholeFileFrom(path, list);
+            const int error = saved ? 0 : (errno != 0 ? errno : EIO);
             list = nullptr; // lets go of the entries it held
+            written_(path, error);
             lock.lock();
             busy_ = false;
             if (waiting_.empty())
@@ -86,6 +94,7 @@ private:
         }
     }
 
+    Written written_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
@@ -97,7 +106,16 @@ private:
 
 ListKeeper::ListKeeper(const std::string& folder, const std::string& sessionKey, Snapshot snapshot,
                        QObject* parent)
-    : QObject(parent), snapshot_(std::move(snapshot)), writer_(std::make_unique<Writer>()) {
+    : QObject(parent), snapshot_(std::move(snapshot)) {
+    writer_ = std::make_unique<Writer>([this](const std::string& path, int error) {
+        // The file the failed write should have replaced holds an older list
+        // than the window's: it goes, so that no start offers it as the last.
+        if (error != 0)
+            (void)std::remove(path.c_str());
+        // Delivered only while the keeper lives: Qt drops the call with it.
+        QMetaObject::invokeMethod(
+            this, [this, path, error] { NoteWritten(path, error); }, Qt::QueuedConnection);
+    });
     saveTimer_ = new QTimer(this);
     saveTimer_->setSingleShot(true);
     saveTimer_->setInterval(kSaveDelayMs);
@@ -148,10 +166,12 @@ void ListKeeper::Start() {
         return;
     // The last run's list, unless it was empty, becomes the one on offer; the
     // new run's list starts empty in its place.
+    // It is checked whole first: a broken one never takes the place of the
+    // older list on offer.
     std::string bytes;
     std::size_t count = 0;
     if (ReadWholeFile(listPath_, bytes)) {
-        if (!SavedListCount(bytes, count))
+        if (!CheckSavedList(bytes, count))
             (void)SetAsideBrokenFile(listPath_);
         else if (count > 0)
             (void)std::rename(listPath_.c_str(), OfferPath().c_str());
@@ -207,6 +227,24 @@ void ListKeeper::SaveNow() {
     changed_ = true;
     SaveDue();
     writer_->WaitUntilWritten();
+}
+
+void ListKeeper::NoteWritten(const std::string& path, int error) {
+    // The offer's file is gone with its failed write: there is no offer then.
+    if (error != 0 && path == OfferPath()) {
+        ++offerGeneration_;
+        SetOffer(0);
+    }
+    if (error == saveError_)
+        return;
+    saveError_ = error;
+    emit SaveFailureChanged();
+}
+
+std::u16string ListKeeper::SaveFailure() const {
+    if (saveError_ == 0)
+        return {};
+    return Platform_ns::FileSystem::DescribeError(saveError_, Platform_ns::FileSide::Destination);
 }
 
 void ListKeeper::KeepForOffer(SavedListBytes list, std::size_t count) {

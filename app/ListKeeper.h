@@ -9,6 +9,9 @@
 // desktop session, and a window holds a lock on its file for as long as it
 // runs, so that a second window of the same session takes the next name.
 // A saved list that cannot be read is set aside as "<file>.broken-<stamp>".
+// A save that fails (a full disk, say) is told (SaveFailure), and the file it
+// should have replaced is removed: an older list is never left behind to be
+// offered as the last one.
 #include "app/SavedList.h"
 
 #include <QObject>
@@ -57,6 +60,10 @@ public:
     // the offered list.
     void KeepForOffer(SavedListBytes list, std::size_t count);
 
+    // Why the last save failed, in the user's words; empty while the saves
+    // succeed.
+    std::u16string SaveFailure() const;
+
     // Entries of the list on offer; 0 when none is.
     std::size_t OfferedCount() const { return offeredCount_; }
     // True once the list on offer has been looked at (or set aside).
@@ -74,6 +81,8 @@ public:
 
 signals:
     void OfferChanged();
+    // A save failed where the one before succeeded, or the other way round.
+    void SaveFailureChanged();
 
 private:
     class Writer;
@@ -83,6 +92,8 @@ private:
     void CheckOffer();
     void SetOffer(std::size_t count);
     void SaveDue();
+    // On the window's thread: the outcome of a write of path (0 or an errno).
+    void NoteWritten(const std::string& path, int error);
 
     Snapshot snapshot_;
     std::string listPath_;
@@ -96,6 +107,8 @@ private:
     // does not undo a newer one.
     int offerGeneration_ = 0;
     bool changed_ = false;
+    // The errno of the last failed save; 0 once a save succeeds.
+    int saveError_ = 0;
 };
 
 } // namespace App_ns

@@ -29,7 +29,20 @@ ListStatusLine::ListStatusLine(QWidget* parent) : QLabel(parent) {
 }
 
 void ListStatusLine::ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing) {
-    setText(Platform_ns::ToQString(SummaryOf(count, bytes, missing)));
+    summary_ = SummaryOf(count, bytes, missing);
+    ShowText();
+}
+
+void ListStatusLine::ShowSaveFailure(const std::u16string& reason) {
+    saveFailure_ = reason.empty()
+                       ? std::u16string()
+                       : Platform_ns::FillIn(
+                             Platform_ns::Tr("ListStatusLine", " · 列表未能保存：%1"), {reason});
+    ShowText();
+}
+
+void ListStatusLine::ShowText() {
+    setText(Platform_ns::ToQString(summary_ + saveFailure_));
 }
 
 void ListStatusLine::ShowOffer(std::size_t count) {

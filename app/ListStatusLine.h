@@ -1,7 +1,8 @@
 #pragma once
 // The line under the file list: what the list holds ("共 1,234 项，2.3 GB ·
 // 3 项不存在") and, while there is one, the offer of the list kept from
-// before ("恢复上次的列表（N 项）") as a button that brings it back. A label,
+// before ("恢复上次的列表（N 项）") as a button that brings it back, and while
+// the list cannot be kept on disk, why ("列表未能保存：磁盘空间不足"). A label,
 // so that a screen reader reads the summary as its text; the button sits at
 // its right end.
 #include <QLabel>
@@ -21,6 +22,8 @@ public:
 
     // The summary of the list; bytes < 0 while the sizes are still being summed.
     void ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing);
+    // Tells why the list could not be saved; an empty reason takes it away.
+    void ShowSaveFailure(const std::u16string& reason);
     // Shows the offer of a kept list of count entries; 0 takes it away.
     void ShowOffer(std::size_t count);
 
@@ -35,7 +38,11 @@ signals:
     void RestoreRequested();
 
 private:
+    void ShowText();
+
     QPushButton* offer_ = nullptr;
+    std::u16string summary_;
+    std::u16string saveFailure_;
 };
 
 } // namespace App_ns

@@ -420,6 +420,10 @@
         <source> · %1 项不存在</source>
         <translation> · %1 missing</translation>
     </message>
+    <message>
+        <source> · 列表未能保存：%1</source>
+        <translation> · list not saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainDialog</name>

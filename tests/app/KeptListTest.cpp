@@ -8,11 +8,13 @@
 #include "app/ListStatusLine.h"
 #include "res/Resource.h"
 #include "support/ListEntries.h"
+#include "support/ScratchDisk.h"
 
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +127,54 @@ TEST_F(KeptListTest, PathsThatDoNotExistAreNamedInOneBox) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, u"以下路径不存在，未加入列表：\r\n" + U16(work / "gone.txt") +
                                          u"\r\n" + U16(work / "base/also gone"));
+}
+
+// A state folder too full for the list: the status line says so, the file
+// the failed save should have replaced does not stay to be offered as the
+// last list, and the line clears once a save succeeds again.
+TEST_F(KeptListTest, AListTheFullStateFolderCannotHoldIsToldAndNeverOfferedLater) {
+    TestSupport::ScratchDisk disk(TestSupport::ScratchDisk::Kind::Tmpfs, work / "disk", 1);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.SkipReason();
+    setenv("XDG_STATE_HOME", disk.MountPoint().c_str(), 1);
+    auto status = [this] { return dialog->StatusLine().SummaryText().toStdU16String(); };
+    // About two megabytes of paths, for a disk of one.
+    auto addMany = [this] {
+        CTL_ns::FileListBox_cl::NewEntries many;
+        const std::u16string folder = U16(work / "base/") + std::u16string(40, u'f') + u"/";
+        for (int index = 0; index < 30000; ++index)
+            many.Add(String_cl(folder + U16(std::to_string(index))), 0, CTL_ns::EntryOrigin::Drop);
+        dialog->FileList().AddEntries(std::move(many));
+    };
+    auto save = [this] {
+        ProcessEvents();
+        dialog->Keeper()->SaveNow();
+        ProcessEvents();
+    };
+    OpenDialog();
+    FillList();
+    save();
+    EXPECT_TRUE(status().starts_with(u"共 6 项")) << U8(status());
+    addMany();
+    save();
+    EXPECT_TRUE(status().ends_with(u" · 列表未能保存：磁盘空间不足")) << U8(status());
+    // Emptied: the large list cannot be kept for the offer either, and the
+    // empty one is saved.
+    Click(kClearButton);
+    save();
+    EXPECT_EQ(Offered(), 0u);
+    EXPECT_EQ(status(), u"共 0 项");
+    // A list that was saved, then one too large for the disk; the window ends
+    // before a save succeeds again.
+    FillList();
+    save();
+    addMany();
+    save();
+    EXPECT_TRUE(status().ends_with(u" · 列表未能保存：磁盘空间不足")) << U8(status());
+    CloseDialog();
+    OpenDialog();
+    EXPECT_EQ(Offered(), 0u) << "the older list is offered as the last one";
+    CloseDialog();
 }
 
 struct SummaryCase {

@@ -150,26 +150,54 @@ TEST(ListKeeperTest, TheLastListIsOfferedAndABrokenOneSetAside) {
         EXPECT_EQ(offered, NumberedList(4));
         EXPECT_EQ(next.OfferedCount(), 0u);
     }
-    for (const char* broken : {"Plovane list 1\nentries 2\nbase 0:\n", "garbage"}) {
+    // A broken file is set aside wherever it lies. One the last run left
+    // (cut short by a full disk, say) is checked whole before it could take
+    // the place of the older list on offer, which stays offered.
+    struct BrokenCase {
+        const char* name;
+        const char* bytes;
+        bool lastRun; // the last run's list, with an older one on offer
+    };
+    const BrokenCase cases[] = {
+        {"offered list, body cut short", "Plovane list 1\nentries 2\nbase 0:\n", false},
+        {"offered list, garbage", "garbage", false},
+        {"last list, body cut short", "Plovane list 1\nentries 2\nbase 0:\nd 0 2:/a\n", true},
+        {"last list, end missing", "Plovane list 1\nentries 1\nbase 0:\nd 0 2:/a\n", true},
+    };
+    const SavedList older = NumberedList(3);
+    for (const BrokenCase& c : cases) {
+        std::filesystem::path list;
         std::filesystem::path offer;
         {
             ListKeeper run(folder.Path().string(), "none", [] { return Pieces(SavedList()); });
+            list = run.ListPath();
             offer = run.OfferPath();
         }
-        TestSupport::TempFolder::WriteAt(offer.string(), broken);
+        if (c.lastRun) {
+            ASSERT_TRUE(Platform_ns::WriteWholeFile(offer, App_ns::EncodeSavedList(older)));
+        }
+        TestSupport::TempFolder::WriteAt((c.lastRun ? list : offer).string(), c.bytes);
         ListKeeper next(folder.Path().string(), "none", [] { return Pieces(SavedList()); });
         int changes = 0;
         QObject::connect(&next, &ListKeeper::OfferChanged, [&changes] { ++changes; });
         next.Start();
         WaitFor([&] { return changes > 0; });
-        EXPECT_EQ(next.OfferedCount(), 0u) << broken;
-        EXPECT_FALSE(std::filesystem::exists(offer)) << broken;
+        EXPECT_EQ(next.OfferedCount(), c.lastRun ? older.entries.size() : 0u) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(c.lastRun ? list : offer)) << c.name;
+        std::string bytes;
+        SavedList offered;
+        EXPECT_EQ(Platform_ns::ReadWholeFile(offer, bytes) &&
+                      App_ns::DecodeSavedList(bytes, offered),
+                  c.lastRun)
+            << c.name;
+        EXPECT_EQ(offered, c.lastRun ? older : SavedList()) << c.name;
         int setAside = 0;
         for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
             setAside += file.path().filename().string().find(".broken-") != std::string::npos;
-        EXPECT_GE(setAside, 1) << broken;
+        EXPECT_EQ(setAside, 1) << c.name;
         for (const auto& file : std::filesystem::directory_iterator(folder.Path())) {
-            if (file.path().filename().string().find(".broken-") != std::string::npos)
+            if (file.path().filename().string().find(".broken-") != std::string::npos ||
+                file.path() == offer)
                 std::filesystem::remove(file.path());
         }
     }

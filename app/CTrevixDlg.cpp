@@ -762,13 +762,16 @@ void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOv
         const bool folder = index < folders.size() && folders[index];
         ++index;
         // A name the system gave keeps its backslashes, where the script's
-        // reader lets it: on Windows each one separates.
+        // reader lets it: on Windows each one separates, so such a name is
+        // left out of the batch file rather than written as another path.
         const bool dropped = origin == CTL_ns::EntryOrigin::Drop;
         const bool backslashSeparates = windows || !dropped;
         if (HasTwoDotComponent(display, backslashSeparates))
             passedOver.Add(String_cl(display), ReasonTwoDots());
         else if (dropped && display.ends_with(u'\\'))
             passedOver.Add(String_cl(display), ReasonTrailingBackslash());
+        else if (dropped && windows && display.find(u'\\') != std::u16string_view::npos)
+            passedOver.Add(String_cl(display), ReasonBackslashInName());
         else if (folder)
             SplitFolderEntry(lists, display, backslashSeparates);
         else

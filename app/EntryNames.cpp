@@ -47,4 +47,8 @@ String_cl ReasonTrailingBackslash() {
     return String_cl(Platform_ns::Tr("EntryNames", "名称以反斜杠结尾"));
 }
 
+String_cl ReasonBackslashInName() {
+    return String_cl(Platform_ns::Tr("EntryNames", "名称含有反斜杠"));
+}
+
 } // namespace App_ns

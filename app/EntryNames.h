@@ -23,5 +23,8 @@ String_cl ReasonEmptyName();
 // A dropped name ending in a backslash: the batch file's reader takes it for a
 // folder, and the scripts leave it out alike.
 String_cl ReasonTrailingBackslash();
+// A dropped name holding a backslash, in the batch file: Windows would read
+// it as a separator, and so another path.
+String_cl ReasonBackslashInName();
 
 } // namespace App_ns

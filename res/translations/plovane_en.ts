@@ -141,6 +141,10 @@
         <source>名称以反斜杠结尾</source>
         <translation>name ends in a backslash</translation>
     </message>
+    <message>
+        <source>名称含有反斜杠</source>
+        <translation>name holds a backslash</translation>
+    </message>
 </context>
 <context>
     <name>Error</name>

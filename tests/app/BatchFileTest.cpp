@@ -32,8 +32,11 @@ protected:
         fs::create_directories(work / "scripts");
     }
 
-    void Add(const std::u16string& display) {
-        TestSupport::AddEntry(dialog->FileList(), String_cl(display), String_cl(display));
+    // Texts in the Windows form are those of a loaded path list, where every
+    // backslash separates; a dropped name's backslash is part of the name.
+    void Add(const std::u16string& display,
+             CTL_ns::EntryOrigin origin = CTL_ns::EntryOrigin::PathList) {
+        TestSupport::AddEntry(dialog->FileList(), String_cl(display), String_cl(display), origin);
         dialog->EnableControls();
     }
 
@@ -231,6 +234,7 @@ struct PassedOverCase {
     std::vector<std::u16string> displays;
     std::string bytes;
     std::u16string box; // empty: no box
+    CTL_ns::EntryOrigin origin = CTL_ns::EntryOrigin::PathList;
 };
 
 const PassedOverCase kPassedOverCases[] = {
@@ -261,9 +265,26 @@ const PassedOverCase kPassedOverCases[] = {
      u"有 1 个路径未写入批处理文件：\r\n\\a\\..\\..\\x.txt（路径含有“..”）"},
     // Windows would take the dropped file for the folder a.
     {"dropped name ending in a backslash",
-     {u"\\a\\", u"\\ok.txt"},
+     {u"\\a\\", u"/ok.txt"},
      "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\n\\a\\（名称以反斜杠结尾）"},
+     u"有 1 个路径未写入批处理文件：\r\n\\a\\（名称以反斜杠结尾）",
+     CTL_ns::EntryOrigin::Drop},
+    // Windows would read "md Out\back" and "copy back\slash.txt": another path.
+    {"dropped name holding a backslash",
+     {u"/back\\slash.txt", u"/ok.txt"},
+     "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\n/back\\slash.txt（名称含有反斜杠）",
+     CTL_ns::EntryOrigin::Drop},
+    {"dropped folder holding a backslash",
+     {u"/back\\dir/x.txt"},
+     "md \"Out\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\n/back\\dir/x.txt（名称含有反斜杠）",
+     CTL_ns::EntryOrigin::Drop},
+    {"dropped name with a byte that is not UTF-8",
+     {u"/bad\xDCFFname.txt", u"/ok.txt"},
+     "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
+     u"有 1 个路径未写入批处理文件：\r\nbad\xDCFFname.txt（名称含有不是 UTF-8 的字节）",
+     CTL_ns::EntryOrigin::Drop},
 };
 
 // Every entry the batch file leaves out is named after writing, with its
@@ -272,7 +293,7 @@ TEST_F(BatchFileTest, EntriesLeftOutAreNamedWithTheirReasons) {
     for (const PassedOverCase& c : kPassedOverCases) {
         Click(kClearButton);
         for (const auto& display : c.displays)
-            Add(display);
+            Add(display, c.origin);
         size_t shown = boxes.Boxes().size();
         std::string bytes = MakeBatch();
         EXPECT_EQ(bytes, c.bytes) << c.name;

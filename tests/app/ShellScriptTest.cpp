@@ -67,6 +67,9 @@ const ScriptCase kScriptCases[] = {
     {"name ending in a backslash", "g\\", u"名称以反斜杠结尾"},
     {"newline", "new\nline.txt", u"名称含有换行符或其他控制字符"},
     {"tab", "tab\there.txt", u"名称含有换行符或其他控制字符"},
+    // The script is UTF-8 text: a name it cannot spell so is left out, never
+    // written as another name.
+    {"byte that is not UTF-8", "bad\xffname.txt", u"名称含有不是 UTF-8 的字节"},
 };
 
 class ShellScriptTest : public DialogFixture {

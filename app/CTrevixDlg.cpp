@@ -31,6 +31,7 @@
 #include "platform/Text.h"
 #include "platform/Translation.h"
 #include "platform/qt/Clipboard.h"
+#include "platform/qt/OpenWindows.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ShellDrop.h"
 #include "res/AppIcon.h"
@@ -276,6 +277,9 @@ void CTrevixDlg::WatchTerminationRequests() {
     auto* notifier = new QSocketNotifier(wake, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
         notifier->setEnabled(false);
+        // A box or picker left open would keep the program waiting, and a
+        // copy or an archive stops as at "取消".
+        Platform_ns::CloseWindowsOver(this);
         // A command in progress stops by itself and ends the dialog after it.
         if (!inCommand_)
             reject();

@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
+#include "platform/TerminationRequest.h"
 
 #include <QMessageBox>
 
@@ -12,6 +13,9 @@ namespace Platform_ns {
 namespace {
 
 void ShowQtMessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& title) {
+    // The program is ending: a box would keep it waiting for nobody.
+    if (TerminationRequest::Requested())
+        return;
     QMessageBox box(static_cast<QWidget*>(owner));
     box.setWindowTitle(ToQString(title.empty() ? ApplicationName() : title));
     // Texts are the program's own lines ending in CR LF; paths in them may hold

@@ -165,6 +165,21 @@ TEST_F(ProgramTest, AKilledWindowsListIsOfferedByTheNextStart) {
     EXPECT_EQ(EndWindow(*next), 0);
 }
 
+// Asked to end (SIGTERM, as at a logout) while a box waits for an answer, the
+// program closes the box and ends.
+TEST_F(ProgramTest, ARequestToEndEndsTheProgramWhileABoxIsOpen) {
+    work.WriteFile("a.txt", "a");
+    // The box naming the missing file opens as the window shows; the list is
+    // saved after it, while the box is open.
+    auto window = Start({"a.txt", "gone.txt"}, "zh_CN.UTF-8", true);
+    ASSERT_EQ(SavedPaths(ListFile(), 1), std::vector<std::string>{work / "a.txt"});
+    EXPECT_EQ(EndWindow(*window), 0) << "still running with its box open";
+    if (window->state() != QProcess::NotRunning) {
+        window->kill();
+        window->waitForFinished(kGuardMs);
+    }
+}
+
 // Two starts at the same moment, fifty times: each time one of them hands its
 // file over and ends, and one window holds both files.
 TEST_F(ProgramTest, TwoStartsAtOnceMakeOneWindow) {

@@ -3,10 +3,12 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
 #include "platform/qt/Dialog.h"
+#include "platform/qt/OpenWindows.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -100,6 +102,38 @@ TEST_F(QtMessageBoxTest, IsAnAlertThatAScreenReaderReadsOut) {
     EXPECT_TRUE(
         seen.childNames.contains(QStringLiteral("有 1 个文件未能复制：\n/x.txt（源文件不存在）")))
         << seen.childNames.join(u'|').toStdString();
+}
+
+// When the program is asked to end, an open box ends unanswered and so does
+// every other dialog window shown over the main one; the main one stays.
+TEST_F(QtMessageBoxTest, WindowsOverTheMainOneAreClosedWhenTheProgramEnds) {
+    Platform_ns::InstallQtMessageBox();
+    Platform_ns::Dialog owner(Platform_ns::DialogTemplate{50, 50, u"x", 9, {}});
+    owner.show();
+    QDialog progress(&owner);
+    progress.show();
+    progress.setResult(QDialog::Accepted);
+    bool closedByHand = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&timer, &owner] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
+            return;
+        timer.stop();
+        Platform_ns::CloseWindowsOver(&owner);
+    });
+    timer.start(5);
+    // A hang guard: the box is clicked if nothing else closed it.
+    QTimer::singleShot(30000, [&closedByHand] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            closedByHand = true;
+            box->buttons().first()->click();
+        }
+    });
+    Platform_ns::ShowMessageBox(owner.Handle(), u"有 1 个文件未能复制", u"用户错误");
+    EXPECT_FALSE(closedByHand);
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_EQ(progress.result(), QDialog::Rejected);
+    EXPECT_TRUE(owner.isVisible());
 }
 
 } // namespace

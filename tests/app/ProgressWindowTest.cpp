@@ -3,6 +3,7 @@
 #include "app/ProgressWindow.h"
 #include "app/TransferMeter.h"
 #include "app/TransferSeam.h"
+#include "platform/qt/OpenWindows.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -161,3 +162,18 @@ TEST(ProgressWindowReaderTest, CountsFileAndBarAreRead) {
 }
 
 } // namespace
+
+// A request to end the program (SIGTERM at a logout) stops the work as "取消"
+// does: the window's own cancel handler is called, once.
+TEST(ProgressWindowEndTest, ARequestToEndStopsTheWorkAsCancelDoes) {
+    QWidget owner;
+    owner.show();
+    ProgressWindow window(&owner, QStringLiteral("复制"));
+    int cancels = 0;
+    window.SetCancelHandler([&cancels] { ++cancels; });
+    window.show();
+    Platform_ns::CloseWindowsOver(&owner);
+    EXPECT_TRUE(window.CancelRequested());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(owner.isVisible());
+}

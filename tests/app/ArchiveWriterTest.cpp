@@ -476,8 +476,8 @@ TEST_P(ArchiveWriterTest, ASourceThatChangesWhileReadIsLeftOutOrTheArchiveIsNotC
     };
     const Case cases[] = {
         {"shrinks before it is read", 0, [](int fd) { ASSERT_EQ(ftruncate(fd, 10), 0); }, true},
-        {"shrinks while it is read", block, [&](int fd) { ASSERT_EQ(ftruncate(fd, 5 * 1024), 0); },
-         false},
+        {"shrinks while it is read", block,
+         [](int fd) { ASSERT_EQ(ftruncate(fd, off_t{5} * 1024), 0); }, false},
         {"grows while it is read", 2 * block,
          [](int fd) { ASSERT_EQ(pwrite(fd, "more", 4, 3 * ArchiveWriter::kBufferSize), 4); },
          false},

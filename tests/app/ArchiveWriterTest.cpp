@@ -381,6 +381,9 @@ TEST_P(ArchiveWriterTest, NamesAZipCannotHoldArePassedOverAndATarKeepsTheirBytes
     file(odd + "/d\xfd/inner.txt", "below a name that is not utf-8");
     file(odd + "/好.txt", "fine");
     file("top\xfe.txt", "a listed file not utf-8");
+    // A link whose target is not UTF-8: a zip keeps a target as text too.
+    fs::create_symlink("bad\xffname.txt", data + "/" + odd + "/链");
+    SetTime(data + "/" + odd + "/链", 1700003000);
     for (const std::string& folder : {odd + "/d\xfd", odd}) {
         ASSERT_EQ(chmod((data + "/" + folder).c_str(), 0755), 0);
         SetTime(data + "/" + folder, 1700002000);
@@ -388,6 +391,8 @@ TEST_P(ArchiveWriterTest, NamesAZipCannotHoldArePassedOverAndATarKeepsTheirBytes
     }
     for (const auto& [name, member] : kept)
         ASSERT_EQ(chmod((data + "/" + name).c_str(), member.mode), 0) << name;
+    // Added after the modes are set: chmod would follow the link.
+    kept[odd + "/链"] = {'l', 0777, 1700003000, "bad\xffname.txt"};
 
     std::string archive = work / NameFor(GetParam());
     ArchiveWriter writer(GetParam(), String_cl(Platform_ns::Utf8ToUtf16(data)));
@@ -403,10 +408,11 @@ TEST_P(ArchiveWriterTest, NamesAZipCannotHoldArePassedOverAndATarKeepsTheirBytes
             odd + "/bad\xffname.txt" + notUtf8,
             odd + "/back\\slash.txt: 名称中含有反斜杠，解压 zip 时会被当作目录分隔符，落到别的路径",
             odd + "/d\xfd" + notUtf8,
+            odd + "/链" + notUtf8,
             "top\xfe.txt" + notUtf8,
         };
         for (const char* name :
-             {"/bad\xffname.txt", "/back\\slash.txt", "/d\xfd/inner.txt", "/d\xfd"})
+             {"/bad\xffname.txt", "/back\\slash.txt", "/d\xfd/inner.txt", "/d\xfd", "/链"})
             kept.erase(odd + name);
         kept.erase("top\xfe.txt");
     }

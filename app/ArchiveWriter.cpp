@@ -124,11 +124,22 @@ bool Unchanged(int descriptor, const struct stat& before) {
            now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
 }
 
-// A name as its bytes: libarchive keeps them as given. In a .tar.* a name
-// that is not UTF-8 gets its own pax header saying its bytes are binary (the
-// writer warns then); every other name is UTF-8 and needs no such header.
-void SetName(archive_entry* entry, const std::string& name) {
+// A member's name, and a link's target, as the type keeps them. A zip takes
+// them as UTF-8 text (a name that is not has been passed over before). A
+// .tar.* takes the bytes as they are: a name that is not UTF-8 gets a pax
+// header of its own marking its bytes binary (libarchive warns then), every
+// other name is UTF-8 and needs no such mark.
+void SetNames(archive_entry* entry, ArchiveWriter::Type type, const std::string& name,
+              const char* linkTarget = nullptr) {
+    if (type == ArchiveWriter::Type::Zip) {
+        archive_entry_set_pathname_utf8(entry, name.c_str());
+        if (linkTarget != nullptr)
+            archive_entry_set_symlink_utf8(entry, linkTarget);
+        return;
+    }
     archive_entry_copy_pathname(entry, name.c_str());
+    if (linkTarget != nullptr)
+        archive_entry_copy_symlink(entry, linkTarget);
 }
 
 // A header is written unless libarchive says worse than a warning.
@@ -542,7 +553,7 @@ bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std
     }
     EntryPtr header(archive_entry_new());
     CopyStatus(header.get(), status);
-    SetName(header.get(), name);
+    SetNames(header.get(), type_, name);
     archive_entry_set_nlink(header.get(), 1);
     if (!HeaderWritten(archive, header.get()))
         return ArchiveFailed(archive);
@@ -644,8 +655,7 @@ bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* l
     }
     EntryPtr header(archive_entry_new());
     CopyStatus(header.get(), status);
-    SetName(header.get(), name);
-    archive_entry_copy_symlink(header.get(), target.c_str());
+    SetNames(header.get(), type_, name, target.c_str());
     archive_entry_set_size(header.get(), 0);
     archive_entry_set_nlink(header.get(), 1);
     if (!HeaderWritten(archive, header.get()) || archive_write_finish_entry(archive) != ARCHIVE_OK)
@@ -657,7 +667,7 @@ bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* l
 bool ArchiveWriter::WriteFolderHeader(struct archive* archive, const std::string& name, mode_t mode,
                                       const timespec& modified) {
     EntryPtr header(archive_entry_new());
-    SetName(header.get(), name + '/');
+    SetNames(header.get(), type_, name + '/');
     archive_entry_set_filetype(header.get(), AE_IFDIR);
     archive_entry_set_perm(header.get(), mode & 07777);
     archive_entry_set_mtime(header.get(), modified.tv_sec, modified.tv_nsec);

@@ -1,6 +1,6 @@
 #include "app/ArchiveTarget.h"
 
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
@@ -29,31 +29,29 @@ ArchiveTarget::ArchiveTarget(const std::string& target) {
     struct stat status {};
     if (stat(target.c_str(), &status) == 0) {
         exists_ = true;
-        device_ = status.st_dev;
-        inode_ = status.st_ino;
+        identity_ = {status.st_dev, status.st_ino};
     }
-    folder_ = Resolved(FolderOf(target));
+    std::string folder = Resolved(FolderOf(target));
+    while (!folder.empty()) {
+        if (stat(folder.c_str(), &status) == 0)
+            folders_.emplace_back(status.st_dev, status.st_ino);
+        if (folder == "/")
+            break;
+        folder = FolderOf(folder);
+    }
 }
 
 ArchiveTarget::Overlap ArchiveTarget::OverlapWith(const std::string& source) const {
     struct stat status {};
     if (stat(source.c_str(), &status) != 0)
         return Overlap::None;
-    if (exists_ && status.st_dev == device_ && status.st_ino == inode_)
+    Identity identity{status.st_dev, status.st_ino};
+    if (exists_ && identity == identity_)
         return Overlap::Same;
-    if (S_ISDIR(status.st_mode) && IsBelow(Resolved(source)))
+    if (S_ISDIR(status.st_mode) &&
+        std::find(folders_.begin(), folders_.end(), identity) != folders_.end())
         return Overlap::Inside;
     return Overlap::None;
-}
-
-bool ArchiveTarget::IsBelow(const std::string& folder) const {
-    if (folder.empty() || folder_.empty())
-        return false;
-    if (folder == "/")
-        return true;
-    return folder_ == folder ||
-           (folder_.size() > folder.size() && folder_.compare(0, folder.size(), folder) == 0 &&
-            folder_[folder.size()] == '/');
 }
 
 } // namespace App_ns

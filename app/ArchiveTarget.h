@@ -6,6 +6,8 @@
 // Both are refused before anything is written.
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace App_ns {
 
@@ -25,16 +27,16 @@ public:
     Overlap OverlapWith(const std::string& source) const;
 
 private:
-    bool IsBelow(const std::string& folder) const;
+    using Identity = std::pair<dev_t, ino_t>;
 
     // The target's identity where it exists already: compared by device and
     // inode, a hard link and another spelling of the same path are caught.
     bool exists_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    // The target's folder with its links resolved, empty when it cannot be;
-    // a new target inside a listed folder is found by its path.
-    std::string folder_;
+    Identity identity_{};
+    // The identities of the target's folder and of every folder above it, up
+    // the target's resolved path: a listed folder among them holds the
+    // target, however the folder was reached (a link, a bind mount).
+    std::vector<Identity> folders_;
 };
 
 } // namespace App_ns

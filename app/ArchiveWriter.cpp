@@ -402,11 +402,6 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
     if (refusal_.overlap != ArchiveTarget::Overlap::None)
         return false;
     buffer_.resize(kBufferSize);
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0) {
-        oldDevice_ = old.st_dev;
-        oldInode_ = old.st_ino;
-    }
     // The journal and the rules outlive the file that records in them.
     std::unique_ptr<Platform_ns::TemporaryJournal> journal;
     Platform_ns::WriteRules rules;
@@ -737,8 +732,7 @@ String_cl ArchiveWriter::ErrorText() const {
 }
 
 bool ArchiveWriter::IsOwnFile(dev_t device, ino_t inode) const {
-    return (ownInode_ != 0 && device == ownDevice_ && inode == ownInode_) ||
-           (oldInode_ != 0 && device == oldDevice_ && inode == oldInode_);
+    return ownInode_ != 0 && device == ownDevice_ && inode == ownInode_;
 }
 
 ArchiveWriter::Count ArchiveWriter::CountOf(const std::vector<Entry>& entries,

@@ -200,11 +200,12 @@ private:
     int brokenError_ = 0;
     bool failed_ = false;
     std::vector<char> buffer_;
-    // The archive being written and the file it replaces, never stored in it.
+    // The archive being written, never stored in itself. The file it
+    // replaces is stored where a listed folder holds another name of it (a
+    // hard link): that name keeps the file after the archive takes the
+    // target's place.
     dev_t ownDevice_ = 0;
     ino_t ownInode_ = 0;
-    dev_t oldDevice_ = 0;
-    ino_t oldInode_ = 0;
 };
 
 } // namespace App_ns

@@ -426,13 +426,16 @@ TEST_P(ArchiveWriterTest, NamesAZipCannotHoldArePassedOverAndATarKeepsTheirBytes
 // The archive takes its target's place when complete: a target that is one of
 // the listed files would replace it with an archive that leaves it out, one in
 // a listed folder would be walked into the archive. Both are refused before
-// anything is written, naming the entry; a name that only begins like a
-// listed folder is no such target.
+// anything is written, naming the entry. A name that only begins like a
+// listed folder is no such target, nor is another name of a file in a listed
+// folder: that file keeps its folder's name and goes into the archive.
 TEST_P(ArchiveWriterTest, ATargetAmongTheSourcesIsRefusedBeforeAnythingIsWritten) {
     TempFolder::WriteAt(data + "/f/x.zip", "the listed file");
     TempFolder::WriteAt(data + "/f/sub/old.zip", "an old archive in the listed folder");
     fs::create_directory_symlink(data + "/f", work / "via-link");
     ASSERT_EQ(link((data + "/f/x.zip").c_str(), (work / "hard-link.zip").c_str()), 0);
+    const std::string ending = NameFor(GetParam()).substr(std::string("归档").size());
+    ASSERT_EQ(link((data + "/f/x.zip").c_str(), (work / ("in-folder" + ending)).c_str()), 0);
     struct Case {
         std::string target;
         std::vector<ArchiveWriter::Entry> entries;
@@ -447,7 +450,8 @@ TEST_P(ArchiveWriterTest, ATargetAmongTheSourcesIsRefusedBeforeAnythingIsWritten
         {data + "/f/new.zip", {Dropped("f")}, inside},
         {data + "/f/sub/old.zip", {Dropped("f")}, inside},
         {work / "via-link/sub/new.zip", {Dropped("f")}, inside},
-        {data + "/f.zip", {Dropped("f")}, ""},
+        {data + "/f" + ending, {Dropped("f")}, ""},
+        {work / ("in-folder" + ending), {Dropped("f")}, ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.target);
@@ -458,8 +462,13 @@ TEST_P(ArchiveWriterTest, ATargetAmongTheSourcesIsRefusedBeforeAnythingIsWritten
                   test.refusal);
         bool written = writer.Write(test.target, test.entries);
         EXPECT_EQ(written, test.refusal.empty());
-        if (written)
+        if (written) {
+            Members read = ReadBack(test.target);
+            EXPECT_EQ(read["f/x.zip"].bytes, "the listed file");
+            EXPECT_EQ(read["f/sub/old.zip"].bytes, "an old archive in the listed folder");
+            EXPECT_EQ(TempFolder::ReadFile(data + "/f/x.zip"), "the listed file");
             continue;
+        }
         EXPECT_EQ(Platform_ns::Utf16ToUtf8(writer.ErrorText().Std()), test.refusal);
         EXPECT_EQ(TempFolder::ReadFile(test.target), old);
         EXPECT_EQ(TempFolder::NamesIn(data + "/f"), before) << "something was written";

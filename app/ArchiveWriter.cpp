@@ -6,6 +6,7 @@
 #include "platform/FolderWalk.h"
 #include "platform/ReplacingFile.h"
 #include "platform/TemporaryJournal.h"
+#include "platform/TerminationRequest.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
 #include "platform/WriteRules.h"
@@ -109,6 +110,41 @@ void CopyStatus(archive_entry* entry, const struct stat& status) {
     archive_entry_unset_atime(entry);
     archive_entry_unset_ctime(entry);
     archive_entry_unset_birthtime(entry);
+}
+
+bool IsUtf8(const std::string& bytes) {
+    return !Platform_ns::HasLoneSurrogate(Platform_ns::Utf8ToUtf16(bytes));
+}
+
+// Whether a file is still the one whose status was taken before it was read.
+bool Unchanged(int descriptor, const struct stat& before) {
+    struct stat now {};
+    return fstat(descriptor, &now) == 0 && now.st_size == before.st_size &&
+           now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
+// A member's name, and a link's target, as the type keeps them. A zip takes
+// them as UTF-8 text (a name that is not has been passed over before). A
+// .tar.* takes the bytes as they are: a name that is not UTF-8 gets a pax
+// header of its own marking its bytes binary (libarchive warns then), every
+// other name is UTF-8 and needs no such mark.
+void SetNames(archive_entry* entry, ArchiveWriter::Type type, const std::string& name,
+              const char* linkTarget = nullptr) {
+    if (type == ArchiveWriter::Type::Zip) {
+        archive_entry_set_pathname_utf8(entry, name.c_str());
+        if (linkTarget != nullptr)
+            archive_entry_set_symlink_utf8(entry, linkTarget);
+        return;
+    }
+    archive_entry_copy_pathname(entry, name.c_str());
+    if (linkTarget != nullptr)
+        archive_entry_copy_symlink(entry, linkTarget);
+}
+
+// A header is written unless libarchive says worse than a warning.
+bool HeaderWritten(struct archive* archive, archive_entry* entry) {
+    return archive_write_header(archive, entry) >= ARCHIVE_WARN;
 }
 
 struct EntryDeleter {
@@ -221,8 +257,10 @@ public:
 
     bool FolderEntered(const std::string& relative,
                        const Platform_ns::FolderStatus& status) override {
-        return writer_.WriteFolderHeader(archive_, Under(name_, relative), status.mode,
-                                         status.modified);
+        std::string name = Under(name_, relative);
+        if (!writer_.NameFits(name, Below(shownAs_, relative)))
+            return false;
+        return writer_.WriteFolderHeader(archive_, name, status.mode, status.modified);
     }
     void FolderLeft(const std::string&, const Platform_ns::FolderStatus&) override {}
     void Found(const Platform_ns::WalkItem& item) override {
@@ -244,7 +282,7 @@ public:
     void Unreadable(const std::string& relative, int error) override {
         writer_.PassOver(Below(shownAs_, relative), error);
     }
-    bool Stopped() const override { return writer_.cancel_ || writer_.failed_; }
+    bool Stopped() const override { return writer_.Stopping() || writer_.failed_; }
 
 private:
     ArchiveWriter& writer_;
@@ -323,13 +361,47 @@ bool ArchiveWriter::Configure(struct archive* archive) const {
                                                             level.c_str()) == ARCHIVE_OK;
 }
 
-bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& entries) {
-    buffer_.resize(kBufferSize);
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0) {
-        oldDevice_ = old.st_dev;
-        oldInode_ = old.st_ino;
+ArchiveWriter::Refusal ArchiveWriter::FindRefusal(const std::string& target,
+                                                  const std::vector<Entry>& entries) const {
+    ArchiveTarget archiveTarget(target);
+    for (const Entry& entry : entries) {
+        int error = 0;
+        std::string path = ExistingSource(FileTransfer::SourcesOf(entry, baseFolder_), error);
+        if (path.empty())
+            continue;
+        ArchiveTarget::Overlap overlap = archiveTarget.OverlapWith(path);
+        if (overlap != ArchiveTarget::Overlap::None)
+            return {overlap, entry.displayText};
     }
+    return {};
+}
+
+String_cl ArchiveWriter::RefusalText(const Refusal& refusal) {
+    switch (refusal.overlap) {
+    case ArchiveTarget::Overlap::Same:
+        return String_cl(Platform_ns::FillIn(
+            Platform_ns::Tr("ArchiveWriter", "它就是列表中的“%1”，会被压缩包替换"),
+            {refusal.shownAs.Std()}));
+    case ArchiveTarget::Overlap::Inside:
+        return String_cl(Platform_ns::FillIn(
+            Platform_ns::Tr("ArchiveWriter", "它位于列表中的文件夹“%1”里，压缩包会收入自身"),
+            {refusal.shownAs.Std()}));
+    case ArchiveTarget::Overlap::None:
+        break;
+    }
+    return String_cl();
+}
+
+String_cl ArchiveWriter::TargetRefusal(const std::string& target,
+                                       const std::vector<Entry>& entries) const {
+    return RefusalText(FindRefusal(target, entries));
+}
+
+bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& entries) {
+    refusal_ = FindRefusal(target, entries);
+    if (refusal_.overlap != ArchiveTarget::Overlap::None)
+        return false;
+    buffer_.resize(kBufferSize);
     // The journal and the rules outlive the file that records in them.
     std::unique_ptr<Platform_ns::TemporaryJournal> journal;
     Platform_ns::WriteRules rules;
@@ -364,11 +436,11 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         std::unique_ptr<struct archive, ArchiveDeleter> archive(archive_write_new());
         if (archive && Configure(archive.get()) &&
             archive_write_open(archive.get(), &output, nullptr, WriteOut, nullptr) == ARCHIVE_OK) {
-            for (size_t index = 0; index < entries.size() && !cancel_ && !failed_; ++index)
+            for (size_t index = 0; index < entries.size() && !Stopping() && !failed_; ++index)
                 WriteEntry(archive.get(), static_cast<int>(index), entries[index]);
-            written = !cancel_ && !failed_ && archive_write_close(archive.get()) == ARCHIVE_OK;
+            written = !Stopping() && !failed_ && archive_write_close(archive.get()) == ARCHIVE_OK;
         }
-        if (archive && !written && !failed_ && !cancel_)
+        if (archive && !written && !failed_ && !Stopping())
             ArchiveFailed(archive.get());
     }
     bool flushed = std::fclose(stream) == 0;
@@ -385,7 +457,7 @@ void ArchiveWriter::WriteEntry(struct archive* archive, int index, const Entry& 
     current_ = index;
     if (entryHook_)
         entryHook_(index);
-    if (cancel_)
+    if (Stopping())
         return;
     std::string name = ArchiveNameOf(entry);
     if (name.empty()) {
@@ -425,6 +497,20 @@ bool ArchiveWriter::WriteTopLevel(struct archive* archive, const Entry& entry,
     return WriteFile(archive, file.value, name, entry.displayText);
 }
 
+bool ArchiveWriter::NameFits(const std::string& name, const String_cl& shownAs) {
+    if (type_ != Type::Zip)
+        return true;
+    if (!IsUtf8(name)) {
+        PassOver(shownAs, FileSystem::kErrorNameNotUtf8);
+        return false;
+    }
+    if (name.find('\\') != std::string::npos) {
+        PassOver(shownAs, FailureReason::Kind::BackslashInZip);
+        return false;
+    }
+    return true;
+}
+
 bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std::string& name,
                               const String_cl& shownAs) {
     struct stat status {};
@@ -436,13 +522,23 @@ bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std
         PassOver(shownAs, FailureReason::Kind::SpecialFile);
         return true;
     }
-    if (IsOwnFile(status.st_dev, status.st_ino))
+    if (IsOwnFile(status.st_dev, status.st_ino) || !NameFits(name, shownAs))
         return true;
     // The first block is read before the header: in a zip it decides whether
-    // the file is compressed at all.
-    std::int64_t left = status.st_size;
-    ssize_t got = ReadBlock(descriptor, left);
-    int readError = got < 0 ? errno : EIO;
+    // the file is compressed at all, and a file that already fails to give
+    // what its size promised is left out while nothing of it is written.
+    const std::int64_t size = status.st_size;
+    ssize_t got = ReadBlock(descriptor, 0, size);
+    if (got < 0) {
+        PassOver(shownAs, errno);
+        return true;
+    }
+    bool whole = size <= static_cast<std::int64_t>(buffer_.size());
+    if (got < std::min<std::int64_t>(size, static_cast<std::int64_t>(buffer_.size())) ||
+        (whole && !Unchanged(descriptor, status))) {
+        PassOver(shownAs, FileSystem::kErrorSourceChanged);
+        return true;
+    }
     if (type_ == Type::Zip) {
         bool store = got > 0 && LooksIncompressible(buffer_.data(), static_cast<size_t>(got));
         int chosen = store ? archive_write_zip_set_compression_store(archive)
@@ -452,42 +548,63 @@ bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std
     }
     EntryPtr header(archive_entry_new());
     CopyStatus(header.get(), status);
-    archive_entry_set_pathname_utf8(header.get(), name.c_str());
+    SetNames(header.get(), type_, name);
     archive_entry_set_nlink(header.get(), 1);
-    if (archive_write_header(archive, header.get()) != ARCHIVE_OK)
+    if (!HeaderWritten(archive, header.get()))
         return ArchiveFailed(archive);
-    while (left > 0 && !cancel_) {
-        if (got <= 0) {
-            // The file shrank or failed while read: what is missing is written
-            // as zeros by the archive, and the user is told.
-            PassOver(shownAs, readError);
-            break;
-        }
-        if (archive_write_data(archive, buffer_.data(), static_cast<size_t>(got)) < 0)
-            return ArchiveFailed(archive);
-        left -= got;
-        bytesDone_ += got;
-        if (left > 0) {
-            got = ReadBlock(descriptor, left);
-            readError = got < 0 ? errno : EIO;
-        }
-    }
+    if (!WriteRest(archive, descriptor, got, size, shownAs))
+        return false;
+    // Read to its size, the file must still be the one whose size the header
+    // gave: one that grew or was written over is no consistent copy.
+    if (!whole && !Unchanged(descriptor, status))
+        return MemberBroken(shownAs, FileSystem::kErrorSourceChanged);
     if (archive_write_finish_entry(archive) != ARCHIVE_OK)
         return ArchiveFailed(archive);
     ++filesDone_;
     return true;
 }
 
-ssize_t ArchiveWriter::ReadBlock(int descriptor, std::int64_t left) {
-    if (left <= 0)
-        return 0;
-    size_t want = static_cast<size_t>(
-        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
+bool ArchiveWriter::WriteRest(struct archive* archive, int descriptor, std::int64_t got,
+                              std::int64_t size, const String_cl& shownAs) {
+    std::int64_t offset = 0;
     for (;;) {
-        ssize_t got = read(descriptor, buffer_.data(), want);
-        if (got >= 0 || errno != EINTR)
-            return got;
+        if (got > 0 && archive_write_data(archive, buffer_.data(), static_cast<size_t>(got)) < 0)
+            return ArchiveFailed(archive);
+        offset += got;
+        bytesDone_ += got;
+        if (offset >= size)
+            return true;
+        // Asked to stop: the unfinished archive is dropped whole.
+        if (Stopping())
+            return false;
+        got = ReadBlock(descriptor, offset, size);
+        if (got < 0)
+            return MemberBroken(shownAs, errno);
+        // The file shrank below the size its header announced: the member
+        // cannot be completed with its own bytes.
+        if (got < std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(buffer_.size())))
+            return MemberBroken(shownAs, FileSystem::kErrorSourceChanged);
     }
+}
+
+ssize_t ArchiveWriter::ReadBlock(int descriptor, std::int64_t offset, std::int64_t size) {
+    if (blockHook_)
+        blockHook_(offset);
+    size_t want = static_cast<size_t>(
+        std::clamp<std::int64_t>(size - offset, 0, static_cast<std::int64_t>(buffer_.size())));
+    size_t filled = 0;
+    while (filled < want) {
+        ssize_t got = read(descriptor, buffer_.data() + filled, want - filled);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        filled += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(filled);
 }
 
 bool ArchiveWriter::LooksIncompressible(const char* bytes, size_t size) {
@@ -512,6 +629,8 @@ bool ArchiveWriter::LooksIncompressible(const char* bytes, size_t size) {
 
 bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* leaf,
                               const std::string& name, const String_cl& shownAs) {
+    if (!NameFits(name, shownAs))
+        return true;
     struct stat status {};
     if (fstatat(parent, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         PassOver(shownAs, errno);
@@ -524,14 +643,17 @@ bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* l
         return true;
     }
     target.resize(static_cast<size_t>(length));
+    // A zip keeps a link's target as text, as it keeps names.
+    if (type_ == Type::Zip && !IsUtf8(target)) {
+        PassOver(shownAs, FileSystem::kErrorNameNotUtf8);
+        return true;
+    }
     EntryPtr header(archive_entry_new());
     CopyStatus(header.get(), status);
-    archive_entry_set_pathname_utf8(header.get(), name.c_str());
-    archive_entry_set_symlink_utf8(header.get(), target.c_str());
+    SetNames(header.get(), type_, name, target.c_str());
     archive_entry_set_size(header.get(), 0);
     archive_entry_set_nlink(header.get(), 1);
-    if (archive_write_header(archive, header.get()) != ARCHIVE_OK ||
-        archive_write_finish_entry(archive) != ARCHIVE_OK)
+    if (!HeaderWritten(archive, header.get()) || archive_write_finish_entry(archive) != ARCHIVE_OK)
         return ArchiveFailed(archive);
     ++filesDone_;
     return true;
@@ -540,15 +662,14 @@ bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* l
 bool ArchiveWriter::WriteFolderHeader(struct archive* archive, const std::string& name, mode_t mode,
                                       const timespec& modified) {
     EntryPtr header(archive_entry_new());
-    archive_entry_set_pathname_utf8(header.get(), (name + '/').c_str());
+    SetNames(header.get(), type_, name + '/');
     archive_entry_set_filetype(header.get(), AE_IFDIR);
     archive_entry_set_perm(header.get(), mode & 07777);
     archive_entry_set_mtime(header.get(), modified.tv_sec, modified.tv_nsec);
     archive_entry_set_uid(header.get(), getuid());
     archive_entry_set_gid(header.get(), getgid());
     archive_entry_set_size(header.get(), 0);
-    if (archive_write_header(archive, header.get()) != ARCHIVE_OK ||
-        archive_write_finish_entry(archive) != ARCHIVE_OK)
+    if (!HeaderWritten(archive, header.get()) || archive_write_finish_entry(archive) != ARCHIVE_OK)
         return ArchiveFailed(archive);
     return true;
 }
@@ -568,6 +689,21 @@ void ArchiveWriter::Fail(int error) {
     error_ = error;
 }
 
+bool ArchiveWriter::MemberBroken(const String_cl& shownAs, int error) {
+    failed_ = true;
+    brokenMember_ = shownAs;
+    brokenError_ = error;
+    return false;
+}
+
+bool ArchiveWriter::Stopping() const {
+    return cancel_ || Platform_ns::TerminationRequest::Requested();
+}
+
+bool ArchiveWriter::Cancelled() const {
+    return Stopping();
+}
+
 void ArchiveWriter::PassOver(const String_cl& shownAs, int error) {
     passedOver_.push_back({shownAs, FailureReason(error, FileSide::Source)});
 }
@@ -584,14 +720,19 @@ PassedOverList ArchiveWriter::PassedOver() const {
 }
 
 String_cl ArchiveWriter::ErrorText() const {
+    if (refusal_.overlap != ArchiveTarget::Overlap::None)
+        return RefusalText(refusal_);
+    if (brokenError_ != 0)
+        return String_cl(Platform_ns::FillIn(
+            Platform_ns::Tr("ArchiveWriter", "源文件“%1”：%2"),
+            {brokenMember_.Std(), FileSystem::DescribeError(brokenError_, FileSide::Source)}));
     if (error_ != 0)
         return String_cl(FileSystem::DescribeError(error_, FileSide::Destination));
     return String_cl(Platform_ns::Utf8ToUtf16(libraryError_));
 }
 
 bool ArchiveWriter::IsOwnFile(dev_t device, ino_t inode) const {
-    return (ownInode_ != 0 && device == ownDevice_ && inode == ownInode_) ||
-           (oldInode_ != 0 && device == oldDevice_ && inode == oldInode_);
+    return ownInode_ != 0 && device == ownDevice_ && inode == ownInode_;
 }
 
 ArchiveWriter::Count ArchiveWriter::CountOf(const std::vector<Entry>& entries,

@@ -12,7 +12,22 @@
 // memory does not grow with the archive.
 //
 // What cannot be read is passed over and listed with its reason; an entry with
-// a ".." part is passed over as a copy passes it over.
+// a ".." part is passed over as a copy passes it over. A .tar.* keeps every
+// name byte for byte, a name that is not UTF-8 too; a .zip holds only UTF-8
+// names without a backslash (readers take it for a separator), and passes
+// other names over with their reason.
+//
+// Every member is what its header claims: a file is read from one descriptor,
+// its size taken before its header is written, and the read must give exactly
+// that many bytes of an unchanged file. A file that fails this before its
+// header is passed over; one that fails it once its member has begun (the
+// formats cannot take a member back) fails the whole archive, which is then
+// not committed, and the file is named.
+//
+// A target that is one of the listed files, or lies in a listed folder, is
+// refused before anything is written: the archive would replace what it is to
+// hold, or hold itself.
+#include "app/ArchiveTarget.h"
 #include "app/FailureReason.h"
 #include "app/FileTransfer.h"
 #include "app/PassedOverList.h"
@@ -59,6 +74,17 @@ public:
     void SetJournalFolder(std::string folder) { journalFolder_ = std::move(folder); }
     // Called on the writing thread before each entry (tests pace the work).
     void SetEntryHook(std::function<void(int index)> hook) { entryHook_ = std::move(hook); }
+    // Called on the writing thread before each block of a file's data is read,
+    // with the block's offset in the file (tests change the file there).
+    void SetBlockHook(std::function<void(std::int64_t offset)> hook) {
+        blockHook_ = std::move(hook);
+    }
+
+    // Why the archive cannot be written to target from entries, in words:
+    // target is one of the listed files or lies in a listed folder. Empty when
+    // it can. Write asks it too; the window asks it as soon as the target is
+    // chosen.
+    String_cl TargetRefusal(const std::string& target, const std::vector<Entry>& entries) const;
 
     // Writes the entries into the archive at target (a path in UTF-8) and
     // gives it the target's name. False when the archive could not be written
@@ -77,7 +103,9 @@ public:
 
     void Cancel() { cancel_ = true; }
     std::atomic<bool>& CancelFlag() { return cancel_; }
-    bool Cancelled() const { return cancel_; }
+    // Cancelled, or the program was asked to end (TerminationRequest): the
+    // archive then stops at its next block.
+    bool Cancelled() const;
     // Done so far: files and links stored, bytes of file data read.
     std::int64_t FilesDone() const { return filesDone_; }
     std::int64_t BytesDone() const { return bytesDone_; }
@@ -104,6 +132,14 @@ public:
 private:
     friend class ArchiveTreeWriter;
 
+    // What TargetRefusal finds: the overlap and the entry it concerns.
+    struct Refusal {
+        ArchiveTarget::Overlap overlap = ArchiveTarget::Overlap::None;
+        String_cl shownAs;
+    };
+    Refusal FindRefusal(const std::string& target, const std::vector<Entry>& entries) const;
+    static String_cl RefusalText(const Refusal& refusal);
+
     bool Configure(struct archive* archive) const;
     void WriteEntry(struct archive* archive, int index, const Entry& entry);
     // Stores the file, link or folder at path (the entry's source) under name;
@@ -114,8 +150,21 @@ private:
     // given when the item is one of a walk's. False when the archive failed.
     bool WriteFile(struct archive* archive, int descriptor, const std::string& name,
                    const String_cl& shownAs);
-    // Reads the next block of a file with left bytes to go into the buffer.
-    ssize_t ReadBlock(int descriptor, std::int64_t left);
+    // Reads the block at offset of a file of size bytes into the buffer: as
+    // many bytes as the buffer holds or the file has left. Fewer at the end of
+    // a file that shrank; -1 with errno when reading failed.
+    ssize_t ReadBlock(int descriptor, std::int64_t offset, std::int64_t size);
+    // Writes the rest of a file whose first block is in the buffer; false
+    // when the archive failed or the work stopped.
+    bool WriteRest(struct archive* archive, int descriptor, std::int64_t got, std::int64_t size,
+                   const String_cl& shownAs);
+    // Whether name can be a member's name in this archive; passes it over
+    // with the reason when not.
+    bool NameFits(const std::string& name, const String_cl& shownAs);
+    // The member of shownAs cannot be completed as its header claims: the
+    // whole archive fails, naming it.
+    bool MemberBroken(const String_cl& shownAs, int error);
+    bool Stopping() const;
     bool WriteLink(struct archive* archive, int parent, const char* leaf, const std::string& name,
                    const String_cl& shownAs);
     bool WriteFolderHeader(struct archive* archive, const std::string& name, mode_t mode,
@@ -131,6 +180,7 @@ private:
     std::string journalFolder_;
     int level_ = 0;
     std::function<void(int index)> entryHook_;
+    std::function<void(std::int64_t offset)> blockHook_;
     std::atomic<bool> cancel_{false};
     std::atomic<std::int64_t> filesDone_{0};
     std::atomic<std::int64_t> bytesDone_{0};
@@ -144,13 +194,18 @@ private:
     // libarchive's own words.
     int error_ = 0;
     std::string libraryError_;
+    // Or the target was refused, or a member could not be completed.
+    Refusal refusal_;
+    String_cl brokenMember_;
+    int brokenError_ = 0;
     bool failed_ = false;
     std::vector<char> buffer_;
-    // The archive being written and the file it replaces, never stored in it.
+    // The archive being written, never stored in itself. The file it
+    // replaces is stored where a listed folder holds another name of it (a
+    // hard link): that name keeps the file after the archive takes the
+    // target's place.
     dev_t ownDevice_ = 0;
     ino_t ownInode_ = 0;
-    dev_t oldDevice_ = 0;
-    ino_t oldInode_ = 0;
 };
 
 } // namespace App_ns

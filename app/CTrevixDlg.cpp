@@ -616,17 +616,17 @@ void CTrevixDlg::OnSaveArchive() {
         std::vector<FileTransfer::Entry> entries = ListedEntries();
         ArchiveWriter writer(type, BaseFolderNow());
         writer.SetJournalFolder(TemporaryJournalFolder());
-        bool written =
-            ArchiveRunner::Run(this, writer, Platform_ns::FileSystem::ToNativePath(fileName.Std()),
-                               entries, transferSeam_);
+        std::string target = Platform_ns::FileSystem::ToNativePath(fileName.Std());
+        // A target the archive would swallow is refused as soon as it is
+        // chosen, before the progress window and before anything is written.
+        String_cl refusal = writer.TargetRefusal(target, entries);
+        if (!refusal.IsEmpty())
+            return ShowArchiveFailure(fileName, refusal);
+        bool written = ArchiveRunner::Run(this, writer, target, entries, transferSeam_);
         StoreSetting(kKeyArchiveDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
         if (!written && !writer.Cancelled())
-            Platform_ns::ShowMessageBox(
-                Handle(),
-                Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "未能写入压缩包“%1”：%2"),
-                                    {fileName.Std(), writer.ErrorText().Std()}),
-                Platform_ns::Tr("Error", "用户错误"));
+            ShowArchiveFailure(fileName, writer.ErrorText());
         else if (written && !writer.PassedOver().IsEmpty())
             Platform_ns::ShowMessageBox(
                 Handle(),
@@ -635,6 +635,14 @@ void CTrevixDlg::OnSaveArchive() {
                     .Std(),
                 Platform_ns::Tr("Error", "用户错误"));
     });
+}
+
+void CTrevixDlg::ShowArchiveFailure(const String_cl& fileName, const String_cl& reason) {
+    Platform_ns::ShowMessageBox(
+        Handle(),
+        Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "未能写入压缩包“%1”：%2"),
+                            {fileName.Std(), reason.Std()}),
+        Platform_ns::Tr("Error", "用户错误"));
 }
 
 void CTrevixDlg::StoreSetting(const String_cl& key, const String_cl& value) {

@@ -121,6 +121,8 @@ private:
     void ShowVersionBox();
     // Stores a setting a command chose (a folder it used).
     static void StoreSetting(const String_cl& key, const String_cl& value);
+    // The box for an archive not written: its name and why.
+    void ShowArchiveFailure(const String_cl& fileName, const String_cl& reason);
     // Records a base directory the command used: in the recent list and at the
     // top of the box. Nothing for an empty text.
     void RememberBaseDirectory(const String_cl& baseDirectory);

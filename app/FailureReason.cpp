@@ -21,6 +21,9 @@ String_cl FailureReason::Text() const {
         return String_cl(Tr("FileTransfer", "是输出目录，未复制进自身"));
     case Kind::SpecialFile:
         return String_cl(Tr("FileTransfer", "不是普通文件（管道、套接字或设备）"));
+    case Kind::BackslashInZip:
+        return String_cl(
+            Tr("FileTransfer", "名称中含有反斜杠，解压 zip 时会被当作目录分隔符，落到别的路径"));
     case Kind::System:
         break;
     }

@@ -20,6 +20,7 @@ public:
         Cancelled,          // the run stopped before it
         OutputFolderInside, // the output folder, met inside a folder entry
         SpecialFile,        // a pipe, socket or device inside a folder entry
+        BackslashInZip,     // a name with '\\', which zip readers take for a separator
     };
 
     // An errno value or a FileSystem::kError… code, for the name on side.

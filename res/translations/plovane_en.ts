@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ArchiveWriter</name>
+    <message>
+        <source>它就是列表中的“%1”，会被压缩包替换</source>
+        <translation>it is the listed “%1”, which the archive would replace</translation>
+    </message>
+    <message>
+        <source>它位于列表中的文件夹“%1”里，压缩包会收入自身</source>
+        <translation>it lies in the listed folder “%1”, so the archive would hold itself</translation>
+    </message>
+    <message>
+        <source>源文件“%1”：%2</source>
+        <translation>source file “%1”: %2</translation>
+    </message>
+</context>
+<context>
     <name>CTrevixDlg</name>
     <message>
         <source>请设置基础目录：</source>
@@ -404,6 +419,10 @@
     <message>
         <source>不是普通文件（管道、套接字或设备）</source>
         <translation>not a regular file (pipe, socket or device)</translation>
+    </message>
+    <message>
+        <source>名称中含有反斜杠，解压 zip 时会被当作目录分隔符，落到别的路径</source>
+        <translation>the name holds a backslash, which a zip's readers take for a folder separator, unpacking it elsewhere</translation>
     </message>
 </context>
 <context>

@@ -231,4 +231,33 @@ TEST_F(SaveArchiveTest, AFolderThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(out + "/missing"));
 }
 
+// Chosen as the archive's own target, a listed file would be replaced by an
+// archive that leaves it out: the answer to the picker is refused at once,
+// before anything is written.
+TEST_F(SaveArchiveTest, ATargetThatIsAListedFileIsRefusedAsSoonAsItIsChosen) {
+    TempFolder::WriteAt(data + "/f/x.zip", "the listed archive");
+    ASSERT_TRUE(Drop({data + "/f/x.zip", data + "/二.txt"}));
+    std::atomic<bool> started{false};
+    dialog->Transfers().SetEntryHook([&started](int) { started = true; });
+    Save(data + "/f/x.zip");
+    EXPECT_FALSE(started);
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_EQ(boxes.Boxes()[0].text, u"未能写入压缩包“" + U16(data + "/f/x.zip") +
+                                         u"”：它就是列表中的“/f/x.zip”，会被压缩包替换");
+    EXPECT_EQ(TempFolder::ReadFile(data + "/f/x.zip"), "the listed archive");
+    EXPECT_EQ(TempFolder::NamesIn(data + "/f"), std::vector<std::string>{"x.zip"});
+}
+
+// A name whose bytes are not UTF-8 cannot be a zip member's: it is listed
+// with its reason, and the rest of the archive is written.
+TEST_F(SaveArchiveTest, ANameThatIsNotUtf8IsListedInTheSummaryOfAZip) {
+    TempFolder::WriteAt(data + "/一/bad\xffname.txt", "not utf-8");
+    AddBoth();
+    Save(out + "/x.zip");
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_NE(boxes.Boxes()[0].text.find(u"有 1 个文件未能存入压缩包："), std::u16string::npos);
+    EXPECT_NE(boxes.Boxes()[0].text.find(u"文件名不是有效的 UTF-8 文本"), std::u16string::npos);
+    EXPECT_EQ(Shell("LC_ALL=C.UTF-8 unzip -tq '" + out + "/x.zip'"), 0);
+}
+
 } // namespace

@@ -1,0 +1,57 @@
+#include "app/ArchiveTarget.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+namespace App_ns {
+
+namespace {
+
+// The path with every link and "." or ".." resolved, or empty.
+std::string Resolved(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                         &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+ArchiveTarget::ArchiveTarget(const std::string& target) {
+    struct stat status {};
+    if (stat(target.c_str(), &status) == 0) {
+        exists_ = true;
+        identity_ = {status.st_dev, status.st_ino};
+    }
+    std::string folder = Resolved(FolderOf(target));
+    while (!folder.empty()) {
+        if (stat(folder.c_str(), &status) == 0)
+            folders_.emplace_back(status.st_dev, status.st_ino);
+        if (folder == "/")
+            break;
+        folder = FolderOf(folder);
+    }
+}
+
+ArchiveTarget::Overlap ArchiveTarget::OverlapWith(const std::string& source) const {
+    struct stat status {};
+    if (stat(source.c_str(), &status) != 0)
+        return Overlap::None;
+    Identity identity{status.st_dev, status.st_ino};
+    if (exists_ && identity == identity_)
+        return Overlap::Same;
+    if (S_ISDIR(status.st_mode) &&
+        std::find(folders_.begin(), folders_.end(), identity) != folders_.end())
+        return Overlap::Inside;
+    return Overlap::None;
+}
+
+} // namespace App_ns

@@ -271,14 +271,21 @@ struct Fill {
     std::atomic<std::int64_t>* copiedBytes;
 };
 
+// The bytes of one destination: where the source has holes, its data only.
+int CopyData(int in, int out, const Fill& fill) {
+    const off_t size = fill.source.st_size;
+    if (MayHoldHoles(fill.source)) {
+        int error = CopySparse(in, out, size, fill.copiedBytes);
+        if (error != kHolesUnknown)
+            return error;
+    }
+    return CopyContent(in, out, size, fill.copiedBytes);
+}
+
 // Content and metadata of one destination.
 int FillDestination(int in, int out, const Fill& fill, const WriteRules& rules) {
     const struct stat& source = fill.source;
-    int error = MayHoldHoles(source) ? CopySparse(in, out, source.st_size, fill.copiedBytes)
-                                     : kHolesUnknown;
-    if (error == kHolesUnknown)
-        error = CopyContent(in, out, source.st_size, fill.copiedBytes);
-    if (error != 0)
+    if (int error = CopyData(in, out, fill))
         return error;
     if (int error = CopyMetadata(out, source, rules))
         return error;

@@ -105,8 +105,11 @@ void Describe(int parent, const std::string& name, const std::string& relative, 
         item.type = 'd';
         int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ASSERT_GE(folder, 0) << relative;
-        for (const std::string& below : NamesAt(folder))
-            Describe(folder, below, relative + "/" + below, tree);
+        for (const std::string& below : NamesAt(folder)) {
+            std::string path = relative;
+            path.append("/").append(below);
+            Describe(folder, below, path, tree);
+        }
         close(folder);
     } else if (S_ISREG(status.st_mode)) {
         item.type = 'f';

@@ -483,7 +483,6 @@ void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::Folde
     const FolderNode& folder = *file.folder;
     std::vector<std::string> components = folder.components;
     components.push_back(file.name);
-    std::string source = folder.source + '/' + file.name;
     // In a folder the walk made, a name is written without a look first, as
     // in one this cursor made.
     if (folder.made && cursor.Enter(folder.components, folder.components.size(), true) == 0)
@@ -494,10 +493,10 @@ void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::Folde
     if (!outcome.Failed())
         outcome.error = ClaimFolderFileName(components);
     if (!outcome.Failed())
-        outcome = TransferFound(file, source, components, cursor);
+        outcome = TransferFound(file, components, cursor);
     if (outcome.error == ENOENT && outcome.side == FileSide::Destination) {
         cursor.Forget();
-        outcome = TransferFound(file, source, components, cursor);
+        outcome = TransferFound(file, components, cursor);
     }
     outcome = DiskOwnReason(outcome);
     if (outcome.Failed())
@@ -507,16 +506,21 @@ void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::Folde
     ReleaseFolder(file.folder, cursor);
 }
 
-// A file goes the way a file entry goes; a link is recreated by a copy and
+// A file goes the way a file entry goes, but read from its open folder and
+// never through a link put in its place; a link is recreated by a copy and
 // moved as a file entry's link is moved.
-FileOutcome FileTransfer::TransferFound(const FolderFile& file, const std::string& source,
+FileOutcome FileTransfer::TransferFound(const FolderFile& file,
                                         const std::vector<std::string>& components,
                                         Platform_ns::FolderCursor& cursor) const {
-    if (!file.link || kind_ == Kind::Move)
-        return EnterAndTransfer({String_cl(Platform_ns::Utf8ToUtf16(source))}, components, cursor);
     if (int error = cursor.Enter(components, components.size() - 1, true))
         return {error, FileSide::Destination};
-    return cursor.Current().CopyLinkInto(source, components.back());
+    const FolderHandle& folder = cursor.Current();
+    const auto source = Platform_ns::SourceFile::In(file.folder->source.Get(), file.name);
+    if (kind_ == Kind::Move)
+        return folder.MoveInto(source, components.back(), copiedBytes_);
+    if (file.link)
+        return folder.CopyLinkInto(source, components.back());
+    return folder.CopyInto(source, components.back(), {cursor.CurrentIsNew(), copiedBytes_});
 }
 
 String_cl FileTransfer::DisplayBelow(const FolderRoot& root, const std::string& relative) {
@@ -554,8 +558,10 @@ void FileTransfer::FinishFolder(const FolderNode& folder, Platform_ns::FolderCur
         cursor.Enter(components, components.size() - 1, false) == 0)
         (void)cursor.Current().SetFolderStatus(components.back(), folder.status);
     // Fails while anything is left in it, and what is left was reported.
+    // Removed by its name in its open parent, never by a path: a folder of
+    // any depth goes, and a link put in its place is no folder to remove.
     if (kind_ == Kind::Move)
-        (void)rmdir(folder.source.c_str());
+        (void)unlinkat(folder.ParentFolder(), folder.name.c_str(), AT_REMOVEDIR);
 }
 
 void FileTransfer::FindCoveredEntries(const std::vector<Entry>& entries) {

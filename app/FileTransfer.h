@@ -153,7 +153,7 @@ private:
     // A folder outcome: the entry's source turned out to be a folder that the
     // step for a file cannot take whole.
     bool NeedsWalk(const Platform_ns::FileOutcome& outcome) const;
-    Platform_ns::FileOutcome TransferFound(const FolderFile& file, const std::string& source,
+    Platform_ns::FileOutcome TransferFound(const FolderFile& file,
                                            const std::vector<std::string>& components,
                                            Platform_ns::FolderCursor& cursor) const;
     void TransferFolder(int index, const Entry& entry, const std::string& source,

@@ -3,6 +3,8 @@
 #include "app/FileTransfer.h"
 #include "platform/FileSystem.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <utility>
 
 namespace App_ns {
@@ -19,8 +21,11 @@ int FolderEntryWalk::Run() {
     return Platform_ns::FolderWalk::Walk(source_, *this);
 }
 
-std::string FolderEntryWalk::SourceOf(const std::string& relative) const {
-    return relative.empty() ? source_ : source_ + '/' + relative;
+std::string FolderEntryWalk::NameOf(const std::string& relative) const {
+    size_t slash = relative.rfind('/');
+    if (relative.empty())
+        return source_;
+    return slash == std::string::npos ? relative : relative.substr(slash + 1);
 }
 
 std::vector<std::string> FolderEntryWalk::DestinationOf(const std::string& relative) const {
@@ -36,12 +41,20 @@ std::vector<std::string> FolderEntryWalk::DestinationOf(const std::string& relat
     return components;
 }
 
-bool FolderEntryWalk::FolderEntered(const std::string& relative,
-                                    const Platform_ns::FolderStatus& status) {
+bool FolderEntryWalk::FolderOpened(const std::string& relative,
+                                   const Platform_ns::FolderStatus& status, int folder) {
     // The output folder inside the entry is never copied into itself.
     if (transfer_.IsOutputFolder(status)) {
         transfer_.FailBelow(*root_, relative,
                             FailureReason(FailureReason::Kind::OutputFolderInside));
+        return false;
+    }
+    auto node = std::make_shared<FolderNode>();
+    // Held open until all it holds is done, which may be long after the walk
+    // has left it.
+    node->source.Reset(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!node->source.IsOpen()) {
+        transfer_.FailBelow(*root_, relative, FailureReason(errno, FileSide::Source));
         return false;
     }
     std::vector<std::string> destination = DestinationOf(relative);
@@ -49,11 +62,10 @@ bool FolderEntryWalk::FolderEntered(const std::string& relative,
         transfer_.FailBelow(*root_, relative, FailureReason(error, FileSide::Destination));
         return false;
     }
-    auto node = std::make_shared<FolderNode>();
     node->root = root_;
     node->parent = open_.empty() ? nullptr : open_.back();
     node->relative = relative;
-    node->source = SourceOf(relative);
+    node->name = NameOf(relative);
     node->components = std::move(destination);
     node->status = status;
     node->made = cursor_.CurrentIsNew();

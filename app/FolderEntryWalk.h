@@ -24,15 +24,16 @@ public:
     // Walks the folder; returns errno when it cannot be opened at all.
     int Run();
 
-    bool FolderEntered(const std::string& relative,
-                       const Platform_ns::FolderStatus& status) override;
+    bool FolderOpened(const std::string& relative, const Platform_ns::FolderStatus& status,
+                      int folder) override;
     void FolderLeft(const std::string& relative, const Platform_ns::FolderStatus& status) override;
     void Found(const Platform_ns::WalkItem& item) override;
     void Unreadable(const std::string& relative, int error) override;
     bool Stopped() const override;
 
 private:
-    std::string SourceOf(const std::string& relative) const;
+    // The name of the folder at relative in its parent: the entry's path for the root.
+    std::string NameOf(const std::string& relative) const;
     std::vector<std::string> DestinationOf(const std::string& relative) const;
 
     FileTransfer& transfer_;

@@ -4,10 +4,12 @@
 // source removed) once the last thing it holds is done, whichever thread does
 // it; so only the folders with work still open are held, never the tree.
 #include "base/String.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FolderCursor.h"
 #include "platform/FolderWalk.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,17 +24,25 @@ struct FolderRoot {
 };
 
 // One folder of a folder entry, from its opening until what it holds is done.
+// The source folder stays open as long: its files are opened and removed
+// relative to it, however deep it lies and whatever is put in place of a
+// folder on its path meanwhile.
 struct FolderNode {
     std::shared_ptr<const FolderRoot> root;
     std::shared_ptr<FolderNode> parent;  // nullptr for the entry's folder itself
     std::string relative;                // below the entry's folder, '/'-separated
-    std::string source;                  // native path
+    std::string name;                    // in the parent's folder; the entry's path for the root
+    Platform_ns::FileDescriptor source;  // the source folder, open
     std::vector<std::string> components; // destination below the output folder
     Platform_ns::FolderStatus status;
     bool made = false; // this run made the destination folder
     // Things not yet done: each file or folder handed on, and the listing
     // itself while it lasts.
     std::atomic<int> pending{1};
+
+    // The folder this one lies in, to remove it from: the current folder for
+    // the root, whose name is a path.
+    int ParentFolder() const { return parent ? parent->source.Get() : AT_FDCWD; }
 };
 
 struct FolderFile {

@@ -1,6 +1,7 @@
 #include "platform/FolderHandle.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/MoveSeam.h"
 #include "platform/TerminationRequest.h"
 #include "platform/WholeFileWriter.h"
 #include "platform/WriteRules.h"
@@ -57,8 +58,10 @@ void Count(std::atomic<std::int64_t>* copiedBytes, std::int64_t bytes) {
 // Opens a file to copy from; the source is opened before anything looks at
 // it. Only a regular file qualifies: a folder is refused as on Windows, and a
 // pipe or device could block or never end.
-int OpenSource(const std::string& path, FileDescriptor& fd, struct stat& status) {
-    fd.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+int OpenSource(const SourceFile& source, FileDescriptor& fd, struct stat& status) {
+    const int follow = source.followLink ? 0 : O_NOFOLLOW;
+    fd.Reset(
+        openat(source.folder, source.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | follow));
     if (!fd.IsOpen())
         return errno;
     if (fstat(fd.Get(), &status) != 0)
@@ -96,6 +99,112 @@ int CopyByReading(int in, int out, off_t limit, std::atomic<std::int64_t>* copie
         if (limit > 0 && (limit -= got) <= 0)
             return 0;
     }
+}
+
+// Copies length bytes at offset of in to the same offset of out; fewer when
+// the source shrank meanwhile, which ends reached tells.
+int CopyRange(int in, int out, off_t offset, off_t length, off_t& reached,
+              std::atomic<std::int64_t>* copiedBytes) {
+    off_t inAt = offset, outAt = offset;
+    const off_t end = offset + length;
+    while (inAt < end && FastPaths()) {
+        size_t wanted = std::min(static_cast<size_t>(end - inAt), kRangeChunk);
+        ssize_t moved = copy_file_range(in, &inAt, out, &outAt, wanted, 0);
+        if (moved > 0) {
+            Count(copiedBytes, moved);
+            if (TerminationRequest::Requested())
+                return ECANCELED;
+            continue;
+        }
+        if (moved == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (RangeUnsupported(errno))
+            break;
+        return LastErrno();
+    }
+    std::unique_ptr<char[]> buffer;
+    while (inAt < end) {
+        if (!buffer)
+            buffer.reset(new char[kBufferSize]);
+        size_t wanted = std::min(static_cast<size_t>(end - inAt), kBufferSize);
+        ssize_t got = pread(in, buffer.get(), wanted, inAt);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastErrno();
+        }
+        for (ssize_t written = 0; written < got;) {
+            ssize_t now = pwrite(out, buffer.get() + written, static_cast<size_t>(got - written),
+                                 outAt + written);
+            if (now < 0 && errno == EINTR)
+                continue;
+            if (now <= 0)
+                return LastErrno();
+            written += now;
+        }
+        inAt += got;
+        outAt += got;
+        Count(copiedBytes, got);
+        if (TerminationRequest::Requested())
+            return ECANCELED;
+    }
+    reached = inAt;
+    return 0;
+}
+
+// A file with fewer blocks than its size needs may hold holes. (A disk that
+// compresses also gives fewer: looking for holes there costs two calls.)
+bool MayHoldHoles(const struct stat& source) {
+    return source.st_size > 0 && static_cast<off_t>(source.st_blocks) * 512 < source.st_size;
+}
+
+// What CopySparse answers when the source's disk cannot tell its holes.
+constexpr int kHolesUnknown = -1;
+
+// Copies only the data of a file with holes: the copy is given its size
+// first, which reads as zeros throughout (a disk that keeps holes stores
+// nothing for them, one that does not, such as FAT, writes the zeros itself);
+// then each region of data is written at its own offset, never past the end.
+// The holes count as copied, so that the progress reaches the size.
+int CopySparse(int in, int out, off_t size, std::atomic<std::int64_t>* copiedBytes) {
+    off_t at = 0;
+    // Where holes cannot be found, the copy goes as for any file: nothing is
+    // written before that is known.
+    if (lseek(in, 0, SEEK_DATA) < 0 && (errno == EINVAL || errno == EOPNOTSUPP))
+        return kHolesUnknown;
+    if (ftruncate(out, size) != 0)
+        return LastErrno();
+    while (at < size) {
+        off_t data = lseek(in, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // nothing but a hole up to the end
+        if (data < 0)
+            return LastErrno();
+        if (data >= size)
+            break;
+        off_t hole = lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return LastErrno();
+        hole = std::min(hole, size);
+        Count(copiedBytes, data - at);
+        off_t reached = data;
+        if (int error = CopyRange(in, out, data, hole - data, reached, copiedBytes))
+            return error;
+        at = reached;
+        if (reached < hole)
+            break; // the source shrank: what it holds now is copied
+    }
+    // A source that shrank meanwhile ends where it ends now.
+    struct stat now {};
+    if (fstat(in, &now) != 0)
+        return LastErrno();
+    const off_t length = std::min(size, now.st_size);
+    Count(copiedBytes, std::max<off_t>(length - at, 0));
+    return ftruncate(out, length) == 0 ? 0 : LastErrno();
 }
 
 // Copies size bytes from the current offsets. copy_file_range lets the kernel
@@ -162,10 +271,21 @@ struct Fill {
     std::atomic<std::int64_t>* copiedBytes;
 };
 
+// The bytes of one destination: where the source has holes, its data only.
+int CopyData(int in, int out, const Fill& fill) {
+    const off_t size = fill.source.st_size;
+    if (MayHoldHoles(fill.source)) {
+        int error = CopySparse(in, out, size, fill.copiedBytes);
+        if (error != kHolesUnknown)
+            return error;
+    }
+    return CopyContent(in, out, size, fill.copiedBytes);
+}
+
 // Content and metadata of one destination.
 int FillDestination(int in, int out, const Fill& fill, const WriteRules& rules) {
     const struct stat& source = fill.source;
-    if (int error = CopyContent(in, out, source.st_size, fill.copiedBytes))
+    if (int error = CopyData(in, out, fill))
         return error;
     if (int error = CopyMetadata(out, source, rules))
         return error;
@@ -245,40 +365,72 @@ bool TooLarge(const struct stat& source, std::int64_t largestFile) {
     return largestFile >= 0 && static_cast<std::int64_t>(source.st_size) > largestFile;
 }
 
-// Removes the source of a finished cross-file-system move. Should that fail,
-// the copy goes again: a move that leaves two files behind has not happened.
-int RemoveMovedSource(const std::string& source, int folder, const std::string& name) {
-    if (unlink(source.c_str()) == 0)
-        return 0;
-    int error = errno;
-    unlinkat(folder, name.c_str(), 0);
-    return error;
+bool SameFile(const struct stat& left, const struct stat& right) {
+    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
 }
 
-int MoveLinkAcross(const std::string& source, int folder, const std::string& name) {
+// The same file, and nothing written to it since it was looked at.
+bool Unchanged(const struct stat& now, const struct stat& copied) {
+    return SameFile(now, copied) && now.st_size == copied.st_size &&
+           now.st_mtim.tv_sec == copied.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == copied.st_mtim.tv_nsec;
+}
+
+// Removes the source of a finished cross-file-system move, copied as it was
+// when copied (its status then), and only while its name still holds that
+// file unchanged: another program may have saved a new file over it, or
+// written into it, since. A file put in its place stays, and so does the
+// copy, the only one left of the file moved; a file written into stays and
+// its copy, torn, goes. Should the removal fail, the copy goes too: a move
+// that leaves two files behind has not happened.
+FileOutcome RemoveMovedSource(const SourceFile& source, const struct stat& copied, int folder,
+                              const std::string& name) {
+    MoveSeam::BeforeSourceRemoved();
+    struct stat now {};
+    const char* sourceName = source.name.c_str();
+    if (fstatat(source.folder, sourceName, &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return {}; // gone meanwhile: the copy is all there is of it
+    if (now.st_ino != 0 && !Unchanged(now, copied)) {
+        if (SameFile(now, copied))
+            unlinkat(folder, name.c_str(), 0);
+        return SourceFailure(FileSystem::kErrorSourceChanged);
+    }
+    if (unlinkat(source.folder, sourceName, 0) == 0)
+        return {};
+    int error = errno;
+    unlinkat(folder, name.c_str(), 0);
+    return DestinationFailure(error);
+}
+
+FileOutcome MoveLinkAcross(const SourceFile& source, int folder, const std::string& name) {
+    struct stat link {};
+    if (fstatat(source.folder, source.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return SourceFailure(errno);
     std::string target;
     if (int error = FolderHandle::ReadLink(source, target))
-        return error;
+        return SourceFailure(error);
     if (symlinkat(target.c_str(), folder, name.c_str()) != 0)
-        return errno;
+        return DestinationFailure(errno);
+    FolderHandle::SetLinkTimes(folder, name, link);
     if (int error = SyncFolder(folder)) {
         unlinkat(folder, name.c_str(), 0);
-        return error;
+        return DestinationFailure(error);
     }
-    return RemoveMovedSource(source, folder, name);
+    return RemoveMovedSource(source, link, folder, name);
 }
 
 // Copies to another file system, never over an existing name, and removes the
 // source only once the copy and its folder entry are on the disk: from then
 // on the copy is the only one left. A folder across file systems fails, as on
 // Windows.
-FileOutcome MoveAcross(const std::string& source, const Folder& target, const std::string& name,
+FileOutcome MoveAcross(const SourceFile& source, const Folder& target, const std::string& name,
                        std::atomic<std::int64_t>* copiedBytes) {
     const int folder = target.fd;
-    FileDescriptor in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor in(
+        openat(source.folder, source.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.IsOpen()) {
         if (errno == ELOOP)
-            return DestinationFailure(MoveLinkAcross(source, folder, name));
+            return MoveLinkAcross(source, folder, name);
         return SourceFailure(errno);
     }
     struct stat status {};
@@ -292,7 +444,7 @@ FileOutcome MoveAcross(const std::string& source, const Folder& target, const st
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
     if (int error = WriteNew(target, in.Get(), {status, true, copiedBytes}, name))
         return DestinationFailure(error);
-    return DestinationFailure(RemoveMovedSource(source, folder, name));
+    return RemoveMovedSource(source, status, folder, name);
 }
 
 // Why name in folder is not a folder that can be entered: a link, or not a
@@ -304,9 +456,9 @@ int NotAFolder(int folder, const std::string& name) {
     return S_ISLNK(status.st_mode) ? FileSystem::kErrorLinkInOutputTree : ENOTDIR;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const SourceFile& source) {
     struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
+    return fstatat(source.folder, source.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 const WriteRules& RulesOr(const WriteRules* rules) {
@@ -379,7 +531,7 @@ int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& c
     return ENOENT;
 }
 
-FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string& name,
+FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& name,
                                    const CopyOptions& options) const {
     FileDescriptor in;
     struct stat status {};
@@ -410,11 +562,11 @@ FileOutcome FolderHandle::CopyInto(const std::string& source, const std::string&
     return DestinationFailure(Replace(target, in.Get(), fill, name));
 }
 
-FileOutcome FolderHandle::MoveInto(const std::string& source, const std::string& name,
+FileOutcome FolderHandle::MoveInto(const SourceFile& source, const std::string& name,
                                    std::atomic<std::int64_t>* copiedBytes) const {
     const Folder target{fd_, RulesOr(rules_)};
-    int error = WholeFileWriter::RenameWithoutReplacing(AT_FDCWD, source.c_str(), fd_, target.rules,
-                                                        name.c_str());
+    int error = WholeFileWriter::RenameWithoutReplacing(source.folder, source.name.c_str(), fd_,
+                                                        target.rules, name.c_str());
     if (error == EXDEV)
         return MoveAcross(source, target, name, copiedBytes);
     if (error == 0)

@@ -7,7 +7,10 @@
 // ways taken on disks that lack a fast path, is WholeFileWriter's.
 //
 // Folders below are entered one component at a time without following links,
-// so a write never leaves the folder through a symbolic link inside it.
+// so a write never leaves the folder through a symbolic link inside it. The
+// source side may be held the same way (SourceFile): a file found in an open
+// folder is opened, read and removed relative to it, so that a path of any
+// depth works and a folder swapped for a link is never followed.
 //
 // Names are native (UTF-8 bytes as the kernel takes them). Every operation
 // returns 0 or an errno value (or one of FileSystem's own codes) with the side
@@ -18,7 +21,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace Platform_ns {
 
@@ -28,6 +33,19 @@ struct [[nodiscard]] FileOutcome {
     int error = 0;
     FileSide side = FileSide::Destination;
     bool Failed() const { return error != 0; }
+};
+
+// What a copy or move takes: a path, whose last link a copy follows (the file
+// the user listed may be a link to one), or a name in an open folder, never
+// followed (a folder entry's walk found a file there; a link put in its place
+// is refused with ELOOP). The name must outlive the call.
+struct SourceFile {
+    int folder;
+    const std::string& name;
+    bool followLink;
+
+    static SourceFile Path(const std::string& path) { return {AT_FDCWD, path, true}; }
+    static SourceFile In(int folder, const std::string& name) { return {folder, name, false}; }
 };
 
 // How one copy goes about its writing.
@@ -71,26 +89,46 @@ public:
     // Copies the regular file at source to name in this folder, replacing an
     // old file unless it is read-only (FileSystem::kErrorReadOnlyTarget), a
     // folder (EISDIR) or a link (FileSystem::kErrorLinkInOutputTree).
-    [[nodiscard]] FileOutcome CopyInto(const std::string& source, const std::string& name,
+    // Holes of a sparse source stay holes where the disk keeps them.
+    [[nodiscard]] FileOutcome CopyInto(const SourceFile& source, const std::string& name,
                                        const CopyOptions& options = {}) const;
+    [[nodiscard]] FileOutcome CopyInto(const std::string& source, const std::string& name,
+                                       const CopyOptions& options = {}) const {
+        return CopyInto(SourceFile::Path(source), name, options);
+    }
     // Moves source (a file, link or folder) to name in this folder, never
     // replacing anything there. Across file systems a file is copied (its
     // bytes counted in copiedBytes as CopyInto counts them), the copy and its
-    // folder entry are flushed to the disk, and only then is the source removed.
-    [[nodiscard]] FileOutcome MoveInto(const std::string& source, const std::string& name,
+    // folder entry are flushed to the disk, and only then is the source removed;
+    // and only when its name still holds the file copied, unchanged. Else the
+    // source stays, and FileSystem::kErrorSourceChanged is the outcome: a file
+    // put in its place stays with it, the copy (the only one left of the file
+    // that was moved) at the destination; a file changed in place meanwhile
+    // stays alone, its torn copy removed.
+    [[nodiscard]] FileOutcome MoveInto(const SourceFile& source, const std::string& name,
                                        std::atomic<std::int64_t>* copiedBytes = nullptr) const;
+    [[nodiscard]] FileOutcome MoveInto(const std::string& source, const std::string& name,
+                                       std::atomic<std::int64_t>* copiedBytes = nullptr) const {
+        return MoveInto(SourceFile::Path(source), name, copiedBytes);
+    }
 
-    // Makes name in this folder a symbolic link with the target of the link at
-    // source, replacing an old file or link as CopyInto replaces a file (never
-    // a folder). The link is made, never followed. (FolderTree.cpp)
-    FileOutcome CopyLinkInto(const std::string& source, const std::string& name) const;
+    // Makes name in this folder a symbolic link with the target and times of
+    // the link at source, replacing an old file or link as CopyInto replaces a
+    // file (never a folder). The link is made, never followed. (FolderTree.cpp)
+    FileOutcome CopyLinkInto(const SourceFile& source, const std::string& name) const;
+    FileOutcome CopyLinkInto(const std::string& source, const std::string& name) const {
+        return CopyLinkInto(SourceFile::Path(source), name);
+    }
     // Gives the folder name in this folder the permission bits and times of
     // status: called once what it holds is written, which would change its
     // time again. A file system that cannot hold them is no failure.
     [[nodiscard]] int SetFolderStatus(const std::string& name, const FolderStatus& status) const;
 
-    // The target of the symbolic link at path. (FolderTree.cpp)
-    [[nodiscard]] static int ReadLink(const std::string& path, std::string& target);
+    // The target of the symbolic link at source. (FolderTree.cpp)
+    [[nodiscard]] static int ReadLink(const SourceFile& source, std::string& target);
+    // Gives the link name in folder the times of status; a disk that keeps
+    // none for links is no failure. (FolderTree.cpp)
+    static void SetLinkTimes(int folder, const std::string& name, const struct stat& status);
 
 private:
     int fd_ = -1; // O_PATH descriptor of the folder

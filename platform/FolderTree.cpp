@@ -46,11 +46,23 @@ int RefusesLink(int folder, const std::string& name) {
     return 0;
 }
 
+// Makes name a link to target, replacing a file or link there.
+int MakeLink(int folder, const WriteRules& rules, const std::string& target,
+             const std::string& name) {
+    if (symlinkat(target.c_str(), folder, name.c_str()) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno;
+    if (int error = RefusesLink(folder, name))
+        return error;
+    return ReplaceWithLink(folder, rules, target, name);
+}
+
 } // namespace
 
-int FolderHandle::ReadLink(const std::string& path, std::string& target) {
+int FolderHandle::ReadLink(const SourceFile& source, std::string& target) {
     target.assign(PATH_MAX + 1, '\0');
-    ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    ssize_t length = readlinkat(source.folder, source.name.c_str(), target.data(), target.size());
     if (length < 0)
         return errno;
     if (static_cast<size_t>(length) >= target.size())
@@ -59,18 +71,25 @@ int FolderHandle::ReadLink(const std::string& path, std::string& target) {
     return 0;
 }
 
-FileOutcome FolderHandle::CopyLinkInto(const std::string& source, const std::string& name) const {
+void FolderHandle::SetLinkTimes(int folder, const std::string& name, const struct stat& status) {
+    // Set on the link itself, never on what it leads to. A disk that keeps no
+    // times of links (or no links) refuses; the link is what matters there.
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    (void)utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+FileOutcome FolderHandle::CopyLinkInto(const SourceFile& source, const std::string& name) const {
+    struct stat link {};
+    if (fstatat(source.folder, source.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return {errno, FileSide::Source};
     std::string target;
     if (int error = ReadLink(source, target))
         return {error, FileSide::Source};
-    if (symlinkat(target.c_str(), fd_, name.c_str()) == 0)
-        return {};
-    if (errno != EEXIST)
-        return {errno, FileSide::Destination};
-    if (int error = RefusesLink(fd_, name))
-        return {error, FileSide::Destination};
     const WriteRules& rules = rules_ != nullptr ? *rules_ : WholeFileWriter::NoRules();
-    return {ReplaceWithLink(fd_, rules, target, name), FileSide::Destination};
+    if (int error = MakeLink(fd_, rules, target, name))
+        return {error, FileSide::Destination};
+    SetLinkTimes(fd_, name, link);
+    return {};
 }
 
 int FolderHandle::SetFolderStatus(const std::string& name, const FolderStatus& status) const {

@@ -80,7 +80,7 @@ public:
         Level level;
         if (int error = OpenListing(fd, level))
             return error;
-        if (visitor_.FolderEntered(relative_, level.status))
+        if (visitor_.FolderOpened(relative_, level.status, dirfd(level.listing.get())))
             levels_.push_back(std::move(level));
         while (!levels_.empty() && !visitor_.Stopped())
             Step();
@@ -131,7 +131,7 @@ private:
         if (int error = OpenListing(fd, level))
             return visitor_.Unreadable(relative_, error);
         level.relativeLength = relative_.size();
-        if (visitor_.FolderEntered(relative_, level.status))
+        if (visitor_.FolderOpened(relative_, level.status, dirfd(level.listing.get())))
             levels_.push_back(std::move(level));
     }
 

@@ -35,8 +35,19 @@ class FolderVisitor {
 public:
     virtual ~FolderVisitor() = default;
     // A folder was opened (relative is empty for the root). Returning false
-    // passes over what it holds; FolderLeft is not called for it then.
-    virtual bool FolderEntered(const std::string& relative, const FolderStatus& status) = 0;
+    // passes over what it holds; FolderLeft is not called for it then. By
+    // default every folder is entered.
+    virtual bool FolderEntered(const std::string& relative, const FolderStatus& status) {
+        (void)relative, (void)status;
+        return true;
+    }
+    // The same, with the folder's descriptor, open until FolderLeft returns:
+    // a visitor that works in the folder later keeps a duplicate. By default
+    // FolderEntered decides.
+    virtual bool FolderOpened(const std::string& relative, const FolderStatus& status, int folder) {
+        (void)folder;
+        return FolderEntered(relative, status);
+    }
     // Everything the folder holds has been handed over.
     virtual void FolderLeft(const std::string& relative, const FolderStatus& status) = 0;
     virtual void Found(const WalkItem& item) = 0;

@@ -13,8 +13,10 @@
 #include "app/TransferSeam.h"
 
 #include "platform/FileSystem.h"
+#include "platform/MoveSeam.h"
 #include "platform/Text.h"
 #include "platform/WholeFileWriter.h"
+#include "support/DeepTree.h"
 #include "support/ScratchDisk.h"
 #include "support/TempFolder.h"
 
@@ -23,9 +25,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,9 +54,8 @@ String_cl S(const std::string& bytes) {
     return String_cl(Platform_ns::Utf8ToUtf16(bytes));
 }
 
-std::string Reason(int error) {
-    return Platform_ns::Utf16ToUtf8(
-        FileSystem::DescribeError(error, Platform_ns::FileSide::Destination));
+std::string Reason(int error, Platform_ns::FileSide side = Platform_ns::FileSide::Destination) {
+    return Platform_ns::Utf16ToUtf8(FileSystem::DescribeError(error, side));
 }
 
 bool WindowsDisk(DiskKind kind) {
@@ -281,6 +286,101 @@ TEST_P(DestinationDiskTest, MovesLoseNothing) {
     EXPECT_TRUE(TemporariesBelow(disk_->MountPoint()).empty());
 }
 
+// A folder 40 levels deep with 120-byte names, deeper than any path may be
+// long, is copied and moved whole: each side is entered folder by folder.
+TEST_P(DestinationDiskTest, ATreeDeeperThanAPathArrivesWhole) {
+    if (GetParam() == DiskKind::Fat)
+        GTEST_SKIP() << "fusefat ends (the stick goes away) on a path over 4,096 bytes";
+    const TestSupport::DeepTree deep(40, 120);
+    const std::string source = root_ / "src/deep";
+    for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
+        SCOPED_TRACE(kind == FileTransfer::Kind::Copy ? "copy" : "move");
+        fs::create_directories(source);
+        ASSERT_TRUE(deep.Make(source, "bottom.txt", "at the bottom"));
+        ASSERT_GT(deep.PathLength(out_ + "/deep", "bottom.txt"), size_t{PATH_MAX});
+        TempFolder::RemoveAll(out_ + "/deep");
+        FileTransfer transfer(kind, String_cl(), S(out_), Journals());
+        RunAll(transfer, {{S("/deep"), S(source), FileTransfer::Origin::Drop}});
+        EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{}));
+        EXPECT_EQ(deep.Read(out_ + "/deep", "bottom.txt"), "at the bottom");
+        if (kind == FileTransfer::Kind::Move) {
+            EXPECT_FALSE(fs::exists(source)) << "every emptied folder is removed";
+        } else {
+            EXPECT_EQ(deep.Read(source, "bottom.txt"), "at the bottom");
+        }
+        EXPECT_TRUE(TemporariesBelow(out_).empty());
+    }
+}
+
+// Calls a hook between the copy of a move across file systems and the
+// removal of its source while it lives.
+class BeforeSourceRemoved {
+public:
+    explicit BeforeSourceRemoved(Platform_ns::MoveSeam::Hook hook)
+        : previous_(Platform_ns::MoveSeam::SetBeforeSourceRemoved(std::move(hook))) {}
+    ~BeforeSourceRemoved() { Platform_ns::MoveSeam::SetBeforeSourceRemoved(previous_); }
+    BeforeSourceRemoved(const BeforeSourceRemoved&) = delete;
+    BeforeSourceRemoved& operator=(const BeforeSourceRemoved&) = delete;
+
+private:
+    Platform_ns::MoveSeam::Hook previous_;
+};
+
+// A source changed after its copy and before its removal, a listed file and a
+// file in a listed folder alike: a move never removes a file it did not copy.
+// One saved over it (a new file under its name, as an editor saves) stays, and
+// the copy of the file moved stays at the destination; one written into
+// stays, and its torn copy goes.
+TEST_P(DestinationDiskTest, AMoveNeverRemovesASourceChangedAfterItsCopy) {
+    const std::vector<std::string> sources = {"solo.txt", "tree/inner.txt"};
+    for (bool savedOver : {true, false}) {
+        SCOPED_TRACE(savedOver ? "saved over" : "written into");
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        for (const std::string& name : sources)
+            Source(name, "old " + name);
+        // Each source is changed once, after its copy has arrived.
+        std::set<std::string> changed;
+        BeforeSourceRemoved hook([&] {
+            for (const std::string& name : sources) {
+                std::string path = root_ / ("src/" + name);
+                if (!fs::exists(out_ + "/" + name) || !changed.insert(name).second)
+                    continue;
+                if (!savedOver) {
+                    std::ofstream(path, std::ios::app) << " and more";
+                    continue;
+                }
+                TempFolder::WriteAt(path + ".saving", "new " + name);
+                fs::rename(path + ".saving", path);
+            }
+        });
+        FileTransfer transfer(FileTransfer::Kind::Move, String_cl(), S(out_), Journals());
+        std::vector<Entry> entries = {
+            {S("/solo.txt"), S(root_ / "src/solo.txt"), FileTransfer::Origin::Drop},
+            {S("/tree"), S(root_ / "src/tree"), FileTransfer::Origin::Drop}};
+        transfer.Prepare(entries);
+        Platform_ns::FolderCursor cursor = transfer.NewCursor();
+        for (size_t index = 0; index < entries.size(); ++index)
+            transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
+        const std::string reason =
+            Reason(FileSystem::kErrorSourceChanged, Platform_ns::FileSide::Source);
+        EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{
+                                           {"/solo.txt", reason}, {"/tree/inner.txt", reason}}));
+        for (const std::string& name : sources) {
+            std::string source = root_ / ("src/" + name);
+            std::string copy = out_ + "/" + name;
+            if (savedOver) {
+                EXPECT_EQ(TempFolder::ReadFile(source), "new " + name);
+                EXPECT_EQ(TempFolder::ReadFile(copy), "old " + name);
+            } else {
+                EXPECT_EQ(TempFolder::ReadFile(source), "old " + name + " and more");
+                EXPECT_FALSE(fs::exists(copy));
+            }
+        }
+        EXPECT_TRUE(TemporariesBelow(out_).empty());
+    }
+}
+
 // A copy killed at some point: once the next run has cleaned up, each final
 // name is absent or whole, and no temporary is left.
 TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
@@ -350,6 +450,46 @@ TEST(FatDiskTest, AFileOverFourGibibytesIsRefusedAtOnce) {
     EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{
                                        {"/big.bin", Reason(FileSystem::kErrorTooLargeForDisk)}}));
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A sparse file of 8 GiB holding 4 bytes of data fits a 64 MiB disk that
+// keeps holes, copied and moved alike, with its size and content.
+TEST(TmpfsDiskTest, ASparseFileArrivesAsHoles) {
+    TempFolder root;
+    ScratchDisk disk(DiskKind::Tmpfs, root.Path() / "disk", 64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const off_t kSize = off_t{8} << 30, kDataAt = off_t{3} << 30;
+    std::string sparse = root / "sparse.bin";
+    std::string out = (disk.MountPoint() / "out").string();
+    for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
+        SCOPED_TRACE(kind == FileTransfer::Kind::Copy ? "copy" : "move");
+        int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "data", 4, kDataAt), 4);
+        ASSERT_EQ(ftruncate(fd, kSize), 0);
+        close(fd);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        FileTransfer transfer(kind, String_cl(), S(out), root / "journal");
+        RunAll(transfer, {{S("/sparse.bin"), S(sparse), FileTransfer::Origin::Drop}});
+        EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{}));
+        std::string copy = out + "/sparse.bin";
+        struct stat status {};
+        ASSERT_EQ(stat(copy.c_str(), &status), 0);
+        EXPECT_EQ(status.st_size, kSize);
+        int in = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(in, 0);
+        char bytes[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+        EXPECT_EQ(pread(in, bytes, 8, kDataAt - 2), 8);
+        EXPECT_EQ(std::string(bytes, 8), std::string("\0\0data\0\0", 8));
+        EXPECT_EQ(pread(in, bytes, 8, 0), 8);
+        EXPECT_EQ(std::string(bytes, 8), std::string(8, '\0'));
+        EXPECT_EQ(pread(in, bytes, 8, kSize - 8), 8);
+        EXPECT_EQ(std::string(bytes, 8), std::string(8, '\0'));
+        close(in);
+        EXPECT_EQ(fs::exists(sparse), kind == FileTransfer::Kind::Copy);
+    }
 }
 
 // Row upon row of case pairs moved within an exFAT stick, where the disk

@@ -7,6 +7,7 @@
 
 #include "platform/Text.h"
 #include "support/AsNobody.h"
+#include "support/DeepTree.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -55,21 +58,62 @@ void PrintTo(const Item& item, std::ostream* out) {
          << item.bytes << "]";
 }
 
-void Describe(const fs::path& path, const std::string& relative, Tree& tree) {
+// The names in an open folder (which stays open).
+std::vector<std::string> NamesAt(int folder) {
+    std::vector<std::string> names;
+    DIR* listing = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(listing);
+    return names;
+}
+
+std::string ReadAt(int folder, const std::string& name) {
+    int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+    if (fd >= 0)
+        close(fd);
+    return bytes;
+}
+
+std::string LinkTargetAt(int folder, const std::string& name) {
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = readlinkat(folder, name.c_str(), target.data(), target.size());
+    target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return target;
+}
+
+// Looks at name in parent through open folders, so that a tree of any depth
+// can be described; a link's own time counts, as cp -a keeps it.
+void Describe(int parent, const std::string& name, const std::string& relative, Tree& tree) {
     struct stat status {};
-    ASSERT_EQ(lstat(path.c_str(), &status), 0) << path;
+    ASSERT_EQ(fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0) << relative;
     Item item;
     item.mode = status.st_mode & 07777;
     item.mtime = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
     if (S_ISLNK(status.st_mode)) {
-        item = {'l', fs::read_symlink(path).string(), 0, 0};
+        item = {'l', LinkTargetAt(parent, name), 0, item.mtime};
     } else if (S_ISDIR(status.st_mode)) {
         item.type = 'd';
-        for (const fs::directory_entry& entry : fs::directory_iterator(path))
-            Describe(entry.path(), relative + "/" + entry.path().filename().string(), tree);
+        int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ASSERT_GE(folder, 0) << relative;
+        for (const std::string& below : NamesAt(folder)) {
+            std::string path = relative;
+            path.append("/").append(below);
+            Describe(folder, below, path, tree);
+        }
+        close(folder);
     } else if (S_ISREG(status.st_mode)) {
         item.type = 'f';
-        item.bytes = TempFolder::ReadFile(path);
+        item.bytes = ReadAt(parent, name);
     } else {
         item.type = 'p';
     }
@@ -80,7 +124,7 @@ void Describe(const fs::path& path, const std::string& relative, Tree& tree) {
 Tree Snapshot(const fs::path& root) {
     Tree tree;
     if (fs::exists(fs::symlink_status(root)))
-        Describe(root, "", tree);
+        Describe(AT_FDCWD, root.string(), "", tree);
     return tree;
 }
 
@@ -96,18 +140,26 @@ Tree Without(Tree tree, const std::vector<std::string>& paths) {
     return tree;
 }
 
-// Gives every file and folder below root a time of its own in the past, the
-// deepest first, so that a copy that forgets one shows.
-void SetPastTimes(const fs::path& root) {
-    std::vector<fs::path> paths{root};
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-        paths.push_back(entry.path());
-    long long second = 1500000000;
-    for (auto at = paths.rbegin(); at != paths.rend(); ++at) {
-        const timespec times[2] = {{second, 0}, {second, 123456789}};
-        utimensat(AT_FDCWD, at->c_str(), times, AT_SYMLINK_NOFOLLOW);
-        second += 1000;
+// Gives name in parent, and everything below it first, a time of its own in
+// the past, from second on.
+void SetPastTimesAt(int parent, const std::string& name, long long& second) {
+    int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        std::vector<std::string> names = NamesAt(folder);
+        for (auto below = names.rbegin(); below != names.rend(); ++below)
+            SetPastTimesAt(folder, *below, second);
+        close(folder);
     }
+    const timespec times[2] = {{second, 0}, {second, 123456789}};
+    utimensat(parent, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    second += 1000;
+}
+
+// Gives every file, link and folder below root a time of its own in the
+// past, the deepest first, so that a copy that forgets one shows.
+void SetPastTimes(const fs::path& root) {
+    long long second = 1500000000;
+    SetPastTimesAt(AT_FDCWD, root.string(), second);
 }
 
 Failures TransferHere(Kind kind, const std::vector<FileTransfer::Entry>& entries,
@@ -214,6 +266,13 @@ const Shape kShapes[] = {
      {},
      false,
      {"a/b", "a/x.txt"}},
+    {"a tree 40 folders deep with 120-byte names, deeper than a path reaches",
+     [](const fs::path& proj) {
+         const TestSupport::DeepTree deep(40, 120);
+         ASSERT_GT(deep.PathLength(proj.string(), "bottom.txt"), size_t{PATH_MAX});
+         ASSERT_TRUE(deep.Make(proj.string(), "bottom.txt", "at the bottom"));
+         Write(proj / "top.txt", "at the top");
+     }},
     {"the output folder inside the listed folder",
      [](const fs::path& proj) {
          Write(proj / "a/x.txt", "x");
@@ -243,9 +302,8 @@ public:
             path_ = pattern;
     }
     ~ShmFolder() {
-        std::error_code ignored;
         if (!path_.empty())
-            fs::remove_all(path_, ignored);
+            TempFolder::RemoveAll(path_.string());
     }
     ShmFolder(const ShmFolder&) = delete;
     ShmFolder& operator=(const ShmFolder&) = delete;
@@ -518,4 +576,68 @@ TEST(FolderEntryWalkTest, WhatVanishesDuringTheRunIsNamedAndTheRestArrives) {
               sink.First());
     EXPECT_FALSE(fs::exists(tree.Path() / "out/proj" / vanishedFile.substr(1)));
     EXPECT_FALSE(fs::exists(tree.Path() / "out/proj" / other.substr(1)));
+}
+
+namespace {
+
+// Hands each file straight on to the transfer; on the first one puts a link
+// to a folder outside the tree in place of the folder the file lies in, as
+// another program renaming folders during a run could.
+class SwappingSink : public App_ns::FolderFileSink {
+public:
+    SwappingSink(FileTransfer& transfer, fs::path proj, fs::path outside)
+        : transfer_(transfer), proj_(std::move(proj)), outside_(std::move(outside)) {}
+
+    void Hand(App_ns::FolderFile file, Platform_ns::FolderCursor& cursor) override {
+        if (!swapped_) {
+            swapped_ = true;
+            fs::path folder = proj_ / file.folder->relative;
+            fs::rename(folder, outside_.parent_path() / "moved-away");
+            fs::create_directory_symlink(outside_, folder);
+        }
+        transfer_.TransferFolderFile(file, cursor);
+    }
+    void WalkStarted() override {}
+    void WalkEnded() override {}
+    bool Stopped() const override { return false; }
+
+private:
+    FileTransfer& transfer_;
+    fs::path proj_;
+    fs::path outside_;
+    bool swapped_ = false;
+};
+
+} // namespace
+
+// A folder swapped for a link during the run is never followed out of the
+// tree: its files are read (and, by a move, taken) from the folder the walk
+// found, and what the link leads to stays as it was.
+TEST(FolderEntryWalkTest, AFolderSwappedForALinkIsNeverFollowed) {
+    for (Kind kind : {Kind::Copy, Kind::Move}) {
+        SCOPED_TRACE(kind == Kind::Copy ? "copy" : "move");
+        TempFolder tree;
+        fs::path proj = tree.Path() / "src/proj";
+        Write(proj / "a/1.txt", "inside 1");
+        Write(proj / "a/2.txt", "inside 2");
+        fs::path outside = tree.Path() / "outside";
+        Write(outside / "1.txt", "outside 1");
+        Write(outside / "2.txt", "outside 2");
+        // An existing destination folder: a move goes file by file.
+        fs::create_directories(tree.Path() / "out/proj");
+        FileTransfer transfer(kind, S((tree.Path() / "src").string()),
+                              S((tree.Path() / "out").string()));
+        std::vector<FileTransfer::Entry> entries{{S("/proj"), S(proj.string()), Origin::Drop}};
+        transfer.Prepare(entries);
+        Platform_ns::FolderCursor cursor = transfer.NewCursor();
+        SwappingSink sink(transfer, proj, outside);
+        transfer.TransferEntry(0, entries[0], cursor, &sink);
+
+        EXPECT_TRUE(transfer.Failures().empty());
+        EXPECT_EQ(TempFolder::ReadFile((tree.Path() / "out/proj/a/1.txt").string()), "inside 1");
+        EXPECT_EQ(TempFolder::ReadFile((tree.Path() / "out/proj/a/2.txt").string()), "inside 2");
+        EXPECT_EQ(TempFolder::ReadFile((outside / "1.txt").string()), "outside 1");
+        EXPECT_EQ(TempFolder::ReadFile((outside / "2.txt").string()), "outside 2");
+        EXPECT_TRUE(fs::is_symlink(proj / "a")) << "the link is not removed as the folder";
+    }
 }

@@ -174,6 +174,28 @@ TEST_P(FolderHandleTest, MoveNeverReplacesAndLeavesNoTemporary) {
     EXPECT_EQ(TempFolder::NamesIn(out), (std::vector<std::string>{"new.txt", "taken.txt"}));
 }
 
+// Holes stay holes, wherever they lie (first, between data, last), and the
+// size comes out right.
+TEST_P(FolderHandleTest, HolesOfASparseFileStayHoles) {
+    const off_t kMiB = off_t{1} << 20;
+    std::string sparse = root / "sparse.bin";
+    {
+        int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "middle", 6, 2 * kMiB), 6);
+        ASSERT_EQ(pwrite(fd, "later", 5, 5 * kMiB), 5);
+        ASSERT_EQ(ftruncate(fd, 9 * kMiB), 0);
+        close(fd);
+    }
+    ASSERT_EQ(folder.CopyInto(sparse, "sparse.bin").error, 0);
+    std::string copy = out + "/sparse.bin";
+    EXPECT_EQ(TempFolder::ReadFile(copy), TempFolder::ReadFile(sparse));
+    struct stat status {};
+    ASSERT_EQ(stat(copy.c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 9 * kMiB);
+    EXPECT_LT(status.st_blocks * 512, kMiB) << "the holes were filled";
+}
+
 INSTANTIATE_TEST_SUITE_P(, FolderHandleTest, testing::Bool(), PathsName);
 
 } // namespace

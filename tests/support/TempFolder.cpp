@@ -5,11 +5,45 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace TestSupport {
+
+namespace {
+
+// Removes name in parent and all it holds, one open folder at a time:
+// std::filesystem builds each path whole, and a tree deeper than a path may
+// be long would stay.
+void RemoveAllAt(int parent, const char* name) {
+    if (unlinkat(parent, name, 0) == 0 || errno == ENOENT)
+        return;
+    int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* listing = fdopendir(folder);
+    if (listing == nullptr) {
+        close(folder);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing)) {
+        std::string found = entry->d_name;
+        if (found != "." && found != "..")
+            names.push_back(found);
+    }
+    for (const std::string& found : names)
+        RemoveAllAt(dirfd(listing), found.c_str());
+    closedir(listing);
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+} // namespace
 
 TempFolder::TempFolder() {
     std::string pattern = PrivateRoot() + "/t-XXXXXX";
@@ -18,8 +52,11 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    RemoveAll(path_.string());
+}
+
+void TempFolder::RemoveAll(const std::string& path) {
+    RemoveAllAt(AT_FDCWD, path.c_str());
 }
 
 void TempFolder::WriteFile(const std::string& relative, const std::string& bytes) const {

@@ -26,6 +26,8 @@ public:
     static std::string ReadFile(const std::string& path);
     // The names in a folder, hidden ones included, sorted.
     static std::vector<std::string> NamesIn(const std::string& folder);
+    // Removes what is at path, a folder with all it holds, however deep.
+    static void RemoveAll(const std::string& path);
 
 private:
     std::filesystem::path path_;

@@ -250,10 +250,10 @@ int NameJournal(const std::string& starting, const std::string& path) {
 
 // Whether the file open as fd is still the one under path.
 bool StillUnder(int fd, const std::string& path) {
-    struct stat open {
-    }, named{};
-    return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // Locks the journal open as fd under starting, then names it path.

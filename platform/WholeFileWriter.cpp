@@ -171,10 +171,9 @@ int StatusOf(int fromFolder, const char* from, const struct stat* timesOf, struc
 
 // Renames onto a name claimed first, for file systems that offer neither the
 // no-replace flag nor hard links. Should the rename fail, the claim goes. The
-// renamed file keeps the times in source.
+// renamed file keeps the times in source, its status.
 int RenameOntoClaim(int fromFolder, const char* from, int folder, const WriteRules& rules,
-                    const char* name, const struct stat* sourceStatus) {
-    const struct stat& source = *sourceStatus;
+                    const char* name, const struct stat& source) {
     bool directory = S_ISDIR(source.st_mode);
     if (directory && IsWithin(folder, source))
         return EINVAL;
@@ -187,6 +186,16 @@ int RenameOntoClaim(int fromFolder, const char* from, int folder, const WriteRul
     }
     int error = errno;
     unlinkat(folder, name, directory ? AT_REMOVEDIR : 0);
+    return error;
+}
+
+// Once the new name links to it, the old one goes; should it stay, so that
+// the file is not under both, the new one goes again.
+int UnlinkOldName(int fromFolder, const char* from, int folder, const char* name) {
+    if (unlinkat(fromFolder, from, 0) == 0)
+        return 0;
+    int error = errno;
+    unlinkat(folder, name, 0);
     return error;
 }
 
@@ -317,13 +326,17 @@ int WholeFileWriter::MakeTemporary(int folder, const WriteRules& rules, std::str
 int WholeFileWriter::RenameWithoutReplacing(int fromFolder, const char* from, int folder,
                                             const WriteRules& rules, const char* name,
                                             const struct stat* timesOf) {
+    // What is renamed is looked at only once an answer needs it: a disk with
+    // renameat2's no-replace flag or hard links takes one round trip a file.
     struct stat source {};
+    bool looked = false;
     if (!rules.refusesNoReplaceRename) {
         int error = RenameNoReplace(fromFolder, from, folder, name);
         if (!NoReplaceUnsupported(error))
             return error;
         if (int failure = StatusOf(fromFolder, from, timesOf, source))
             return failure;
+        looked = true;
         // A folder cannot go into itself, and renameat2 says so with the
         // EINVAL with which some disks refuse its no-replace flag: that
         // answer is about the request, and the entry's failure.
@@ -331,27 +344,29 @@ int WholeFileWriter::RenameWithoutReplacing(int fromFolder, const char* from, in
             return EINVAL;
         if (S_ISREG(source.st_mode))
             Learn(rules.refusesNoReplaceRename, FastPaths(), rules);
-    } else if (int failure = StatusOf(fromFolder, from, timesOf, source)) {
-        return failure;
     }
-    if (rules.refusesHardLinks || S_ISDIR(source.st_mode))
-        return RenameOntoClaim(fromFolder, from, folder, rules, name, &source);
-    // A link never replaces; the old name goes once the new one is there.
-    if (linkat(fromFolder, from, folder, name, 0) != 0) {
+    // A folder is never linked.
+    if (!rules.refusesHardLinks && !(looked && S_ISDIR(source.st_mode))) {
+        // A link never replaces.
+        if (linkat(fromFolder, from, folder, name, 0) == 0)
+            return UnlinkOldName(fromFolder, from, folder, name);
         int error = errno;
         // Some file systems link nothing.
         if (!NoReplaceUnsupported(error) && error != EMLINK)
             return error;
+        if (!looked) {
+            if (int failure = StatusOf(fromFolder, from, timesOf, source))
+                return failure;
+            looked = true;
+        }
         if (LinkRefusedByTheDisk(error, source, timesOf != nullptr))
             Learn(rules.refusesHardLinks, true, rules);
-        return RenameOntoClaim(fromFolder, from, folder, rules, name, &source);
     }
-    if (unlinkat(fromFolder, from, 0) != 0) {
-        int error = errno;
-        unlinkat(folder, name, 0);
-        return error;
+    if (!looked) {
+        if (int failure = StatusOf(fromFolder, from, timesOf, source))
+            return failure;
     }
-    return 0;
+    return RenameOntoClaim(fromFolder, from, folder, rules, name, source);
 }
 
 void WholeFileWriter::RestoreTimesAfterRename(int folder, const char* name,

@@ -1,22 +1,20 @@
 #include "platform/TemporaryJournal.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/Locations.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
+#include <initializer_list>
+#include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include "platform/FileDescriptor.h"
-
-#include <cstdio>
-#include <ctime>
-#include <random>
 
 namespace Platform_ns {
 
@@ -153,55 +151,49 @@ std::vector<long long> CarriedNumbers(const std::string& carried) {
     }
 }
 
-// The journal's records read back, what was forgotten left out.
-class Reading {
-public:
-    void Add(std::string folder, std::string name, Kind kind, const std::string& carried) {
-        std::vector<long long> numbers = CarriedNumbers(carried);
-        if (kind == Kind::Forget)
-            std::erase_if(records_, [&](const Recorded& record) {
-                return record.folder == folder && record.name == name;
-            });
-        else if (kind == Kind::Claimed)
-            NoteClaimed(folder, name, numbers);
-        else if (kind == Kind::Temporary || kind == Kind::Claim)
-            records_.push_back(NewRecord(std::move(folder), std::move(name), kind, numbers));
+Recorded NewRecord(std::string folder, std::string name, Kind kind,
+                   const std::vector<long long>& numbers) {
+    Recorded record{std::move(folder), std::move(name), kind};
+    if (kind == Kind::Claim && numbers.size() == 2) {
+        record.asked = true;
+        record.askedAt = {static_cast<time_t>(numbers[0]), static_cast<long>(numbers[1])};
     }
+    return record;
+}
 
-    const std::vector<Recorded>& Records() const { return records_; }
-
-private:
-    static Recorded NewRecord(std::string folder, std::string name, Kind kind,
-                              const std::vector<long long>& numbers) {
-        Recorded record{std::move(folder), std::move(name), kind};
-        if (kind == Kind::Claim && numbers.size() == 2) {
-            record.asked = true;
-            record.askedAt = {static_cast<time_t>(numbers[0]), static_cast<long>(numbers[1])};
-        }
-        return record;
+// Notes the claim last asked for under name as made, as the disk showed it.
+void NoteClaimed(std::vector<Recorded>& records, const std::string& folder, const std::string& name,
+                 const std::vector<long long>& numbers) {
+    if (numbers.size() != 4)
+        return;
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        if (record->kind != Kind::Claim || record->folder != folder || record->name != name)
+            continue;
+        record->claimed = true;
+        record->device = static_cast<dev_t>(numbers[0]);
+        record->inode = static_cast<ino_t>(numbers[1]);
+        record->madeAt = {static_cast<time_t>(numbers[2]), static_cast<long>(numbers[3])};
+        return;
     }
+}
 
-    void NoteClaimed(const std::string& folder, const std::string& name,
-                     const std::vector<long long>& numbers) {
-        if (numbers.size() != 4)
-            return;
-        for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
-            if (record->kind != Kind::Claim || record->folder != folder || record->name != name)
-                continue;
-            record->claimed = true;
-            record->device = static_cast<dev_t>(numbers[0]);
-            record->inode = static_cast<ino_t>(numbers[1]);
-            record->madeAt = {static_cast<time_t>(numbers[2]), static_cast<long>(numbers[3])};
-            return;
-        }
-    }
-
-    std::vector<Recorded> records_;
-};
+// Adds one record read back to what the journal names as unfinished.
+void AddRecord(std::vector<Recorded>& records, std::string folder, std::string name, Kind kind,
+               const std::string& carried) {
+    std::vector<long long> numbers = CarriedNumbers(carried);
+    if (kind == Kind::Forget)
+        std::erase_if(records, [&](const Recorded& record) {
+            return record.folder == folder && record.name == name;
+        });
+    else if (kind == Kind::Claimed)
+        NoteClaimed(records, folder, name, numbers);
+    else if (kind == Kind::Temporary || kind == Kind::Claim)
+        records.push_back(NewRecord(std::move(folder), std::move(name), kind, numbers));
+}
 
 // Undoes what one ended run's journal names; a torn last record is ignored.
 int UndoJournal(const std::string& bytes) {
-    Reading reading;
+    std::vector<Recorded> records;
     size_t at = 0;
     while (at < bytes.size()) {
         size_t folderEnd = bytes.find('\0', at);
@@ -212,14 +204,14 @@ int UndoJournal(const std::string& bytes) {
         size_t lineEnd = bytes.find('\n', nameEnd + 1);
         if (lineEnd == std::string::npos)
             break;
-        reading.Add(bytes.substr(at, folderEnd - at),
-                    bytes.substr(folderEnd + 1, nameEnd - folderEnd - 1),
-                    static_cast<Kind>(bytes[nameEnd + 1]),
-                    bytes.substr(nameEnd + 2, lineEnd - nameEnd - 2));
+        AddRecord(records, bytes.substr(at, folderEnd - at),
+                  bytes.substr(folderEnd + 1, nameEnd - folderEnd - 1),
+                  static_cast<Kind>(bytes[nameEnd + 1]),
+                  bytes.substr(nameEnd + 2, lineEnd - nameEnd - 2));
         at = lineEnd + 1;
     }
     int removed = 0;
-    for (const Recorded& record : reading.Records())
+    for (const Recorded& record : records)
         removed += RemoveRecorded(record) ? 1 : 0;
     return removed;
 }

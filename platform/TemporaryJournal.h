@@ -2,27 +2,35 @@
 // What one run of a copy or move created under temporary names in the
 // destination's folders, kept in the program's state folder while the run
 // lasts. A run that is killed leaves its temporaries behind; the next run reads
-// the journals of runs that have ended and removes exactly the files they name,
-// and a claimed final name only while it is still empty, as the claim was. A file is never removed
-// because its name looks like a temporary: a user's own ".plovane-…" files are safe.
+// the journals of runs that have ended and removes exactly the files they name
+// as unfinished, each only while it is still the file the run made. A file is
+// never removed because its name looks like a temporary: a user's own
+// ".plovane-…" files are safe.
 //
 // A journal is locked for as long as its run lives, so that a run never cleans
-// up after another one that is still at work (a second window, say).
+// up after another one that is still at work (a second window, say). It is
+// locked before it takes the name under which other runs look for it.
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 
 namespace Platform_ns {
 
 class TemporaryJournal {
 public:
-    // What a record stands for: a temporary holding a file being written, or
-    // an empty file that claims a final name until the finished file is
-    // renamed over it.
+    // What a record stands for:
+    // - Temporary: a file about to be made under a temporary name drawn at
+    //   random, to hold a file being written;
+    // - Claim: an empty file about to be made exclusively under a final name,
+    //   to hold it until the finished file is renamed over it (the record
+    //   carries the time it was asked for);
+    // - Claimed: the claim made, as the disk shows it (device, inode, time);
+    // - Forget: a name that proved taken, so not ours, or a claim spent: the
+    //   finished file holds it now.
     // A name is recorded before the file is made, so that a kill right after
-    // the making leaves nothing unrecorded; should the name prove taken, it is
-    // forgotten again.
-    enum class Kind : char { Temporary = 't', Claim = 'c', Forget = 'f' };
+    // the making leaves nothing unrecorded.
+    enum class Kind : char { Temporary = 't', Claim = 'c', Claimed = 'm', Forget = 'f' };
 
     // Starts a journal of this run in folder, made when missing. When it
     // cannot be made, Record does nothing: the run works as before, and only
@@ -37,15 +45,23 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // Notes name, in the folder open as folderFd: a temporary or a claim
     // about to be made, or a name to forget. Safe from several threads at
-    // once.
-    void Record(int folderFd, const std::string& name, Kind kind);
+    // once. Returns 0 or the errno of a write that failed; from then on every
+    // record fails alike, since the clean-up would read none after the torn one,
+    // and what needed the record must not go ahead.
+    [[nodiscard]] int Record(int folderFd, const std::string& name, Kind kind);
+    // Notes the claim name as made, with the status the disk gives it.
+    [[nodiscard]] int RecordClaimed(int folderFd, const std::string& name, const struct stat& made);
 
     // Removes what the journals in folder of ended runs name, and those
     // journals. Returns the number of files removed.
     static int CleanUp(const std::string& folder);
 
 private:
+    int Start(const std::string& folder);
+    int Append(int folderFd, const std::string& name, Kind kind, const std::string& carried);
+
     int fd_ = -1;
+    int failure_ = 0; // the errno of the first write that failed
     std::string path_;
     std::mutex mutex_;
 };

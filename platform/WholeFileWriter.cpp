@@ -43,10 +43,11 @@ std::string RandomName() {
 
 // Notes a name in folder in the run's journal, so that the next run can
 // remove what it names should this one be killed before it is renamed or gone.
-void Journal(int folder, const WriteRules& rules, const std::string& name,
-             TemporaryJournal::Kind kind) {
-    if (rules.journal != nullptr)
-        rules.journal->Record(folder, name, kind);
+// Returns 0 or the errno of the journal's write: what needed the record must
+// then not go ahead.
+int Journal(int folder, const WriteRules& rules, const std::string& name,
+            TemporaryJournal::Kind kind) {
+    return rules.journal != nullptr ? rules.journal->Record(folder, name, kind) : 0;
 }
 
 // Gives an unnamed file a name; fails with EEXIST rather than replace.
@@ -83,6 +84,18 @@ bool NoReplaceUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
 }
 
+// Whether linkat's refusal of a file speaks of the disk. A folder is never
+// linked anywhere; and a file of another user is refused where hard links
+// are protected, even on a disk that has them. ownFile: the caller wrote the
+// file itself, and source is the status of what it copied.
+bool LinkRefusedByTheDisk(int error, const struct stat& source, bool ownFile) {
+    if (!S_ISREG(source.st_mode))
+        return false;
+    if (error == EPERM && !ownFile && source.st_uid != geteuid())
+        return false;
+    return error == EOPNOTSUPP || error == ENOSYS || error == EPERM;
+}
+
 // The claim of a final name that a plain rename then takes over: the name is
 // created exclusively (a folder for a folder, else an empty file), which the
 // file system grants to one caller only, whichever program asks; only the
@@ -91,15 +104,33 @@ bool NoReplaceUnsupported(int error) {
 int ClaimName(int folder, const WriteRules& rules, const char* name, bool directory) {
     if (directory)
         return mkdirat(folder, name, 0700) == 0 ? 0 : errno;
-    Journal(folder, rules, name, TemporaryJournal::Kind::Claim);
+    if (int error = Journal(folder, rules, name, TemporaryJournal::Kind::Claim))
+        return error;
     FileDescriptor claim(
         openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (claim.IsOpen())
-        return 0;
-    int error = errno;
-    // Not ours: the clean-up must leave it.
-    Journal(folder, rules, name, TemporaryJournal::Kind::Forget);
+    if (!claim.IsOpen()) {
+        int error = errno;
+        // Not ours: the clean-up must leave it.
+        int unrecorded = Journal(folder, rules, name, TemporaryJournal::Kind::Forget);
+        return unrecorded != 0 ? unrecorded : error;
+    }
+    // The claim as the disk shows it, so that the clean-up after a kill tells
+    // it from the finished file renamed over it.
+    struct stat made {};
+    int error = fstat(claim.Get(), &made) == 0 ? 0 : errno;
+    if (error == 0 && rules.journal != nullptr)
+        error = rules.journal->RecordClaimed(folder, name, made);
+    if (error != 0)
+        unlinkat(folder, name, 0);
     return error;
+}
+
+// Notes that the claim of name is spent: the finished file holds it, and no
+// clean-up may take it for the empty claim. The finished file stays even
+// when this fails; the run then stops short of what follows (a move's
+// removal of its source).
+int SpendClaim(int folder, const WriteRules& rules, const char* name, bool directory) {
+    return directory ? 0 : Journal(folder, rules, name, TemporaryJournal::Kind::Forget);
 }
 
 // Whether the folder open as folder is the folder source or lies below it:
@@ -128,28 +159,43 @@ bool IsWithin(int folder, const struct stat& source) {
     return false;
 }
 
+// The status of what is renamed: that of its source when the caller wrote
+// the file itself (timesOf), without a look at it.
+int StatusOf(int fromFolder, const char* from, const struct stat* timesOf, struct stat& status) {
+    if (timesOf != nullptr) {
+        status = *timesOf;
+        return 0;
+    }
+    return fstatat(fromFolder, from, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
 // Renames onto a name claimed first, for file systems that offer neither the
 // no-replace flag nor hard links. Should the rename fail, the claim goes. The
-// renamed file keeps the times it had; a file the caller wrote itself (its
-// source's status in timesOf) gets its source's, without a look at it.
+// renamed file keeps the times in source, its status.
 int RenameOntoClaim(int fromFolder, const char* from, int folder, const WriteRules& rules,
-                    const char* name, const struct stat* timesOf) {
-    struct stat source {};
-    if (timesOf != nullptr)
-        source = *timesOf;
-    else if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
+                    const char* name, const struct stat& source) {
     bool directory = S_ISDIR(source.st_mode);
     if (directory && IsWithin(folder, source))
         return EINVAL;
     if (int error = ClaimName(folder, rules, name, directory))
         return error;
     if (renameat(fromFolder, from, folder, name) == 0) {
+        int unrecorded = SpendClaim(folder, rules, name, directory);
         WholeFileWriter::RestoreTimesAfterRename(folder, name, source);
-        return 0;
+        return unrecorded;
     }
     int error = errno;
     unlinkat(folder, name, directory ? AT_REMOVEDIR : 0);
+    return error;
+}
+
+// Once the new name links to it, the old one goes; should it stay, so that
+// the file is not under both, the new one goes again.
+int UnlinkOldName(int fromFolder, const char* from, int folder, const char* name) {
+    if (unlinkat(fromFolder, from, 0) == 0)
+        return 0;
+    int error = errno;
+    unlinkat(folder, name, 0);
     return error;
 }
 
@@ -263,12 +309,15 @@ int WholeFileWriter::MakeTemporary(int folder, const WriteRules& rules, std::str
     int error = EEXIST;
     for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
         temporary = RandomName();
-        Journal(folder, rules, temporary, TemporaryJournal::Kind::Temporary);
+        error = Journal(folder, rules, temporary, TemporaryJournal::Kind::Temporary);
+        if (error != 0)
+            break;
         error = make(temporary);
         if (error == 0)
             return 0;
         // Not ours: the clean-up must leave it.
-        Journal(folder, rules, temporary, TemporaryJournal::Kind::Forget);
+        if (int unrecorded = Journal(folder, rules, temporary, TemporaryJournal::Kind::Forget))
+            error = unrecorded;
     }
     temporary.clear();
     return error;
@@ -277,30 +326,47 @@ int WholeFileWriter::MakeTemporary(int folder, const WriteRules& rules, std::str
 int WholeFileWriter::RenameWithoutReplacing(int fromFolder, const char* from, int folder,
                                             const WriteRules& rules, const char* name,
                                             const struct stat* timesOf) {
+    // What is renamed is looked at only once an answer needs it: a disk with
+    // renameat2's no-replace flag or hard links takes one round trip a file.
+    struct stat source {};
+    bool looked = false;
     if (!rules.refusesNoReplaceRename) {
         int error = RenameNoReplace(fromFolder, from, folder, name);
         if (!NoReplaceUnsupported(error))
             return error;
-        Learn(rules.refusesNoReplaceRename, FastPaths(), rules);
+        if (int failure = StatusOf(fromFolder, from, timesOf, source))
+            return failure;
+        looked = true;
+        // A folder cannot go into itself, and renameat2 says so with the
+        // EINVAL with which some disks refuse its no-replace flag: that
+        // answer is about the request, and the entry's failure.
+        if (S_ISDIR(source.st_mode) && IsWithin(folder, source))
+            return EINVAL;
+        if (S_ISREG(source.st_mode))
+            Learn(rules.refusesNoReplaceRename, FastPaths(), rules);
     }
-    if (rules.refusesHardLinks)
-        return RenameOntoClaim(fromFolder, from, folder, rules, name, timesOf);
-    // A link never replaces; the old name goes once the new one is there.
-    if (linkat(fromFolder, from, folder, name, 0) != 0) {
+    // A folder is never linked.
+    if (!rules.refusesHardLinks && !(looked && S_ISDIR(source.st_mode))) {
+        // A link never replaces.
+        if (linkat(fromFolder, from, folder, name, 0) == 0)
+            return UnlinkOldName(fromFolder, from, folder, name);
         int error = errno;
-        // Folders cannot be linked; some file systems link nothing.
+        // Some file systems link nothing.
         if (!NoReplaceUnsupported(error) && error != EMLINK)
             return error;
-        Learn(rules.refusesHardLinks, error == EOPNOTSUPP || error == ENOSYS || error == EPERM,
-              rules);
-        return RenameOntoClaim(fromFolder, from, folder, rules, name, timesOf);
+        if (!looked) {
+            if (int failure = StatusOf(fromFolder, from, timesOf, source))
+                return failure;
+            looked = true;
+        }
+        if (LinkRefusedByTheDisk(error, source, timesOf != nullptr))
+            Learn(rules.refusesHardLinks, true, rules);
     }
-    if (unlinkat(fromFolder, from, 0) != 0) {
-        int error = errno;
-        unlinkat(folder, name, 0);
-        return error;
+    if (!looked) {
+        if (int failure = StatusOf(fromFolder, from, timesOf, source))
+            return failure;
     }
-    return 0;
+    return RenameOntoClaim(fromFolder, from, folder, rules, name, source);
 }
 
 void WholeFileWriter::RestoreTimesAfterRename(int folder, const char* name,

@@ -19,7 +19,9 @@ struct WriteRules {
     // False where the disk keeps no permission bits (FAT, exFAT): they are
     // then not set at all.
     bool keepsModes = true;
-    // Learned during the run.
+    // Learned during the run, from answers about the disk only: a file's
+    // rename or link refused, never a folder's (a folder is never linked, and
+    // one moved into itself is refused for that alone).
     mutable std::atomic<bool> refusesNoReplaceRename{false};
     mutable std::atomic<bool> refusesHardLinks{false};
     mutable std::atomic<bool> refusesUnnamedFiles{false}; // O_TMPFILE

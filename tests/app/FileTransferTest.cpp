@@ -363,9 +363,10 @@ TEST_F(FileTransferTest, PrepareRemovesTemporariesAKilledRunLeft) {
         int folder = open((tree / "out/a").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0)
             _exit(1);
-        journal->Record(folder, ".plovane-tmp-XyZ789",
-                        Platform_ns::TemporaryJournal::Kind::Temporary);
-        _exit(0);
+        _exit(journal->Record(folder, ".plovane-tmp-XyZ789",
+                              Platform_ns::TemporaryJournal::Kind::Temporary) == 0
+                  ? 0
+                  : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,9 +1,9 @@
 // Kills a child process with SIGKILL while it copies (to new names and over
 // old files), writes a batch file over an old one, moves files across file
-// systems, and copies and moves a folder entry, at many points spread over
-// the work, writes an archive over an old one, and checks after each kill that every final name
-// holds nothing, its old bytes or the complete new bytes, that every moved file exists in full, and
-// that nothing but recognisable temporaries is left beside them.
+// systems, and copies and moves a folder entry (also onto FAT and exFAT sticks), at many points
+// spread over the work, writes an archive over an old one, and checks after each kill that every
+// final name holds nothing, its old bytes or the complete new bytes, that every moved file exists
+// in full, and that nothing but recognisable temporaries is left beside them.
 //
 // Each kind of work is a Step: it lays out its files, does its work in the
 // child, and checks its names after the kill. Another step is one more class.
@@ -505,6 +505,86 @@ private:
     int round_ = 0;
 };
 
+// Moves a folder entry of many empty files and a few small ones from the
+// build disk onto a stick (FAT or exFAT), where every new name is claimed by
+// an empty file before the finished file is renamed over it; after a kill, a
+// second run copies one other file into the same output folder, cleaning up
+// first. Every file is at its source or whole at the destination, and nothing
+// else stays: no claim, no temporary.
+class FolderMoveOntoStickStep : public Step {
+public:
+    FolderMoveOntoStickStep(const char* name, fs::path source, fs::path destination)
+        : name_(name), source_(std::move(source)), destination_(std::move(destination)) {}
+    const char* Name() const override { return name_; }
+
+    void Setup(int round) override {
+        fs::remove_all(source_);
+        fs::remove_all(destination_);
+        fs::create_directories(destination_);
+        files_.clear();
+        wanted_.clear();
+        for (int i = 0; i < kEmptyFiles + kSmallFiles; ++i) {
+            std::string file = (i % 3 == 0 ? "sub/" : "") + std::string("f") + std::to_string(i);
+            files_.push_back(file);
+            wanted_.push_back(i < kEmptyFiles ? std::string()
+                                              : Pattern(1000, 300000 + round * 100 + i));
+            Write(source_ / "tree" / file, wanted_.back());
+        }
+        other_ = Pattern(3000, -300000 - round);
+        Write(source_ / "other" / "other.txt", other_);
+    }
+
+    void Work() override { RunTransfer(FileTransfer::Kind::Move, source_, destination_, {"tree"}); }
+
+    void Check(bool finished, Tally& tally) override {
+        RunTransfer(FileTransfer::Kind::Copy, source_ / "other", destination_, {"other.txt"});
+        ++tally.names;
+        if (Read(destination_ / "other.txt") != other_)
+            tally.Fail("the run after the kill did not copy its file onto " + std::string(name_));
+        for (size_t i = 0; i < files_.size(); ++i) {
+            std::optional<std::string> atSource = Read(source_ / "tree" / files_[i]);
+            std::optional<std::string> atDestination = Read(destination_ / "tree" / files_[i]);
+            tally.names += 2;
+            if (atSource && *atSource != wanted_[i])
+                tally.Fail("file moved onto a stick changed at the source: " + files_[i]);
+            if (atDestination && *atDestination != wanted_[i])
+                tally.Fail("file moved onto a stick is torn: " + files_[i]);
+            if (!atSource && !atDestination)
+                tally.Fail("file moved onto a stick is lost: " + files_[i]);
+            if (atSource && atDestination)
+                ++tally.movedTwice;
+            if (finished && (atSource || !atDestination))
+                tally.Fail("finished move onto a stick left " + files_[i] + " in the wrong place");
+        }
+        CheckNothingElseStays(tally);
+    }
+
+private:
+    static constexpr int kEmptyFiles = 200;
+    static constexpr int kSmallFiles = 40;
+
+    // The clean-up removed every claim and temporary of the killed run: a
+    // name below the output folder is a moved file, a folder holding them,
+    // or the second run's file.
+    void CheckNothingElseStays(Tally& tally) const {
+        for (const auto& entry : fs::recursive_directory_iterator(destination_)) {
+            std::string relative = fs::relative(entry.path(), destination_).string();
+            bool known = relative == "other.txt" || relative == "tree" || relative == "tree/sub";
+            for (const std::string& file : files_)
+                known = known || relative == "tree/" + file;
+            if (!known)
+                tally.Fail("left on the stick: " + entry.path().string());
+        }
+    }
+
+    const char* name_;
+    fs::path source_;
+    fs::path destination_;
+    std::vector<std::string> files_;
+    std::vector<std::string> wanted_;
+    std::string other_;
+};
+
 // Runs every step in a child, kills it after delay (none: lets it finish) and
 // returns whether it finished and how long it ran.
 bool RunChild(std::vector<std::unique_ptr<Step>>& steps,
@@ -554,6 +634,17 @@ int main(int argc, char** argv) {
         steps.push_back(std::make_unique<CopyStep>(work / "copy-fat", stick->MountPoint() / "out"));
     else
         std::printf("skipped: the copy to FAT (%s)\n", stick->SkipReason().c_str());
+    auto exfatStick = std::make_unique<TestSupport::ScratchDisk>(
+        TestSupport::ScratchDisk::Kind::ExFat, work / "exfat-stick");
+    if (stick->IsMounted())
+        steps.push_back(std::make_unique<FolderMoveOntoStickStep>(
+            "move of a folder entry onto FAT", work / "onto-fat", stick->MountPoint() / "moved"));
+    if (exfatStick->IsMounted())
+        steps.push_back(std::make_unique<FolderMoveOntoStickStep>(
+            "move of a folder entry onto exFAT", work / "onto-exfat",
+            exfatStick->MountPoint() / "moved"));
+    else
+        std::printf("skipped: the move onto exFAT (%s)\n", exfatStick->SkipReason().c_str());
     steps.push_back(std::make_unique<BatchStep>(work / "batch"));
     steps.push_back(std::make_unique<FolderCopyStep>(work / "folder-copy"));
     steps.push_back(std::make_unique<ArchiveStep>(work / "archive"));
@@ -603,6 +694,7 @@ int main(int argc, char** argv) {
     }
     steps.clear();
     stick.reset(); // unmounted before its folder goes
+    exfatStick.reset();
     fs::remove_all(shared, ignored);
     fs::remove_all(work, ignored);
 

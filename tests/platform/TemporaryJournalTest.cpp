@@ -5,21 +5,29 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
+#include "platform/WholeFileWriter.h"
 #include "platform/WriteRules.h"
+#include "support/ScratchDisk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+using Platform_ns::FileDescriptor;
 using Platform_ns::FolderHandle;
 using Platform_ns::TemporaryJournal;
+using Platform_ns::WholeFileWriter;
+using Platform_ns::WriteRules;
 using TestSupport::TempFolder;
 
 namespace {
@@ -30,11 +38,10 @@ using Kind = TemporaryJournal::Kind;
 // Creates name in folder and records it as kind in journal.
 void CreateAndRecord(TemporaryJournal& journal, const std::string& folder, const std::string& name,
                      const std::string& bytes, Kind kind) {
-    int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    journal.Record(fd, name, kind);
+    FileDescriptor fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(fd.IsOpen());
+    ASSERT_EQ(journal.Record(fd.Get(), name, kind), 0);
     TempFolder::WriteAt(folder + "/" + name, bytes);
-    close(fd);
 }
 
 // Runs work with a journal in a child process that then dies without ending
@@ -45,7 +52,7 @@ void InAKilledRun(const std::string& journals, const std::function<void(Temporar
     if (child == 0) {
         auto* journal = new TemporaryJournal(journals);
         work(*journal);
-        _exit(journal->IsOpen() ? 0 : 1);
+        _exit(journal->IsOpen() && !testing::Test::HasFailure() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -67,13 +74,12 @@ TEST(TemporaryJournalTest, OnlyWhatAKilledRunRecordedIsRemoved) {
         CreateAndRecord(journal, out, "claimed.txt", "", Kind::Claim);
         CreateAndRecord(journal, out, "finished.txt", "", Kind::Claim);
         // A link that was to replace another, made under a temporary name.
-        int fd = open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        journal.Record(fd, ".plovane-tmp-link01", Kind::Temporary);
+        FileDescriptor fd(open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(journal.Record(fd.Get(), ".plovane-tmp-link01", Kind::Temporary), 0);
         fs::create_symlink("elsewhere", out + "/.plovane-tmp-link01");
         // A name drawn that proved taken by the user's own file.
-        journal.Record(fd, ".plovane-tmp-notes1", Kind::Temporary);
-        journal.Record(fd, ".plovane-tmp-notes1", Kind::Forget);
-        close(fd);
+        ASSERT_EQ(journal.Record(fd.Get(), ".plovane-tmp-notes1", Kind::Temporary), 0);
+        ASSERT_EQ(journal.Record(fd.Get(), ".plovane-tmp-notes1", Kind::Forget), 0);
     });
     // After the kill: the finished file took its claim's place.
     TempFolder::WriteAt(out + "/finished.txt.new", "whole");
@@ -91,6 +97,69 @@ TEST(TemporaryJournalTest, OnlyWhatAKilledRunRecordedIsRemoved) {
     EXPECT_TRUE(fs::is_empty(journals)) << "the undone journal stays";
 }
 
+// A claimed final name goes after a kill only while it still holds the empty
+// file the run made: the finished file renamed over it stays, empty or not,
+// spent in the journal or not yet, and so does a user's file that held the
+// name before the claim was asked for.
+TEST(TemporaryJournalTest, AClaimGoesOnlyWhileItIsTheEmptyFileTheRunMade) {
+    const struct {
+        const char* name;
+        bool usersBefore;     // the user's empty file held the name: the claim was refused
+        bool seenMade;        // the run recorded the claim as made
+        const char* finished; // what the run then renamed over the claim, if anything
+        bool spent;           // and recorded the claim as spent
+        bool removed;
+    } cases[] = {
+        {"made.txt", false, true, nullptr, false, true},
+        {"made-unseen.txt", false, false, nullptr, false, true},
+        {"finished.txt", false, true, "whole", false, false},
+        {"finished-empty.txt", false, true, "", false, false},
+        {"spent-empty.txt", false, true, "", true, false},
+        {"users-empty.txt", true, false, nullptr, false, false},
+    };
+    TempFolder root;
+    std::string journals = root / "journal";
+    std::string out = root / "out";
+    fs::create_directories(out);
+    for (const auto& c : cases) {
+        if (!c.usersBefore)
+            continue;
+        TempFolder::WriteAt(out + "/" + c.name, "");
+        fs::last_write_time(out + "/" + c.name,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    InAKilledRun(journals, [&](TemporaryJournal& journal) {
+        FileDescriptor folder(open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder.IsOpen());
+        for (const auto& c : cases) {
+            ASSERT_EQ(journal.Record(folder.Get(), c.name, Kind::Claim), 0) << c.name;
+            if (c.usersBefore)
+                continue;
+            TempFolder::WriteAt(out + "/" + c.name, "");
+            struct stat made {};
+            ASSERT_EQ(fstatat(folder.Get(), c.name, &made, 0), 0) << c.name;
+            if (c.seenMade) {
+                ASSERT_EQ(journal.RecordClaimed(folder.Get(), c.name, made), 0) << c.name;
+            }
+            if (c.finished == nullptr)
+                continue;
+            TempFolder::WriteAt(out + "/" + c.name + ".finished", c.finished);
+            fs::rename(out + "/" + c.name + ".finished", out + "/" + c.name);
+            if (c.spent) {
+                ASSERT_EQ(journal.Record(folder.Get(), c.name, Kind::Forget), 0) << c.name;
+            }
+        }
+    });
+
+    EXPECT_EQ(TemporaryJournal::CleanUp(journals), 2);
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(out + "/" + c.name), !c.removed) << c.name;
+        if (c.finished != nullptr) {
+            EXPECT_EQ(TempFolder::ReadFile(out + "/" + c.name), c.finished) << c.name;
+        }
+    }
+}
+
 TEST(TemporaryJournalTest, ARunStillAtWorkIsLeftAlone) {
     TempFolder root;
     std::string journals = root / "journal";
@@ -99,6 +168,62 @@ TEST(TemporaryJournalTest, ARunStillAtWorkIsLeftAlone) {
     CreateAndRecord(live, root.Path(), ".plovane-tmp-busy01", "being written", Kind::Temporary);
     EXPECT_EQ(TemporaryJournal::CleanUp(journals), 0);
     EXPECT_TRUE(fs::exists(root / ".plovane-tmp-busy01"));
+}
+
+// A journal takes the name other runs look for only once it is locked. A
+// start cut short by a kill leaves an empty file under its starting name,
+// which the next clean-up removes; one still starting holds its lock and
+// stays.
+TEST(TemporaryJournalTest, AJournalIsNamedOnlyOnceLocked) {
+    TempFolder root;
+    std::string journals = root / "journal";
+    TemporaryJournal live(journals);
+    ASSERT_TRUE(live.IsOpen());
+    std::vector<std::string> names = TempFolder::NamesIn(journals);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names.front().starts_with("run-")) << names.front();
+    FileDescriptor named(open((journals + "/" + names.front()).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(named.IsOpen());
+    EXPECT_NE(flock(named.Get(), LOCK_EX | LOCK_NB), 0) << "named before it was locked";
+
+    TempFolder::WriteAt(journals + "/new-killed01", "");
+    TempFolder::WriteAt(journals + "/new-starting", "");
+    FileDescriptor starting(open((journals + "/new-starting").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(starting.Get(), LOCK_EX), 0);
+    EXPECT_EQ(TemporaryJournal::CleanUp(journals), 0);
+    EXPECT_EQ(TempFolder::NamesIn(journals),
+              (std::vector<std::string>{"new-starting", names.front()}));
+}
+
+// A record the journal's disk cannot hold fails the write that needed it
+// before anything is made, and every record after it: the clean-up would read
+// none past a torn one.
+TEST(TemporaryJournalTest, ARecordTheDiskCannotHoldFailsWhatNeededIt) {
+    TempFolder root;
+    TestSupport::ScratchDisk state(TestSupport::ScratchDisk::Kind::Tmpfs, root / "state", 1);
+    if (!state.IsMounted())
+        GTEST_SKIP() << state.SkipReason();
+    TemporaryJournal journal(state.MountPoint() / "journal");
+    ASSERT_TRUE(journal.IsOpen());
+    const std::string filler = state.MountPoint() / "filler";
+    FileDescriptor fill(open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fill.IsOpen());
+    const std::string block(64 << 10, 'x');
+    while (Platform_ns::WriteAll(fill.Get(), block.data(), block.size()) == 0) {
+    }
+    std::string out = root / "out";
+    fs::create_directories(out);
+    FileDescriptor folder(open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.IsOpen());
+    WriteRules rules;
+    rules.journal = &journal;
+    WholeFileWriter file(folder.Get(), rules);
+    EXPECT_EQ(file.Start(0644, false), ENOSPC);
+    EXPECT_TRUE(TempFolder::NamesIn(out).empty()) << "a temporary was made unrecorded";
+
+    fill.Reset();
+    fs::remove(filler);
+    EXPECT_EQ(journal.Record(folder.Get(), ".plovane-tmp-later1", Kind::Temporary), ENOSPC);
 }
 
 TEST(TemporaryJournalTest, ARunThatEndsLeavesNoJournal) {
@@ -113,7 +238,8 @@ TEST(TemporaryJournalTest, ARunThatEndsLeavesNoJournal) {
 }
 
 // The writer records what it creates under a temporary name, and a finished
-// copy is never undone by the record.
+// copy is never undone by the record; nor is an empty file moved onto a name
+// claimed first, as on a disk without no-replace renames and hard links.
 TEST(TemporaryJournalTest, TheWriterRecordsItsTemporaries) {
     TempFolder root;
     std::string journals = root / "journal";
@@ -121,6 +247,7 @@ TEST(TemporaryJournalTest, TheWriterRecordsItsTemporaries) {
     fs::create_directories(out);
     TempFolder::WriteAt(out + "/old.txt", "old");
     TempFolder::WriteAt(root / "new.txt", "new");
+    TempFolder::WriteAt(root / "empty.txt", "");
     Platform_ns::FileSystem::EnableFastPaths(false);
     InAKilledRun(journals, [&](TemporaryJournal& journal) {
         FolderHandle folder;
@@ -131,6 +258,10 @@ TEST(TemporaryJournalTest, TheWriterRecordsItsTemporaries) {
         folder.SetWriteRules(&rules);
         if (folder.CopyInto(root / "new.txt", "fresh.txt").Failed())
             _exit(3);
+        rules.refusesNoReplaceRename = true;
+        rules.refusesHardLinks = true;
+        if (folder.MoveInto(root / "empty.txt", "moved-empty.txt").Failed())
+            _exit(4);
     });
     Platform_ns::FileSystem::EnableFastPaths(true);
     // The journal named the temporary, now renamed to its final name: the
@@ -138,6 +269,10 @@ TEST(TemporaryJournalTest, TheWriterRecordsItsTemporaries) {
     EXPECT_EQ(TemporaryJournal::CleanUp(journals), 0);
     EXPECT_EQ(TempFolder::ReadFile(out + "/fresh.txt"), "new");
     EXPECT_EQ(TempFolder::ReadFile(out + "/old.txt"), "old");
+    EXPECT_FALSE(fs::exists(root / "empty.txt"));
+    ASSERT_TRUE(fs::exists(out + "/moved-empty.txt"))
+        << "the moved empty file was taken for a claim";
+    EXPECT_EQ(fs::file_size(out + "/moved-empty.txt"), 0u);
 }
 
 } // namespace

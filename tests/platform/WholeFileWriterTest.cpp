@@ -121,6 +121,35 @@ TEST_P(WholeFileWriterTest, TemporaryIsJournaledBeforeItIsMade) {
 
 INSTANTIATE_TEST_SUITE_P(, WholeFileWriterTest, testing::Bool(), PathsName);
 
+// A folder moved into itself is that move's failure, as renameat2 answers it
+// (EINVAL, the answer some disks give its no-replace flag), and a folder is
+// never linked: neither teaches the run anything of its disk, whose later
+// files are named as before, without claims.
+TEST(WholeFileWriterRulesTest, AFolderMovedIntoItselfTeachesNothingOfTheDisk) {
+    TempFolder root;
+    const std::string entry = root / "entry";
+    fs::create_directories(entry + "/out");
+    TempFolder::WriteAt(entry + "/kept.txt", "kept");
+    FileDescriptor top(open(root.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor inside(open((entry + "/out").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(top.IsOpen() && inside.IsOpen());
+    WriteRules rules;
+    EXPECT_EQ(
+        WholeFileWriter::RenameWithoutReplacing(top.Get(), "entry", inside.Get(), rules, "entry"),
+        EINVAL);
+    EXPECT_FALSE(rules.refusesNoReplaceRename);
+    EXPECT_FALSE(rules.refusesHardLinks);
+    EXPECT_TRUE(TempFolder::NamesIn(entry + "/out").empty());
+
+    WholeFileWriter file(inside.Get(), rules);
+    ASSERT_EQ(file.Start(0644, false), 0);
+    ASSERT_EQ(Write(file, "new"), 0);
+    ASSERT_EQ(file.NameNew("new.txt"), 0);
+    EXPECT_FALSE(rules.NewNamesNeedClaims());
+    EXPECT_EQ(TempFolder::ReadFile(entry + "/out/new.txt"), "new");
+    EXPECT_EQ(TempFolder::ReadFile(entry + "/kept.txt"), "kept");
+}
+
 // An unnamed file is named straight from its descriptor where the kernel
 // allows it, and through /proc where it does not: kernels before 6.10 refuse
 // an unprivileged process, newer ones a process whose credentials changed

@@ -41,7 +41,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace App_ns {
@@ -77,8 +76,10 @@ public:
     // naming the output folder, with the reason, when that cannot be opened
     // and entered: the command stops there, once. Removes the
     // temporaries killed runs left, learns what the output folder's disk
-    // holds, and finds the entries that go to a place an entry before them in
-    // the list goes to: those are passed over, never written over the first.
+    // holds, and takes the destination of every listed entry for the run:
+    // an entry that goes to a place an entry before it in the list goes to,
+    // and a file or folder a folder entry's walk finds at a listed entry's
+    // place, are passed over, never written over the first.
     void Prepare(const std::vector<Entry>& entries);
     // Where the copies add the bytes they write as they land (nullptr: not
     // counted); set before the entries are handed out.
@@ -185,10 +186,25 @@ private:
     int ReasonToPassOver(int index, const std::vector<std::string>& components) const;
     // A component the disk does not allow: 0 when there is none.
     int NameReason(const std::vector<std::string>& components) const;
-    // Takes the destination of a file found in a folder entry for this run,
-    // where the disk ignores case: kErrorCaseTwin when another file of the
-    // run has it in another case, else 0.
+    // Takes the destination of a file found in a folder entry for this run:
+    // kErrorSameDestination when a listed entry or another file of the run
+    // has it already, kErrorCaseTwin when it has it in another case on a
+    // disk that ignores case, else 0.
     int ClaimFolderFileName(const std::vector<std::string>& components);
+    // The reason a folder that a folder entry's walk finds (never the entry's
+    // own) is passed over: a listed entry has its place, and the listed
+    // entry's own work writes there. 0 when none has.
+    int ListedEntryHolds(const std::vector<std::string>& components) const;
+    // The reason a destination key, met a second time, is passed over.
+    static int SecondComerReason(const std::string& firstExact, const std::string& exact);
+    // The destination of components as the output folder's disk tells names
+    // apart; exact: as given.
+    std::string KeyOf(const std::vector<std::string>& components) const;
+    // The folder an entry's walk goes through: for a move, a listed link is
+    // moved as a link and never walked, so it has none.
+    std::string FolderToWalk(const std::vector<String_cl>& sources) const;
+    // Whether a listed entry's destination lies below this entry's.
+    bool HoldsListedEntries(int index) const;
     // The reason the disk's own answer stands for (see the definition).
     Platform_ns::FileOutcome DiskOwnReason(Platform_ns::FileOutcome outcome) const;
 
@@ -204,8 +220,14 @@ private:
     Platform_ns::DiskRules disk_;
     // Entries whose destination an earlier entry has, with the reason.
     std::unordered_map<int, int> sharedDestinations_;
+    // The destinations of the listed entries that are written, key (KeyOf)
+    // to exact text; made by Prepare, only read afterwards.
+    std::unordered_map<std::string, std::string> listedDestinations_;
+    // By index, from Prepare: another listed entry's destination lies below.
+    std::vector<bool> holdsListed_;
     std::mutex folderNamesMutex_;
-    std::unordered_set<std::string> folderNames_; // guarded by folderNamesMutex_
+    // The destinations the files of folder entries took, key to exact text.
+    std::unordered_map<std::string, std::string> folderNames_; // guarded by folderNamesMutex_
     Platform_ns::FolderStatus outputStatus_;
     std::vector<bool> covered_; // by index, from Prepare
     std::mutex failuresMutex_;

@@ -45,6 +45,10 @@ bool FolderEntryWalk::FolderEntered(const std::string& relative,
         return false;
     }
     std::vector<std::string> destination = DestinationOf(relative);
+    if (int reason = relative.empty() ? 0 : transfer_.ListedEntryHolds(destination)) {
+        transfer_.FailBelow(*root_, relative, FailureReason(reason, FileSide::Destination));
+        return false;
+    }
     if (int error = cursor_.Enter(destination, destination.size(), true)) {
         transfer_.FailBelow(*root_, relative, FailureReason(error, FileSide::Destination));
         return false;

@@ -159,12 +159,14 @@ protected:
         fs::create_directories(out_);
         FileTransfer transfer(kind, String_cl(), S(out_), Journals());
         RunAll(transfer, entries);
+        failures_ = transfer.Failures();
         return ReasonsOf(transfer);
     }
 
     TempFolder root_;
     std::unique_ptr<ScratchDisk> disk_;
     std::string out_;
+    std::vector<FileTransfer::Failure> failures_; // of the last RunInFreshOutput
 };
 
 TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
@@ -263,8 +265,7 @@ TEST_P(DestinationDiskTest, OneRunWritesEachNameOnce) {
         EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/own.txt"), "own");
         if (kind == FileTransfer::Kind::Move) {
             EXPECT_EQ(TempFolder::ReadFile(root_ / "src/data/base/b.txt"), "A");
-            EXPECT_EQ(TempFolder::ReadFile(root_ / "src/data/base/sub/c.txt"),
-                      "C from the folder");
+            EXPECT_EQ(TempFolder::ReadFile(root_ / "src/data/base/sub/c.txt"), "C from the folder");
             EXPECT_FALSE(fs::exists(root_ / "src/database/b.txt"));
         }
     }
@@ -329,7 +330,10 @@ TEST_P(DestinationDiskTest, ANameThatIsNotUtf8) {
         }
         const std::string notText = Reason(FileSystem::kErrorNameNotUtf8);
         EXPECT_EQ(reasons, (std::map<std::string, std::string>{{"/" + alone, notText},
-                                                                {"/" + inside, notText}}));
+                                                               {"/" + inside, notText}}));
+        // Refused by the program, not by the disk it never reached.
+        for (const FileTransfer::Failure& failure : failures_)
+            EXPECT_EQ(failure.reason.Error(), FileSystem::kErrorNameNotUtf8);
         std::vector<std::string> present;
         for (const auto& item : fs::recursive_directory_iterator(out_))
             present.push_back(fs::relative(item.path(), out_).string());

@@ -110,6 +110,13 @@ std::string FolderSourceOf(const std::vector<String_cl>& sources) {
     return {};
 }
 
+bool AnySourceExists(const std::vector<String_cl>& sources) {
+    struct stat status {};
+    return std::any_of(sources.begin(), sources.end(), [&status](const String_cl& source) {
+        return lstat(Native(source).c_str(), &status) == 0;
+    });
+}
+
 // Whether the first source that exists is a symbolic link.
 bool FirstSourceIsLink(const std::vector<String_cl>& sources) {
     for (const String_cl& source : sources) {
@@ -294,8 +301,6 @@ void FileTransfer::StartJournal() {
 // outcome never rests on timing: the listed entry always wins. The entries a
 // listed folder's walk covers take nothing; the walk writes them.
 void FileTransfer::FindSharedDestinations(const std::vector<Entry>& entries) {
-    // The keys of the folders that hold a listed entry's destination.
-    std::unordered_set<std::string> holdingFolders;
     std::vector<std::string> keys(entries.size());
     listedDestinations_.reserve(entries.size());
     for (size_t index = 0; index < entries.size(); ++index) {
@@ -310,11 +315,11 @@ void FileTransfer::FindSharedDestinations(const std::vector<Entry>& entries) {
             continue;
         }
         for (components.pop_back(); !components.empty(); components.pop_back())
-            holdingFolders.insert(KeyOf(components));
+            holdingFolders_.insert(KeyOf(components));
     }
     holdsListed_.assign(entries.size(), false);
     for (size_t index = 0; index < entries.size(); ++index)
-        holdsListed_[index] = !keys[index].empty() && holdingFolders.contains(keys[index]);
+        holdsListed_[index] = !keys[index].empty() && holdingFolders_.contains(keys[index]);
 }
 
 std::string FileTransfer::KeyOf(const std::vector<std::string>& components) const {
@@ -355,6 +360,9 @@ int FileTransfer::ClaimFolderFileName(const std::vector<std::string>& components
     std::string key = KeyOf(components);
     if (auto listed = listedDestinations_.find(key); listed != listedDestinations_.end())
         return SecondComerReason(listed->second, exact);
+    // A listed entry goes below it: the place is that entry's folder.
+    if (holdingFolders_.contains(key))
+        return FileSystem::kErrorSameDestination;
     std::lock_guard<std::mutex> lock(folderNamesMutex_);
     auto [first, isNew] = folderNames_.try_emplace(std::move(key), exact);
     return isNew ? 0 : SecondComerReason(first->second, exact);
@@ -416,12 +424,18 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         return Fail(index, entry, Reason(EISDIR, FileSide::Destination));
     if (int reason = ReasonToPassOver(index, components))
         return Fail(index, entry, Reason(reason, FileSide::Destination));
-    if (kind_ == Kind::Move && HoldsListedEntries(index)) {
+    if (HoldsListedEntries(index)) {
+        std::string folder = FolderToWalk(sources);
+        // Listed entries go below this one's place, so the place is a
+        // folder: a file there (or a moved link) is passed over, as a file
+        // a walk finds there is.
+        if (folder.empty() && AnySourceExists(sources))
+            return Fail(index, entry,
+                        Reason(FileSystem::kErrorSameDestination, FileSide::Destination));
         // Renamed whole, the folder would take the places of the listed
         // entries below it, or find them taken, as the workers happen to run;
         // walked, each of its files meets their claims instead.
-        std::string folder = FolderToWalk(sources);
-        if (!folder.empty())
+        if (!folder.empty() && kind_ == Kind::Move)
             return TransferFolder(index, entry, folder, components, cursor, sink);
     }
     FileOutcome outcome = EnterAndTransfer(sources, components, cursor);

@@ -41,6 +41,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace App_ns {
@@ -188,8 +189,8 @@ private:
     int NameReason(const std::vector<std::string>& components) const;
     // Takes the destination of a file found in a folder entry for this run:
     // kErrorSameDestination when a listed entry or another file of the run
-    // has it already, kErrorCaseTwin when it has it in another case on a
-    // disk that ignores case, else 0.
+    // has it already or a listed entry goes below it, kErrorCaseTwin when it has it in another case
+    // on a disk that ignores case, else 0.
     int ClaimFolderFileName(const std::vector<std::string>& components);
     // The reason a folder that a folder entry's walk finds (never the entry's
     // own) is passed over: a listed entry has its place, and the listed
@@ -223,7 +224,9 @@ private:
     // The destinations of the listed entries that are written, key (KeyOf)
     // to exact text; made by Prepare, only read afterwards.
     std::unordered_map<std::string, std::string> listedDestinations_;
-    // By index, from Prepare: another listed entry's destination lies below.
+    // The keys of the folders that hold a listed entry's destination, and by
+    // index the entries at such a place; from Prepare, only read afterwards.
+    std::unordered_set<std::string> holdingFolders_;
     std::vector<bool> holdsListed_;
     std::mutex folderNamesMutex_;
     // The destinations the files of folder entries took, key to exact text.

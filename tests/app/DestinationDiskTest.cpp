@@ -243,7 +243,8 @@ TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
 // file /t/database/b.txt as "base/b.txt": the folder's own b.txt has the
 // listed file's place. The listed entry is written and the folder's file
 // passed over, never one written over the other; so is a folder the walk
-// finds at a listed folder's place, whose files that folder's entry brings.
+// finds at a listed folder's place, whose files that folder's entry brings,
+// and a file, walked or listed, at the place of a listed entry's folder.
 TEST_P(DestinationDiskTest, OneRunWritesEachNameOnce) {
     for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
         fs::remove_all(root_ / "src");
@@ -252,14 +253,27 @@ TEST_P(DestinationDiskTest, OneRunWritesEachNameOnce) {
         Source("data/base/own.txt", "own");
         Source("database/b.txt", "B");
         Source("other/sub/c.txt", "C from the listed folder");
+        Source("data/base/deep", "a file where a listed entry needs a folder");
+        Source("other/d.txt", "D");
+        Source("lone", "a listed file where a listed entry needs a folder");
+        Source("other/e.txt", "E");
         std::vector<Entry> entries = {
             {S("/base"), S(root_ / "src/data/base"), FileTransfer::Origin::Drop},
             {S("/base/b.txt"), S(root_ / "src/database/b.txt"), FileTransfer::Origin::Drop},
             {S("/base/sub"), S(root_ / "src/other/sub"), FileTransfer::Origin::Drop},
+            {S("/base/deep/d.txt"), S(root_ / "src/other/d.txt"), FileTransfer::Origin::Drop},
+            {S("/lone"), S(root_ / "src/lone"), FileTransfer::Origin::Drop},
+            {S("/lone/e.txt"), S(root_ / "src/other/e.txt"), FileTransfer::Origin::Drop},
         };
         const std::string same = Reason(FileSystem::kErrorSameDestination);
-        EXPECT_EQ(RunInFreshOutput(kind, entries),
-                  (std::map<std::string, std::string>{{"/base/b.txt", same}, {"/base/sub", same}}));
+        EXPECT_EQ(RunInFreshOutput(kind, entries), (std::map<std::string, std::string>{
+                                                       {"/base/b.txt", same},
+                                                       {"/base/sub", same},
+                                                       {"/base/deep", same},
+                                                       {"/lone", same},
+                                                   }));
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/deep/d.txt"), "D");
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/lone/e.txt"), "E");
         EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/b.txt"), "B");
         EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/sub/c.txt"), "C from the listed folder");
         EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/own.txt"), "own");
@@ -267,6 +281,8 @@ TEST_P(DestinationDiskTest, OneRunWritesEachNameOnce) {
             EXPECT_EQ(TempFolder::ReadFile(root_ / "src/data/base/b.txt"), "A");
             EXPECT_EQ(TempFolder::ReadFile(root_ / "src/data/base/sub/c.txt"), "C from the folder");
             EXPECT_FALSE(fs::exists(root_ / "src/database/b.txt"));
+            EXPECT_TRUE(fs::is_regular_file(root_ / "src/data/base/deep"));
+            EXPECT_TRUE(fs::is_regular_file(root_ / "src/lone"));
         }
     }
 }

@@ -353,8 +353,10 @@ int FileTransfer::NameReason(const std::vector<std::string>& components) const {
 
 // Two walks never meet on a name: a listed folder below another's place is
 // passed over by the outer walk (ListedEntryHolds). Within one walk a folder's
-// names differ, so only two names that the disk takes for one meet here; of
-// those, the one a worker reaches first is written and the other passed over.
+// names differ, so an exact name met again is the same file claiming again,
+// and only two names that the disk takes for one meet here. The walk claims
+// each file as it finds it, on its own thread, so the one found first is
+// written and its twin passed over, whichever worker gets to them first.
 int FileTransfer::ClaimFolderFileName(const std::vector<std::string>& components) {
     std::string exact = DestinationKey(components, false);
     std::string key = KeyOf(components);
@@ -365,7 +367,7 @@ int FileTransfer::ClaimFolderFileName(const std::vector<std::string>& components
         return FileSystem::kErrorSameDestination;
     std::lock_guard<std::mutex> lock(folderNamesMutex_);
     auto [first, isNew] = folderNames_.try_emplace(std::move(key), exact);
-    return isNew ? 0 : SecondComerReason(first->second, exact);
+    return isNew || first->second == exact ? 0 : FileSystem::kErrorCaseTwin;
 }
 
 int FileTransfer::ListedEntryHolds(const std::vector<std::string>& components) const {

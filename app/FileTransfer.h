@@ -187,10 +187,11 @@ private:
     int ReasonToPassOver(int index, const std::vector<std::string>& components) const;
     // A component the disk does not allow: 0 when there is none.
     int NameReason(const std::vector<std::string>& components) const;
-    // Takes the destination of a file found in a folder entry for this run:
-    // kErrorSameDestination when a listed entry or another file of the run
-    // has it already or a listed entry goes below it, kErrorCaseTwin when it has it in another case
-    // on a disk that ignores case, else 0.
+    // Takes the destination of a file found in a folder entry for this run
+    // (again, for the same file, takes nothing new): kErrorSameDestination
+    // when a listed entry has it or goes below it, kErrorCaseTwin when a
+    // listed entry or another file has it in another case on a disk that
+    // ignores case, else 0.
     int ClaimFolderFileName(const std::vector<std::string>& components);
     // The reason a folder that a folder entry's walk finds (never the entry's
     // own) is passed over: a listed entry has its place, and the listed

@@ -78,6 +78,11 @@ void FolderEntryWalk::Found(const Platform_ns::WalkItem& item) {
         transfer_.FailBelow(*root_, item.relative, FailureReason(FailureReason::Kind::SpecialFile));
         return;
     }
+    // Claimed in the order found, before any worker takes it (see there).
+    if (int reason = transfer_.ClaimFolderFileName(DestinationOf(item.relative))) {
+        transfer_.FailBelow(*root_, item.relative, FailureReason(reason, FileSide::Destination));
+        return;
+    }
     FolderFile file{open_.back(), item.name, item.type == Platform_ns::WalkItemType::Link};
     ++file.folder->pending;
     if (sink_ != nullptr)

@@ -212,30 +212,43 @@ TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
 }
 
 // A.txt and a.txt: one name where the disk ignores case. The second is passed
-// over, never written over the first; elsewhere both arrive.
+// over, never written over the first; elsewhere both arrive. So for two files
+// of a folder entry: the one its walk finds first is written.
 TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
     if (GetParam() == DiskKind::Fat)
         GTEST_SKIP() << "fusefat damages its image on case-variant names";
     Source("case/A.txt", "upper");
     Source("case/a.txt", "lower");
+    Source("pair/B.txt", "B");
+    Source("pair/b.txt", "b");
+    std::vector<std::string> found; // in the order a walk finds them
+    for (const auto& item : fs::directory_iterator(root_ / "src/pair"))
+        found.push_back(item.path().filename().string());
     for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
         fs::remove_all(out_);
         fs::create_directories(out_);
         FileTransfer transfer(kind, String_cl(), S(out_), Journals());
-        RunAll(transfer, EntriesFor({"case/A.txt", "case/a.txt"}));
+        std::vector<Entry> entries = EntriesFor({"case/A.txt", "case/a.txt"});
+        entries.push_back({S("/pair"), S(root_ / "src/pair"), FileTransfer::Origin::Drop});
+        RunAll(transfer, entries);
         if (IgnoresCase(GetParam())) {
             EXPECT_EQ(ReasonsOf(transfer),
                       (std::map<std::string, std::string>{
-                          {"/case/a.txt", Reason(FileSystem::kErrorCaseTwin)}}));
+                          {"/case/a.txt", Reason(FileSystem::kErrorCaseTwin)},
+                          {"/pair/" + found[1], Reason(FileSystem::kErrorCaseTwin)}}));
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/A.txt"), "upper");
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/" + found[0]), found[0].substr(0, 1));
             EXPECT_TRUE(fs::exists(root_ / "src/case/a.txt")) << "the passed-over file stays";
+            EXPECT_TRUE(fs::exists(root_ / ("src/pair/" + found[1])));
         } else {
             EXPECT_TRUE(transfer.Failures().empty());
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/a.txt"), "lower");
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/b.txt"), "b");
         }
         if (kind == FileTransfer::Kind::Move)
             break;
         EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/A.txt"), "upper");
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/" + found[0]), found[0].substr(0, 1));
     }
 }
 

@@ -297,7 +297,7 @@ void FileTransfer::StartJournal() {
 // in list order, before any entry goes: of two entries for one place the
 // second is passed over, and a file or folder that a folder entry's walk
 // finds at a listed entry's place later is passed over too, however the
-// workers happen to meet them (ClaimFolderFileName, ListedEntryHolds). So the
+// workers happen to meet them (ClaimFolderFileName, ClaimFolderName). So the
 // outcome never rests on timing: the listed entry always wins. The entries a
 // listed folder's walk covers take nothing; the walk writes them.
 void FileTransfer::FindSharedDestinations(const std::vector<Entry>& entries) {
@@ -352,7 +352,7 @@ int FileTransfer::NameReason(const std::vector<std::string>& components) const {
 }
 
 // Two walks never meet on a name: a listed folder below another's place is
-// passed over by the outer walk (ListedEntryHolds). Within one walk a folder's
+// passed over by the outer walk (ClaimFolderName). Within one walk a folder's
 // names differ, so an exact name met again is the same file claiming again,
 // and only two names that the disk takes for one meet here. The walk claims
 // each file as it finds it, on its own thread, so the one found first is
@@ -365,16 +365,23 @@ int FileTransfer::ClaimFolderFileName(const std::vector<std::string>& components
     // A listed entry goes below it: the place is that entry's folder.
     if (holdingFolders_.contains(key))
         return FileSystem::kErrorSameDestination;
+    return ClaimForWalk(std::move(key), exact);
+}
+
+// A walk finds a folder's files before its folders, so a file and a folder
+// that the disk takes for one name are told apart the same way every time.
+int FileTransfer::ClaimFolderName(const std::vector<std::string>& components) {
+    std::string exact = DestinationKey(components, false);
+    std::string key = KeyOf(components);
+    if (auto listed = listedDestinations_.find(key); listed != listedDestinations_.end())
+        return SecondComerReason(listed->second, exact);
+    return ClaimForWalk(std::move(key), exact);
+}
+
+int FileTransfer::ClaimForWalk(std::string key, const std::string& exact) {
     std::lock_guard<std::mutex> lock(folderNamesMutex_);
     auto [first, isNew] = folderNames_.try_emplace(std::move(key), exact);
     return isNew || first->second == exact ? 0 : FileSystem::kErrorCaseTwin;
-}
-
-int FileTransfer::ListedEntryHolds(const std::vector<std::string>& components) const {
-    auto listed = listedDestinations_.find(KeyOf(components));
-    if (listed == listedDestinations_.end())
-        return 0;
-    return SecondComerReason(listed->second, DestinationKey(components, false));
 }
 
 // A listed link is what the user chose: a move takes the link itself, or

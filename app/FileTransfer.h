@@ -193,10 +193,15 @@ private:
     // listed entry or another file has it in another case on a disk that
     // ignores case, else 0.
     int ClaimFolderFileName(const std::vector<std::string>& components);
-    // The reason a folder that a folder entry's walk finds (never the entry's
-    // own) is passed over: a listed entry has its place, and the listed
-    // entry's own work writes there. 0 when none has.
-    int ListedEntryHolds(const std::vector<std::string>& components) const;
+    // Takes the destination of a folder that a folder entry's walk finds
+    // (never the entry's own folder) for this run: kErrorSameDestination when
+    // a listed entry has its place (that entry's own work writes there),
+    // kErrorCaseTwin when a listed entry or a file or folder of the run has it
+    // in another case on a disk that ignores case, else 0.
+    int ClaimFolderName(const std::vector<std::string>& components);
+    // Takes key for a file or folder of a walk: 0, or kErrorCaseTwin when
+    // another has it in another case.
+    int ClaimForWalk(std::string key, const std::string& exact);
     // The reason a destination key, met a second time, is passed over.
     static int SecondComerReason(const std::string& firstExact, const std::string& exact);
     // The destination of components as the output folder's disk tells names
@@ -230,7 +235,7 @@ private:
     std::unordered_set<std::string> holdingFolders_;
     std::vector<bool> holdsListed_;
     std::mutex folderNamesMutex_;
-    // The destinations the files of folder entries took, key to exact text.
+    // The destinations the files and folders of walks took, key to exact text.
     std::unordered_map<std::string, std::string> folderNames_; // guarded by folderNamesMutex_
     Platform_ns::FolderStatus outputStatus_;
     std::vector<bool> covered_; // by index, from Prepare

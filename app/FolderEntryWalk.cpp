@@ -45,7 +45,7 @@ bool FolderEntryWalk::FolderEntered(const std::string& relative,
         return false;
     }
     std::vector<std::string> destination = DestinationOf(relative);
-    if (int reason = relative.empty() ? 0 : transfer_.ListedEntryHolds(destination)) {
+    if (int reason = relative.empty() ? 0 : transfer_.ClaimFolderName(destination)) {
         transfer_.FailBelow(*root_, relative, FailureReason(reason, FileSide::Destination));
         return false;
     }

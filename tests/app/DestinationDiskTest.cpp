@@ -213,7 +213,8 @@ TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
 
 // A.txt and a.txt: one name where the disk ignores case. The second is passed
 // over, never written over the first; elsewhere both arrive. So for two files
-// of a folder entry: the one its walk finds first is written.
+// of a folder entry: the one its walk finds first is written; and of a file
+// and a folder, the file, which a walk finds first.
 TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
     if (GetParam() == DiskKind::Fat)
         GTEST_SKIP() << "fusefat damages its image on case-variant names";
@@ -221,9 +222,12 @@ TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
     Source("case/a.txt", "lower");
     Source("pair/B.txt", "B");
     Source("pair/b.txt", "b");
+    Source("pair/C", "C");
+    Source("pair/c/inner.txt", "inner");
     std::vector<std::string> found; // in the order a walk finds them
     for (const auto& item : fs::directory_iterator(root_ / "src/pair"))
-        found.push_back(item.path().filename().string());
+        if (item.path().filename().string().ends_with(".txt"))
+            found.push_back(item.path().filename().string());
     for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
         fs::remove_all(out_);
         fs::create_directories(out_);
@@ -235,7 +239,9 @@ TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
             EXPECT_EQ(ReasonsOf(transfer),
                       (std::map<std::string, std::string>{
                           {"/case/a.txt", Reason(FileSystem::kErrorCaseTwin)},
-                          {"/pair/" + found[1], Reason(FileSystem::kErrorCaseTwin)}}));
+                          {"/pair/" + found[1], Reason(FileSystem::kErrorCaseTwin)},
+                          {"/pair/c", Reason(FileSystem::kErrorCaseTwin)}}));
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/C"), "C");
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/A.txt"), "upper");
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/" + found[0]), found[0].substr(0, 1));
             EXPECT_TRUE(fs::exists(root_ / "src/case/a.txt")) << "the passed-over file stays";
@@ -244,6 +250,7 @@ TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
             EXPECT_TRUE(transfer.Failures().empty());
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/a.txt"), "lower");
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/b.txt"), "b");
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/c/inner.txt"), "inner");
         }
         if (kind == FileTransfer::Kind::Move)
             break;

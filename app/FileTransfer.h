@@ -20,7 +20,11 @@
 // file entry. FIFOs, sockets and devices, unreadable folders and the output
 // folder itself are passed over with their reasons, named by their path below
 // the output folder. An entry inside a listed folder that the folder's walk
-// reaches anyway is handled once, by the walk.
+// reaches anyway is handled once, by the walk. A run writes each destination
+// once: where two sources meet on one (case-folded where the disk ignores
+// case), a listed entry wins over what a walk finds, and the other is passed
+// over. A listed link to a folder is copied as what it leads to, and moved as
+// the link itself, never by moving out what it leads to.
 //
 // Entries may be handed over from several threads at once; the failures are
 // kept in list order whatever order they happened in.

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace App_ns {
 
@@ -107,6 +108,25 @@ std::string FolderSourceOf(const std::vector<String_cl>& sources) {
         return Platform_ns::FolderWalk::IsFolder(path) ? path : std::string();
     }
     return {};
+}
+
+bool AnySourceExists(const std::vector<String_cl>& sources) {
+    struct stat status {};
+    return std::any_of(sources.begin(), sources.end(), [&status](const String_cl& source) {
+        return lstat(Native(source).c_str(), &status) == 0;
+    });
+}
+
+// Whether the first source that exists is a symbolic link.
+bool FirstSourceIsLink(const std::vector<String_cl>& sources) {
+    for (const String_cl& source : sources) {
+        struct stat status {};
+        if (lstat(Native(source).c_str(), &status) == 0)
+            return S_ISLNK(status.st_mode);
+        if (errno != ENOENT)
+            return false;
+    }
+    return false;
 }
 
 std::string Joined(const std::vector<std::string>& components) {
@@ -233,8 +253,8 @@ void FileTransfer::Prepare(const std::vector<Entry>& entries) {
     CheckBaseFolder(entries);
     CheckOutputFolder();
     StartJournal();
-    FindSharedDestinations(entries);
     FindCoveredEntries(entries);
+    FindSharedDestinations(entries);
 }
 
 void FileTransfer::CheckBaseFolder(const std::vector<Entry>& entries) const {
@@ -273,23 +293,46 @@ void FileTransfer::StartJournal() {
     writeRules_.journal = journal_.get();
 }
 
+// One run writes each destination once. The listed entries take theirs here,
+// in list order, before any entry goes: of two entries for one place the
+// second is passed over, and a file or folder that a folder entry's walk
+// finds at a listed entry's place later is passed over too, however the
+// workers happen to meet them (ClaimFolderFileName, ClaimFolderName). So the
+// outcome never rests on timing: the listed entry always wins. The entries a
+// listed folder's walk covers take nothing; the walk writes them.
 void FileTransfer::FindSharedDestinations(const std::vector<Entry>& entries) {
-    // The exact key of the first entry for each place, so that a second one
-    // is told apart as the same text or as a name in another case.
-    std::unordered_map<std::string, std::string> firstByKey;
-    firstByKey.reserve(entries.size());
+    std::vector<std::string> keys(entries.size());
+    listedDestinations_.reserve(entries.size());
     for (size_t index = 0; index < entries.size(); ++index) {
         std::vector<std::string> components = NativeDestinationOf(entries[index]);
-        if (components.empty() || HasTwoDots(components))
+        if (covered_[index] || components.empty() || HasTwoDots(components))
             continue;
         std::string exact = DestinationKey(components, false);
-        std::string key = disk_.ignoresCase ? DestinationKey(components, true) : exact;
-        auto [first, isNew] = firstByKey.try_emplace(std::move(key), exact);
-        if (!isNew)
-            sharedDestinations_[static_cast<int>(index)] = first->second == exact
-                                                               ? FileSystem::kErrorSameDestination
-                                                               : FileSystem::kErrorCaseTwin;
+        keys[index] = KeyOf(components);
+        auto [first, isNew] = listedDestinations_.try_emplace(keys[index], exact);
+        if (!isNew) {
+            sharedDestinations_[static_cast<int>(index)] = SecondComerReason(first->second, exact);
+            continue;
+        }
+        for (components.pop_back(); !components.empty(); components.pop_back())
+            holdingFolders_.insert(KeyOf(components));
     }
+    holdsListed_.assign(entries.size(), false);
+    for (size_t index = 0; index < entries.size(); ++index)
+        holdsListed_[index] = !keys[index].empty() && holdingFolders_.contains(keys[index]);
+}
+
+std::string FileTransfer::KeyOf(const std::vector<std::string>& components) const {
+    return DestinationKey(components, disk_.ignoresCase);
+}
+
+int FileTransfer::SecondComerReason(const std::string& firstExact, const std::string& exact) {
+    return firstExact == exact ? FileSystem::kErrorSameDestination : FileSystem::kErrorCaseTwin;
+}
+
+bool FileTransfer::HoldsListedEntries(int index) const {
+    return static_cast<size_t>(index) < holdsListed_.size() &&
+           holdsListed_[static_cast<size_t>(index)];
 }
 
 int FileTransfer::ReasonToPassOver(int index, const std::vector<std::string>& components) const {
@@ -299,18 +342,55 @@ int FileTransfer::ReasonToPassOver(int index, const std::vector<std::string>& co
 }
 
 int FileTransfer::NameReason(const std::vector<std::string>& components) const {
-    for (const std::string& name : components)
+    for (const std::string& name : components) {
+        if (!disk_.NameIsText(name))
+            return FileSystem::kErrorNameNotUtf8;
         if (!disk_.NameAllowed(name))
             return FileSystem::kErrorNameNotAllowed;
+    }
     return 0;
 }
 
+// Two walks never meet on a name: a listed folder below another's place is
+// passed over by the outer walk (ClaimFolderName). Within one walk a folder's
+// names differ, so an exact name met again is the same file claiming again,
+// and only two names that the disk takes for one meet here. The walk claims
+// each file as it finds it, on its own thread, so the one found first is
+// written and its twin passed over, whichever worker gets to them first.
 int FileTransfer::ClaimFolderFileName(const std::vector<std::string>& components) {
-    if (!disk_.ignoresCase)
-        return 0;
-    std::string key = DestinationKey(components, true);
+    std::string exact = DestinationKey(components, false);
+    std::string key = KeyOf(components);
+    if (auto listed = listedDestinations_.find(key); listed != listedDestinations_.end())
+        return SecondComerReason(listed->second, exact);
+    // A listed entry goes below it: the place is that entry's folder.
+    if (holdingFolders_.contains(key))
+        return FileSystem::kErrorSameDestination;
+    return ClaimForWalk(std::move(key), exact);
+}
+
+// A walk finds a folder's files before its folders, so a file and a folder
+// that the disk takes for one name are told apart the same way every time.
+int FileTransfer::ClaimFolderName(const std::vector<std::string>& components) {
+    std::string exact = DestinationKey(components, false);
+    std::string key = KeyOf(components);
+    if (auto listed = listedDestinations_.find(key); listed != listedDestinations_.end())
+        return SecondComerReason(listed->second, exact);
+    return ClaimForWalk(std::move(key), exact);
+}
+
+int FileTransfer::ClaimForWalk(std::string key, const std::string& exact) {
     std::lock_guard<std::mutex> lock(folderNamesMutex_);
-    return folderNames_.insert(std::move(key)).second ? 0 : FileSystem::kErrorCaseTwin;
+    auto [first, isNew] = folderNames_.try_emplace(std::move(key), exact);
+    return isNew || first->second == exact ? 0 : FileSystem::kErrorCaseTwin;
+}
+
+// A listed link is what the user chose: a move takes the link itself, or
+// passes it over with the reason, and never reaches into what it leads to.
+// A copy copies what it leads to.
+std::string FileTransfer::FolderToWalk(const std::vector<String_cl>& sources) const {
+    if (kind_ == Kind::Move && FirstSourceIsLink(sources))
+        return {};
+    return FolderSourceOf(sources);
 }
 
 FileOutcome FileTransfer::DiskOwnReason(FileOutcome outcome) const {
@@ -353,6 +433,20 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         return Fail(index, entry, Reason(EISDIR, FileSide::Destination));
     if (int reason = ReasonToPassOver(index, components))
         return Fail(index, entry, Reason(reason, FileSide::Destination));
+    if (HoldsListedEntries(index)) {
+        std::string folder = FolderToWalk(sources);
+        // Listed entries go below this one's place, so the place is a
+        // folder: a file there (or a moved link) is passed over, as a file
+        // a walk finds there is.
+        if (folder.empty() && AnySourceExists(sources))
+            return Fail(index, entry,
+                        Reason(FileSystem::kErrorSameDestination, FileSide::Destination));
+        // Renamed whole, the folder would take the places of the listed
+        // entries below it, or find them taken, as the workers happen to run;
+        // walked, each of its files meets their claims instead.
+        if (!folder.empty() && kind_ == Kind::Move)
+            return TransferFolder(index, entry, folder, components, cursor, sink);
+    }
     FileOutcome outcome = EnterAndTransfer(sources, components, cursor);
     if (outcome.error == ENOENT && outcome.side == FileSide::Destination) {
         // A folder the cursor held open was removed meanwhile: walk again.
@@ -360,7 +454,7 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
         outcome = EnterAndTransfer(sources, components, cursor);
     }
     if (NeedsWalk(outcome)) {
-        std::string folder = FolderSourceOf(sources);
+        std::string folder = FolderToWalk(sources);
         if (!folder.empty())
             return TransferFolder(index, entry, folder, components, cursor, sink);
     }
@@ -404,8 +498,7 @@ FileTransfer::SourceCount FileTransfer::CountOf(int index, const Entry& entry,
                                                 const std::atomic<bool>& stop) const {
     if (static_cast<size_t>(index) < covered_.size() && covered_[static_cast<size_t>(index)])
         return {};
-    std::vector<String_cl> sources = SourcesOf(entry);
-    std::string folder = FolderSourceOf(sources);
+    std::string folder = FolderToWalk(SourcesOf(entry));
     if (folder.empty())
         return {1, BytesToCopy(entry)};
     SourceCounter counter(stop, outputStatus_);
@@ -434,9 +527,14 @@ void FileTransfer::NoteCancelled(const FolderFile& file) {
 String_cl FileTransfer::FailureSummary() const {
     PassedOverList list;
     std::size_t failedBeforeCancel = 0;
+    int lastIndex = -1;
     for (const Failure& failure : failures_) {
         list.Add(failure.displayText, failure.reason.Text());
-        failedBeforeCancel += static_cast<std::size_t>(failure.index) < handled_ ? 1 : 0;
+        // The files below a folder entry fail under its index, and the
+        // entries are counted: one entry however many of its files failed.
+        if (failure.index != lastIndex && static_cast<std::size_t>(failure.index) < handled_)
+            ++failedBeforeCancel;
+        lastIndex = failure.index;
     }
     std::u16string progress;
     // What arrived: the entries handled, less those handled in vain.

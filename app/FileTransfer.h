@@ -20,7 +20,11 @@
 // file entry. FIFOs, sockets and devices, unreadable folders and the output
 // folder itself are passed over with their reasons, named by their path below
 // the output folder. An entry inside a listed folder that the folder's walk
-// reaches anyway is handled once, by the walk.
+// reaches anyway is handled once, by the walk. A run writes each destination
+// once: where two sources meet on one (case-folded where the disk ignores
+// case), a listed entry wins over what a walk finds, and the other is passed
+// over. A listed link to a folder is copied as what it leads to, and moved as
+// the link itself, never by moving out what it leads to.
 //
 // Entries may be handed over from several threads at once; the failures are
 // kept in list order whatever order they happened in.
@@ -77,8 +81,10 @@ public:
     // naming the output folder, with the reason, when that cannot be opened
     // and entered: the command stops there, once. Removes the
     // temporaries killed runs left, learns what the output folder's disk
-    // holds, and finds the entries that go to a place an entry before them in
-    // the list goes to: those are passed over, never written over the first.
+    // holds, and takes the destination of every listed entry for the run:
+    // an entry that goes to a place an entry before it in the list goes to,
+    // and a file or folder a folder entry's walk finds at a listed entry's
+    // place, are passed over, never written over the first.
     void Prepare(const std::vector<Entry>& entries);
     // Where the copies add the bytes they write as they land (nullptr: not
     // counted); set before the entries are handed out.
@@ -185,10 +191,31 @@ private:
     int ReasonToPassOver(int index, const std::vector<std::string>& components) const;
     // A component the disk does not allow: 0 when there is none.
     int NameReason(const std::vector<std::string>& components) const;
-    // Takes the destination of a file found in a folder entry for this run,
-    // where the disk ignores case: kErrorCaseTwin when another file of the
-    // run has it in another case, else 0.
+    // Takes the destination of a file found in a folder entry for this run
+    // (again, for the same file, takes nothing new): kErrorSameDestination
+    // when a listed entry has it or goes below it, kErrorCaseTwin when a
+    // listed entry or another file has it in another case on a disk that
+    // ignores case, else 0.
     int ClaimFolderFileName(const std::vector<std::string>& components);
+    // Takes the destination of a folder that a folder entry's walk finds
+    // (never the entry's own folder) for this run: kErrorSameDestination when
+    // a listed entry has its place (that entry's own work writes there),
+    // kErrorCaseTwin when a listed entry or a file or folder of the run has it
+    // in another case on a disk that ignores case, else 0.
+    int ClaimFolderName(const std::vector<std::string>& components);
+    // Takes key for a file or folder of a walk: 0, or kErrorCaseTwin when
+    // another has it in another case.
+    int ClaimForWalk(std::string key, const std::string& exact);
+    // The reason a destination key, met a second time, is passed over.
+    static int SecondComerReason(const std::string& firstExact, const std::string& exact);
+    // The destination of components as the output folder's disk tells names
+    // apart; exact: as given.
+    std::string KeyOf(const std::vector<std::string>& components) const;
+    // The folder an entry's walk goes through: for a move, a listed link is
+    // moved as a link and never walked, so it has none.
+    std::string FolderToWalk(const std::vector<String_cl>& sources) const;
+    // Whether a listed entry's destination lies below this entry's.
+    bool HoldsListedEntries(int index) const;
     // The reason the disk's own answer stands for (see the definition).
     Platform_ns::FileOutcome DiskOwnReason(Platform_ns::FileOutcome outcome) const;
 
@@ -204,8 +231,16 @@ private:
     Platform_ns::DiskRules disk_;
     // Entries whose destination an earlier entry has, with the reason.
     std::unordered_map<int, int> sharedDestinations_;
+    // The destinations of the listed entries that are written, key (KeyOf)
+    // to exact text; made by Prepare, only read afterwards.
+    std::unordered_map<std::string, std::string> listedDestinations_;
+    // The keys of the folders that hold a listed entry's destination, and by
+    // index the entries at such a place; from Prepare, only read afterwards.
+    std::unordered_set<std::string> holdingFolders_;
+    std::vector<bool> holdsListed_;
     std::mutex folderNamesMutex_;
-    std::unordered_set<std::string> folderNames_; // guarded by folderNamesMutex_
+    // The destinations the files and folders of walks took, key to exact text.
+    std::unordered_map<std::string, std::string> folderNames_; // guarded by folderNamesMutex_
     Platform_ns::FolderStatus outputStatus_;
     std::vector<bool> covered_; // by index, from Prepare
     std::mutex failuresMutex_;

@@ -58,6 +58,10 @@ bool FolderEntryWalk::FolderOpened(const std::string& relative,
         return false;
     }
     std::vector<std::string> destination = DestinationOf(relative);
+    if (int reason = relative.empty() ? 0 : transfer_.ClaimFolderName(destination)) {
+        transfer_.FailBelow(*root_, relative, FailureReason(reason, FileSide::Destination));
+        return false;
+    }
     if (int error = cursor_.Enter(destination, destination.size(), true)) {
         transfer_.FailBelow(*root_, relative, FailureReason(error, FileSide::Destination));
         return false;
@@ -84,6 +88,11 @@ void FolderEntryWalk::FolderLeft(const std::string&, const Platform_ns::FolderSt
 void FolderEntryWalk::Found(const Platform_ns::WalkItem& item) {
     if (item.type == Platform_ns::WalkItemType::Other) {
         transfer_.FailBelow(*root_, item.relative, FailureReason(FailureReason::Kind::SpecialFile));
+        return;
+    }
+    // Claimed in the order found, before any worker takes it (see there).
+    if (int reason = transfer_.ClaimFolderFileName(DestinationOf(item.relative))) {
+        transfer_.FailBelow(*root_, item.relative, FailureReason(reason, FileSide::Destination));
         return;
     }
     FolderFile file{open_.back(), item.name, item.type == Platform_ns::WalkItemType::Link};

@@ -1,5 +1,7 @@
 #include "platform/DiskRules.h"
 
+#include "platform/Text.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,7 @@ DiskRules DiskRules::OfKind(DiskKind kind) {
     DiskRules rules;
     rules.kind = kind;
     rules.windowsNames = kind != DiskKind::Other;
+    rules.textNamesOnly = rules.windowsNames;
     // ntfs-3g keeps names in the POSIX namespace, where case counts; an
     // unknown Windows disk is taken to ignore case, which only ever passes a
     // second name over.
@@ -139,6 +142,10 @@ DiskRules DiskRules::OfFolder(int folderFd) {
     if (fuse)
         rules.writersAtOnce = WritersAtOnceThroughFuse(kind);
     return rules;
+}
+
+bool DiskRules::NameIsText(std::string_view name) const {
+    return !textNamesOnly || !HasLoneSurrogate(Utf8ToUtf16(name));
 }
 
 bool DiskRules::NameAllowed(std::string_view name) const {

@@ -17,6 +17,9 @@ struct DiskRules {
     // The names Windows refuses are refused: \ : * ? " < > |, the control
     // characters, and a dot or space at the end.
     bool windowsNames = false;
+    // Names are text (UTF-16 on the disk): a name whose bytes are not UTF-8
+    // cannot be written.
+    bool textNamesOnly = false;
     // "A.txt" and "a.txt" name one file.
     bool ignoresCase = false;
     // Whether the disk keeps permission bits.
@@ -35,6 +38,9 @@ struct DiskRules {
     static DiskRules OfKind(DiskKind kind);
     // Whether name (one component, UTF-8) may be written on the disk.
     bool NameAllowed(std::string_view name) const;
+    // Whether name (one component) can be written on the disk as text: its
+    // bytes are UTF-8, or the disk keeps names as bytes.
+    bool NameIsText(std::string_view name) const;
 };
 
 } // namespace Platform_ns

@@ -6,8 +6,9 @@
 // What holds on every disk: the listed files arrive whole with their bytes and
 // times (as precise as the disk keeps them), nothing listed is lost, a name or
 // size the disk cannot hold is refused with its own reason before anything is
-// written, two entries that land on one name never overwrite each other, and
-// what a killed run left is cleaned up by the next one.
+// written, two sources that land on one name never overwrite each other (list
+// entries and the files of folder entries alike), a listed link is moved as a
+// link, and what a killed run left is cleaned up by the next one.
 #include "app/FileTransfer.h"
 #include "app/TransferRunner.h"
 #include "app/TransferSeam.h"
@@ -156,10 +157,21 @@ protected:
         return entries;
     }
     std::string Journals() const { return root_ / "state/journal"; }
+    // Runs a new transfer of kind over entries into a fresh output folder.
+    std::map<std::string, std::string> RunInFreshOutput(FileTransfer::Kind kind,
+                                                        const std::vector<Entry>& entries) {
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        FileTransfer transfer(kind, String_cl(), S(out_), Journals());
+        RunAll(transfer, entries);
+        failures_ = transfer.Failures();
+        return ReasonsOf(transfer);
+    }
 
     TempFolder root_;
     std::unique_ptr<ScratchDisk> disk_;
     std::string out_;
+    std::vector<FileTransfer::Failure> failures_; // of the last RunInFreshOutput
 };
 
 TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
@@ -205,30 +217,171 @@ TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
 }
 
 // A.txt and a.txt: one name where the disk ignores case. The second is passed
-// over, never written over the first; elsewhere both arrive.
+// over, never written over the first; elsewhere both arrive. So for two files
+// of a folder entry: the one its walk finds first is written; and of a file
+// and a folder, the file, which a walk finds first.
 TEST_P(DestinationDiskTest, ACasePairNeverOverwritesItself) {
     if (GetParam() == DiskKind::Fat)
         GTEST_SKIP() << "fusefat damages its image on case-variant names";
     Source("case/A.txt", "upper");
     Source("case/a.txt", "lower");
+    Source("pair/B.txt", "B");
+    Source("pair/b.txt", "b");
+    Source("pair/C", "C");
+    Source("pair/c/inner.txt", "inner");
+    std::vector<std::string> found; // in the order a walk finds them
+    for (const auto& item : fs::directory_iterator(root_ / "src/pair"))
+        if (item.path().filename().string().ends_with(".txt"))
+            found.push_back(item.path().filename().string());
     for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
         fs::remove_all(out_);
         fs::create_directories(out_);
         FileTransfer transfer(kind, String_cl(), S(out_), Journals());
-        RunAll(transfer, EntriesFor({"case/A.txt", "case/a.txt"}));
+        std::vector<Entry> entries = EntriesFor({"case/A.txt", "case/a.txt"});
+        entries.push_back({S("/pair"), S(root_ / "src/pair"), FileTransfer::Origin::Drop});
+        RunAll(transfer, entries);
         if (IgnoresCase(GetParam())) {
             EXPECT_EQ(ReasonsOf(transfer),
                       (std::map<std::string, std::string>{
-                          {"/case/a.txt", Reason(FileSystem::kErrorCaseTwin)}}));
+                          {"/case/a.txt", Reason(FileSystem::kErrorCaseTwin)},
+                          {"/pair/" + found[1], Reason(FileSystem::kErrorCaseTwin)},
+                          {"/pair/c", Reason(FileSystem::kErrorCaseTwin)}}));
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/C"), "C");
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/A.txt"), "upper");
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/" + found[0]), found[0].substr(0, 1));
             EXPECT_TRUE(fs::exists(root_ / "src/case/a.txt")) << "the passed-over file stays";
+            EXPECT_TRUE(fs::exists(root_ / ("src/pair/" + found[1])));
         } else {
             EXPECT_TRUE(transfer.Failures().empty());
             EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/a.txt"), "lower");
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/b.txt"), "b");
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/c/inner.txt"), "inner");
         }
         if (kind == FileTransfer::Kind::Move)
             break;
         EXPECT_EQ(TempFolder::ReadFile(out_ + "/case/A.txt"), "upper");
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/pair/" + found[0]), found[0].substr(0, 1));
+    }
+}
+
+// The base folder /t/data shows the folder /t/data/base as "base" and the
+// file /t/database/b.txt as "base/b.txt": the folder's own b.txt has the
+// listed file's place. The listed entry is written and the folder's file
+// passed over, never one written over the other; so is a folder the walk
+// finds at a listed folder's place, whose files that folder's entry brings,
+// and a file, walked or listed, at the place of a listed entry's folder.
+TEST_P(DestinationDiskTest, OneRunWritesEachNameOnce) {
+    for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
+        fs::remove_all(root_ / "src");
+        Source("data/base/b.txt", "A");
+        Source("data/base/sub/c.txt", "C from the folder");
+        Source("data/base/own.txt", "own");
+        Source("database/b.txt", "B");
+        Source("other/sub/c.txt", "C from the listed folder");
+        Source("data/base/deep", "a file where a listed entry needs a folder");
+        Source("other/d.txt", "D");
+        Source("lone", "a listed file where a listed entry needs a folder");
+        Source("other/e.txt", "E");
+        std::vector<Entry> entries = {
+            {S("/base"), S(root_ / "src/data/base"), FileTransfer::Origin::Drop},
+            {S("/base/b.txt"), S(root_ / "src/database/b.txt"), FileTransfer::Origin::Drop},
+            {S("/base/sub"), S(root_ / "src/other/sub"), FileTransfer::Origin::Drop},
+            {S("/base/deep/d.txt"), S(root_ / "src/other/d.txt"), FileTransfer::Origin::Drop},
+            {S("/lone"), S(root_ / "src/lone"), FileTransfer::Origin::Drop},
+            {S("/lone/e.txt"), S(root_ / "src/other/e.txt"), FileTransfer::Origin::Drop},
+        };
+        const std::string same = Reason(FileSystem::kErrorSameDestination);
+        EXPECT_EQ(RunInFreshOutput(kind, entries), (std::map<std::string, std::string>{
+                                                       {"/base/b.txt", same},
+                                                       {"/base/sub", same},
+                                                       {"/base/deep", same},
+                                                       {"/lone", same},
+                                                   }));
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/deep/d.txt"), "D");
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/lone/e.txt"), "E");
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/b.txt"), "B");
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/sub/c.txt"), "C from the listed folder");
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/base/own.txt"), "own");
+        if (kind == FileTransfer::Kind::Move) {
+            EXPECT_EQ(TempFolder::ReadFile(root_ / "src/data/base/b.txt"), "A");
+            EXPECT_EQ(TempFolder::ReadFile(root_ / "src/data/base/sub/c.txt"), "C from the folder");
+            EXPECT_FALSE(fs::exists(root_ / "src/database/b.txt"));
+            EXPECT_TRUE(fs::is_regular_file(root_ / "src/data/base/deep"));
+            EXPECT_TRUE(fs::is_regular_file(root_ / "src/lone"));
+        }
+    }
+}
+
+// A listed link to a folder, moved: the link goes, or is passed over where
+// its name is taken; what it leads to is never moved out, whether the link
+// lies on another disk or on this one.
+TEST_P(DestinationDiskTest, AListedLinkIsMovedAsALink) {
+    std::vector<fs::path> places = {root_ / "src"};
+    if (!WindowsDisk(GetParam()))
+        places.push_back(disk_->MountPoint() / "near"); // the disk holds no links
+    for (const fs::path& place : places) {
+        for (bool taken : {true, false}) {
+            fs::remove_all(place);
+            TempFolder::WriteAt(place / "ltarget/k.txt", "k");
+            TempFolder::WriteAt(place / "ltarget/sub/k2.txt", "k2");
+            fs::create_directory_symlink(place / "ltarget", place / "L");
+            fs::remove_all(out_);
+            fs::create_directories(out_);
+            if (taken)
+                fs::create_directories(fs::path(out_) / "L");
+            FileTransfer transfer(FileTransfer::Kind::Move, String_cl(), S(out_), Journals());
+            RunAll(transfer, {{S("/L"), S(place / "L"), FileTransfer::Origin::Drop}});
+            EXPECT_EQ(TempFolder::ReadFile(place / "ltarget/k.txt"), "k") << place;
+            EXPECT_EQ(TempFolder::ReadFile(place / "ltarget/sub/k2.txt"), "k2") << place;
+            if (taken) {
+                EXPECT_EQ(ReasonsOf(transfer),
+                          (std::map<std::string, std::string>{{"/L", Reason(EEXIST)}}));
+                EXPECT_TRUE(fs::is_empty(fs::path(out_) / "L")) << place;
+                EXPECT_TRUE(fs::is_symlink(place / "L")) << place;
+            } else if (!WindowsDisk(GetParam())) {
+                EXPECT_TRUE(transfer.Failures().empty()) << place;
+                EXPECT_EQ(fs::read_symlink(fs::path(out_) / "L"), place / "ltarget");
+                EXPECT_FALSE(fs::exists(fs::symlink_status(place / "L"))) << place;
+            }
+        }
+    }
+}
+
+// Names are bytes on the kernel's disks: a name that is not UTF-8, dropped
+// alone or inside a folder entry, arrives byte for byte. A disk that keeps
+// names as text cannot hold it: it is passed over with that reason before
+// anything is written for it, and a move leaves it where it was.
+TEST_P(DestinationDiskTest, ANameThatIsNotUtf8) {
+    const std::string alone = "bad\xffname.txt";
+    const std::string inside = "dir/in\xfe.txt";
+    for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
+        fs::remove_all(root_ / "src");
+        Source(alone, "alone");
+        Source(inside, "inside");
+        Source("dir/fine.txt", "fine");
+        std::vector<Entry> entries = EntriesFor({alone});
+        entries.push_back({S("/dir"), S(root_ / "src/dir"), FileTransfer::Origin::Drop});
+        std::map<std::string, std::string> reasons = RunInFreshOutput(kind, entries);
+        EXPECT_EQ(TempFolder::ReadFile(out_ + "/dir/fine.txt"), "fine");
+        if (!WindowsDisk(GetParam())) {
+            EXPECT_TRUE(reasons.empty());
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/" + alone), "alone");
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/" + inside), "inside");
+            continue;
+        }
+        const std::string notText = Reason(FileSystem::kErrorNameNotUtf8);
+        EXPECT_EQ(reasons, (std::map<std::string, std::string>{{"/" + alone, notText},
+                                                               {"/" + inside, notText}}));
+        // Refused by the program, not by the disk it never reached.
+        for (const FileTransfer::Failure& failure : failures_)
+            EXPECT_EQ(failure.reason.Error(), FileSystem::kErrorNameNotUtf8);
+        std::vector<std::string> present;
+        for (const auto& item : fs::recursive_directory_iterator(out_))
+            present.push_back(fs::relative(item.path(), out_).string());
+        std::sort(present.begin(), present.end());
+        EXPECT_EQ(present, (std::vector<std::string>{"dir", "dir/fine.txt"}));
+        EXPECT_EQ(TempFolder::ReadFile(root_ / ("src/" + alone)), "alone");
+        EXPECT_EQ(TempFolder::ReadFile(root_ / ("src/" + inside)), "inside");
     }
 }
 

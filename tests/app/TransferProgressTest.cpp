@@ -217,9 +217,13 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
 }
 
 // Inside a folder entry too "取消" stops after the current file; the files the
-// walk had found but no worker did are named below the output folder.
+// walk had found but no worker did are named below the output folder. The
+// header counts entries: the folder entry is one, however many of its files
+// were left.
 TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
     Click(kClearButton);
+    Make("/g.txt", "g");
+    Make("/h.txt", "h");
     std::vector<std::string> names;
     for (int i = 0; i < 5; ++i) {
         names.push_back("/dir/f" + std::to_string(i) + ".txt");
@@ -246,7 +250,9 @@ TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
     }
     EXPECT_EQ(copied.size(), 2u) << "the current file is finished, no other";
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    std::u16string expected = u"有 3 个文件未能复制：";
+    left.push_back("/g.txt");
+    left.push_back("/h.txt");
+    std::u16string expected = u"有 5 个文件未能复制：\r\n已取消：已完成 0 / 3";
     for (const std::string& name : left)
         expected += u"\r\n" + U16(name) + u"（已取消，未处理）";
     EXPECT_EQ(boxes.Boxes()[0].text, expected);

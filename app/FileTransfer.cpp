@@ -379,6 +379,11 @@ int FileTransfer::ClaimFolderName(const std::vector<std::string>& components) {
 }
 
 int FileTransfer::ClaimForWalk(std::string key, const std::string& exact) {
+    // Where the disk tells case apart no two names of the walks meet (see
+    // above): keeping every name would only cost a string per file of a
+    // million-file tree.
+    if (!disk_.ignoresCase)
+        return 0;
     std::lock_guard<std::mutex> lock(folderNamesMutex_);
     auto [first, isNew] = folderNames_.try_emplace(std::move(key), exact);
     return isNew || first->second == exact ? 0 : FileSystem::kErrorCaseTwin;

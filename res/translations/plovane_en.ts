@@ -193,6 +193,10 @@
         <source>选项：</source>
         <translation>Options:</translation>
     </message>
+    <message>
+        <source>打开窗口时加入 FOLDER（默认为当前文件夹）所在 Git 仓库的改动：未提交的改动，或给出 REF 时自该提交以来的改动</source>
+        <translation>open the window with the changes of the Git repository holding FOLDER (default: the current folder) gathered: the uncommitted ones, or with REF those since that commit</translation>
+    </message>
 </context>
 <context>
     <name>EntryNames</name>

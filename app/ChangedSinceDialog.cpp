@@ -56,6 +56,9 @@ ChangedSinceDialog::ChangedSinceDialog(QWidget* owner, const String_cl& folder,
     buttons->addButton(Q(Platform_ns::Tr("ChangedSinceDialog", "取消")),
                        QDialogButtonBox::RejectRole);
 
+    // As narrow as the main window's "..." beside the base folder.
+    browse_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    browse_->setFixedWidth(browse_->fontMetrics().horizontalAdvance(browse_->text()) * 3);
     auto* layout = new QGridLayout(this);
     layout->addWidget(folderLabel, 0, 0);
     layout->addWidget(folder_, 0, 1);

@@ -99,15 +99,15 @@ TEST_F(GatherChangesTest, MenuItemsHaveTheirKeyAndAreOffWhileACommandRuns) {
     QAction* changed = MenuItem(u"添加有改动的文件…");
     ASSERT_TRUE(git && changed);
     EXPECT_EQ(git->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
-    bool asked = false;
-    GatherChangesDialog::SetAnswer([&](GatherChangesDialog&) { return asked = true; });
+    bool windowShown = false;
+    GatherChangesDialog::SetAnswer([&](GatherChangesDialog&) { return windowShown = true; });
     dialog->RunCommand([&] {
         dialog->DisableControls();
         EXPECT_FALSE(git->isEnabled());
         EXPECT_FALSE(changed->isEnabled());
         dialog->OnAddGitChanges();
     });
-    EXPECT_FALSE(asked) << "the key reached a busy window";
+    EXPECT_FALSE(windowShown) << "the key reached a busy window";
     EXPECT_TRUE(git->isEnabled());
     EXPECT_TRUE(changed->isEnabled());
 }
@@ -257,7 +257,8 @@ TEST_F(GatherChangesTest, ChangedFilesAreThoseLaterThanTheTimeGiven) {
     ASSERT_EQ(::symlink("new.txt", (work / "link").c_str()), 0);
     SetBaseDirectory(work.Path().string() + "/");
     ChangedSinceDialog::SetAnswer([&](ChangedSinceDialog& ask) {
-        EXPECT_EQ(U8(ask.Folder().Std()), work.Path().string() + "/") << "the base folder by default";
+        EXPECT_EQ(U8(ask.Folder().Std()), work.Path().string() + "/")
+            << "the base folder by default";
         ask.TimeField()->setDateTime(QDateTime::fromSecsSinceEpoch(then));
         return true;
     });

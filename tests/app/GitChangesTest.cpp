@@ -5,6 +5,7 @@
 #include "app/GitChanges.h"
 
 #include "TestRepository.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,9 @@ std::string MakeIgnoring(const std::string& root) {
     repository.StageAll();
     repository.Commit("first");
     repository.Write(".git/info/exclude", "secret.txt\n");
+    // The user's global excludes, where git and libgit2 look without a setting.
+    TempFolder::WriteAt(root + "/config/git/ignore", "*.bak\n");
+    repository.Write("web/notes.bak", "excluded by the user's global rule\n");
     repository.Write("a.txt", "two\n");
     repository.Write("web/b.txt", "two\n");
     repository.Stage("web/b.txt");
@@ -267,6 +271,8 @@ TEST(GitChanges, TableOfRepositories) {
     for (const GitCase& row : kCases) {
         SCOPED_TRACE(row.name);
         TempFolder root;
+        // Each row's own user settings, read by libgit2 and by git alike.
+        const TestSupport::ScopedVariable config("XDG_CONFIG_HOME", root / "config");
         const std::string folder = row.make(root.Path().string());
         const GitChanges changes = Gather(folder, row.reference);
         ASSERT_EQ(changes.What(), row.problem) << changes.Detail();

@@ -786,6 +786,16 @@ void CTrevixDlg::AddChangedFiles(const String_cl& folder, timespec since) {
             return;
         }
         AddGatheredPaths(walk.Files());
+        if (walk.Unreadable() > 0) {
+            const std::u16string count =
+                Platform_ns::Utf8ToUtf16(std::to_string(walk.Unreadable()));
+            Platform_ns::ShowMessageBox(
+                Handle(),
+                Platform_ns::FillIn(
+                    Platform_ns::Tr("CTrevixDlg", "有 %1 个文件夹无法读取，其中的文件未加入列表。"),
+                    {count}),
+                Platform_ns::Tr("Error", "用户错误"));
+        }
     });
 }
 

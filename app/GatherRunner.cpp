@@ -42,10 +42,13 @@ public:
         counts.cancelled = stop_;
         meter_.Record(counts);
         window_->Update(meter_, folder_);
-        // How many there will be is not known while looking: the count alone.
+        // How many there will be is not known while looking: the count alone,
+        // where the work counts at all.
+        const std::u16string count = QString::number(counts.filesDone).toStdU16String();
         window_->CountLabel()->setText(QString::fromStdU16String(
-            Platform_ns::FillIn(Platform_ns::Tr("GatherRunner", "已查看 %1 个文件"),
-                                {QString::number(counts.filesDone).toStdU16String()})));
+            examined_
+                ? Platform_ns::FillIn(Platform_ns::Tr("GatherRunner", "已查看 %1 个文件"), {count})
+                : Platform_ns::Tr("GatherRunner", "正在读取…")));
     }
 
 private:

@@ -123,6 +123,10 @@
         <source>磁盘上没有，未添加</source>
         <translation>not on disk, not added</translation>
     </message>
+    <message>
+        <source>有 %1 个文件夹无法读取，其中的文件未加入列表。</source>
+        <translation>%1 folders could not be read; the files in them were not added to the list.</translation>
+    </message>
 </context>
 <context>
     <name>ChangedSinceDialog</name>
@@ -537,6 +541,10 @@
     <message>
         <source>已查看 %1 个文件</source>
         <translation>%1 files examined</translation>
+    </message>
+    <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
     </message>
 </context>
 <context>

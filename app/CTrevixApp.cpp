@@ -4,6 +4,8 @@
 #include "platform/Text.h"
 #include "platform/qt/SingleInstance.h"
 
+#include <QTimer>
+
 namespace App_ns {
 
 namespace {
@@ -38,7 +40,8 @@ bool CTrevixApp::InitInstance() {
     // Handing over or listening is done in turn with other starts of the
     // session; without a turn (another start hangs) this one goes on alone.
     (void)instance_->Claim();
-    if (HandOverToRunningWindow())
+    // The running window would not gather what this start asks for.
+    if (!gitChanges_ && HandOverToRunningWindow())
         return false;
     PathListExport::RemoveAbandoned();
     {
@@ -47,12 +50,23 @@ bool CTrevixApp::InitInstance() {
         ServeLaterStarts(dialog);
         instance_->Release();
         dialog.AddStartFiles(files_);
+        if (gitChanges_)
+            // Once the window runs its loop, so that it shows while the work does.
+            QTimer::singleShot(0, &dialog, [this, &dialog] {
+                dialog.AddGitChanges(gitFolder_, !gitReference_.empty(), gitReference_);
+            });
         dialog.DoModal();
         // No later start may reach the dialog once it is gone.
         instance_.reset();
     }
     exports_.RemoveAll();
     return false;
+}
+
+void CTrevixApp::GatherGitChangesAtStart(String_cl folder, std::string reference) {
+    gitChanges_ = true;
+    gitFolder_ = std::move(folder);
+    gitReference_ = std::move(reference);
 }
 
 bool CTrevixApp::HandOverToRunningWindow() {

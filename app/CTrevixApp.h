@@ -37,6 +37,11 @@ public:
 
     // The two halves of InitInstance. True when a running window took the files.
     bool HandOverToRunningWindow();
+    // The window opens with the changes of the Git working copy holding
+    // folder gathered (since reference, or the uncommitted ones when it is
+    // empty). Such a start opens a window of its own.
+    void GatherGitChangesAtStart(String_cl folder, std::string reference);
+
     // Lets later starts reach dialog for as long as this object lives.
     void ServeLaterStarts(CTrevixDlg& dialog);
 
@@ -48,6 +53,9 @@ public:
 
 private:
     std::vector<String_cl> files_;
+    bool gitChanges_ = false;
+    String_cl gitFolder_;
+    std::string gitReference_;
     std::unique_ptr<Platform_ns::SingleInstance> instance_;
     PathListExport exports_;
 };

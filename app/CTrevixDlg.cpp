@@ -10,8 +10,15 @@
 #include "app/ArchiveWriter.h"
 #include "app/BaseFolder.h"
 #include "app/BatchFile.h"
+#include "app/ChangedSince.h"
+#include "app/ChangedSinceDialog.h"
 #include "app/EntryLists.h"
 #include "app/EntryNames.h"
+#include "app/FailureReason.h"
+#include "app/GatherChangesDialog.h"
+#include "app/GatherRunner.h"
+#include "app/GitChanges.h"
+#include "app/LastCopyTimes.h"
 #include "app/ListKeeper.h"
 #include "app/ListStatusLine.h"
 #include "app/PassedOverList.h"
@@ -46,6 +53,7 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -98,6 +106,55 @@ std::vector<CTL_ns::FileListBox_cl::NewItem> DroppedItems(const String_cl& typed
         items.push_back({std::move(id.Value()), below, CTL_ns::EntryOrigin::Drop});
     }
     return items;
+}
+
+std::u16string U16(const std::string& native) {
+    return Platform_ns::Utf8ToUtf16(native);
+}
+
+// What a Git gathering found but could not add, each with its reason.
+PassedOverList NotGathered(const GitChanges& changes) {
+    PassedOverList list;
+    const std::pair<const std::vector<std::string>*, const char16_t*> groups[] = {
+        {&changes.Deleted(), PLOVANE_TR_NOOP("CTrevixDlg", "已删除，未添加")},
+        {&changes.Submodules(), PLOVANE_TR_NOOP("CTrevixDlg", "子模块，未添加")},
+        {&changes.Missing(), PLOVANE_TR_NOOP("CTrevixDlg", "磁盘上没有，未添加")},
+    };
+    for (const auto& [paths, reason] : groups) {
+        const String_cl reasonText(Platform_ns::Tr("CTrevixDlg", std::u16string_view(reason)));
+        for (const std::string& path : *paths)
+            list.Add(String_cl(U16(path)), reasonText);
+    }
+    return list;
+}
+
+// Why a Git gathering added nothing.
+std::u16string GitProblemText(const GitChanges& changes, const String_cl& folder) {
+    switch (changes.What()) {
+    case GitChanges::Problem::NoRepository:
+        return Platform_ns::FillIn(
+            Platform_ns::Tr("CTrevixDlg", "“%1”不在任何 Git 仓库中，未添加任何文件。"),
+            {folder.Std()});
+    case GitChanges::Problem::Bare:
+        return Platform_ns::FillIn(
+            Platform_ns::Tr("CTrevixDlg", "“%1”是没有工作目录的裸仓库，未添加任何文件。"),
+            {folder.Std()});
+    case GitChanges::Problem::NotACommit:
+        return Platform_ns::FillIn(
+            Platform_ns::Tr("CTrevixDlg", "“%1”不是一个提交，未添加任何文件。"),
+            {U16(changes.Detail())});
+    case GitChanges::Problem::Failed:
+    case GitChanges::Problem::None:
+        break;
+    }
+    return Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "未能读取 Git 仓库“%1”：%2"),
+                               {folder.Std(), U16(changes.Detail())});
+}
+
+timespec WallClockNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
 }
 
 } // namespace
@@ -323,6 +380,12 @@ void CTrevixDlg::CreateListMenu() {
     saveArchiveAction_ =
         AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "保存为压缩包…"), &CTrevixDlg::OnSaveArchive);
     saveArchiveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    listMenu_->addSeparator();
+    gitChangesAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加 Git 改动…"),
+                                      &CTrevixDlg::OnAddGitChanges);
+    gitChangesAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    changedFilesAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加有改动的文件…"),
+                                        &CTrevixDlg::OnAddChangedFiles);
     // Off only while the menu shows without a selection: the keys stay live.
     connect(listMenu_, &QMenu::aboutToHide, this, [this] {
         for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})
@@ -365,6 +428,7 @@ void CTrevixDlg::DeclareSettings() {
     custom->AddCustom(kKeyBatchDirectory, String_cl());
     custom->AddCustom(kKeyPathListDirectory, String_cl());
     custom->AddCustom(kKeyArchiveDirectory, String_cl());
+    custom->AddCustom(kKeyLastCopyTimes, String_cl());
 }
 
 void CTrevixDlg::DisableControls() {
@@ -372,8 +436,9 @@ void CTrevixDlg::DisableControls() {
                    kClearButton, kCopyButton, kMoveButton, kLoadPathsButton, kMakeBatchButton,
                    kVersionButton, kCloseButton, kListStatus})
         EnableControl(id, false);
-    if (saveArchiveAction_ != nullptr)
-        saveArchiveAction_->setEnabled(false);
+    for (QAction* action : {saveArchiveAction_, gitChangesAction_, changedFilesAction_})
+        if (action != nullptr)
+            action->setEnabled(false);
     SetCloseCommandEnabled(false);
 }
 
@@ -386,6 +451,9 @@ void CTrevixDlg::EnableControls() {
     EnableControl(kMakeBatchButton, fileList_->GetCount() > 0);
     if (saveArchiveAction_ != nullptr)
         saveArchiveAction_->setEnabled(fileList_->GetCount() > 0);
+    for (QAction* action : {gitChangesAction_, changedFilesAction_})
+        if (action != nullptr)
+            action->setEnabled(true);
     EnableControl(kVersionButton, true);
     EnableControl(kCloseButton, true);
     SetCloseCommandEnabled(true);
@@ -645,6 +713,109 @@ void CTrevixDlg::ShowArchiveFailure(const String_cl& fileName, const String_cl& 
         Platform_ns::Tr("Error", "用户错误"));
 }
 
+void CTrevixDlg::OnAddGitChanges() {
+    // The key reaches here even while a command runs.
+    if (!gitChangesAction_->isEnabled())
+        return;
+    GatherChangesDialog ask(this, BaseFolderNow());
+    if (!ask.Ask())
+        return;
+    AddGitChanges(ask.Folder(), ask.What() == GatherChangesDialog::Choice::Since, ask.Reference());
+}
+
+void CTrevixDlg::AddGitChanges(const String_cl& folder, bool since, const std::string& reference) {
+    RunCommand([&] {
+        DisableControls();
+        const std::string native = Platform_ns::FileSystem::ToNativePath(
+            AbsoluteBaseFolder(folder, Platform_ns::FileSystem::GetCurrentDirectory()).Std());
+        GitChanges changes;
+        std::atomic<bool> stop{false};
+        const bool finished = GatherRunner::Run(
+            this, QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "添加 Git 改动")),
+            QString::fromStdU16String(folder.Std()),
+            [&] {
+                changes =
+                    since ? GitChanges::Since(native, reference) : GitChanges::Uncommitted(native);
+            },
+            nullptr, stop, transferSeam_);
+        if (!finished)
+            return;
+        if (changes.What() != GitChanges::Problem::None) {
+            Platform_ns::ShowMessageBox(Handle(), GitProblemText(changes, folder),
+                                        Platform_ns::Tr("Error", "用户错误"));
+            return;
+        }
+        // Entries then show their paths inside the repository.
+        if (baseDirectoryBox_->GetText().IsEmpty())
+            baseDirectoryBox_->SetWindowText(U16(changes.TopFolder()) + u'/');
+        AddGatheredPaths(changes.Files());
+        const PassedOverList notGathered = NotGathered(changes);
+        if (!notGathered.IsEmpty())
+            Platform_ns::ShowMessageBox(
+                Handle(),
+                notGathered.Summary(Platform_ns::Tr("CTrevixDlg", "有 %1 个改动未加入列表："))
+                    .Std(),
+                Platform_ns::Tr("Error", "用户错误"));
+    });
+}
+
+void CTrevixDlg::OnAddChangedFiles() {
+    if (!changedFilesAction_->isEnabled())
+        return;
+    const String_cl base = BaseFolderNow();
+    ChangedSinceDialog ask(this, base, LastCopyTimes::Of(base));
+    if (!ask.Ask())
+        return;
+    AddChangedFiles(ask.Folder(), ask.Since());
+}
+
+void CTrevixDlg::AddChangedFiles(const String_cl& folder, timespec since) {
+    RunCommand([&] {
+        DisableControls();
+        const std::string native = Platform_ns::FileSystem::ToNativePath(
+            AbsoluteBaseFolder(folder, Platform_ns::FileSystem::GetCurrentDirectory()).Std());
+        std::atomic<bool> stop{false};
+        ChangedSince walk(native, since, stop);
+        int error = 0;
+        const bool finished = GatherRunner::Run(
+            this, QString::fromStdU16String(Platform_ns::Tr("ProgressWindow", "添加有改动的文件")),
+            QString::fromStdU16String(folder.Std()), [&] { error = walk.Walk(); },
+            [&walk] { return walk.Examined(); }, stop, transferSeam_);
+        if (!finished)
+            return;
+        if (error != 0) {
+            Platform_ns::ShowMessageBox(
+                Handle(),
+                Platform_ns::FillIn(
+                    Platform_ns::Tr("CTrevixDlg", "未能打开文件夹“%1”：%2"),
+                    {folder.Std(),
+                     FailureReason(error, Platform_ns::FileSide::Source).Text().Std()}),
+                Platform_ns::Tr("Error", "用户错误"));
+            return;
+        }
+        AddGatheredPaths(walk.Files());
+        if (walk.Unreadable() > 0) {
+            const std::u16string count =
+                Platform_ns::Utf8ToUtf16(std::to_string(walk.Unreadable()));
+            Platform_ns::ShowMessageBox(
+                Handle(),
+                Platform_ns::FillIn(
+                    Platform_ns::Tr("CTrevixDlg", "有 %1 个文件夹无法读取，其中的文件未加入列表。"),
+                    {count}),
+                Platform_ns::Tr("Error", "用户错误"));
+        }
+    });
+}
+
+void CTrevixDlg::AddGatheredPaths(const std::vector<std::string>& paths) {
+    std::vector<std::u16string> dropped;
+    dropped.reserve(paths.size());
+    for (const std::string& path : paths)
+        dropped.push_back(U16(path));
+    Platform_ns::ShellDrop drop(std::move(dropped));
+    fileList_->AddItems(DroppedItems(baseDirectoryBox_->GetText(), BaseFolderNow(), &drop));
+}
+
 void CTrevixDlg::StoreSetting(const String_cl& key, const String_cl& value) {
     // Deliberately not checked: a value the file cannot take stays in the
     // store's memory for this run and is written with the next change that
@@ -690,6 +861,8 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         if (outputDir.IsEmpty())
             return;
         DisableControls();
+        // Files changed while the transfer runs count as changed after it.
+        const timespec started = WallClockNow();
         std::vector<FileTransfer::Entry> entries = ListedEntries();
         // The transfer gets the folder as picked; the stored setting keeps its
         // form with a final backslash.
@@ -709,6 +882,8 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         if (!IsSeparator(outputDir[outputDir.GetLength() - 1]))
             outputDir += u"\\";
         StoreSetting(kKeyOutputDirectory, outputDir);
+        if (transfer.Failures().empty() && result.handled == entries.size())
+            LastCopyTimes::Record(BaseFolderNow(), started);
         ShowTransferFailures(transfer);
     });
 }

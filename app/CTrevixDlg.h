@@ -17,6 +17,8 @@
 #include <QPoint>
 #include <QSize>
 
+#include <ctime>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +100,18 @@ public:
     void OnCopyPaths();            // "复制路径"
     void OnPaste();                // "粘贴", Ctrl+V
     void OnSaveArchive();          // "保存为压缩包…", Ctrl+Shift+S
+    void OnAddGitChanges();        // "添加 Git 改动…", Ctrl+G
+    void OnAddChangedFiles();      // "添加有改动的文件…"
+    // Adds the files a Git working copy changed, as a drop of their full
+    // paths would: since the commit named reference when since is true, else
+    // those not yet committed. An empty base folder box gets the working
+    // copy's top folder first; what could not be gathered is named in one box
+    // afterwards, and a folder in no repository, a bare repository or a name
+    // that is no commit in a box of its own, with nothing added.
+    void AddGitChanges(const String_cl& folder, bool since, const std::string& reference);
+    // Adds every regular file below folder changed after since, as a drop of
+    // their full paths would (version-control folders passed over).
+    void AddChangedFiles(const String_cl& folder, timespec since);
     // The context menu, built once; null before the dialog is created.
     QMenu* ListMenu() const { return listMenu_; }
 
@@ -130,6 +144,9 @@ private:
     void RunTransfer(FileTransfer::Kind kind);
     // The box naming the entries the transfer could not handle, if any.
     void ShowTransferFailures(const FileTransfer& transfer);
+    // Adds gathered full paths (native bytes) as a drop of them does, while
+    // the dialog is busy with the command that gathered them.
+    void AddGatheredPaths(const std::vector<std::string>& paths);
     // The base folder as the command starting now uses it: the box's text made
     // absolute against the working folder of this moment (AbsoluteBaseFolder).
     String_cl BaseFolderNow() const;
@@ -179,6 +196,8 @@ private:
     QAction* copyPathsAction_ = nullptr;
     bool inCommand_ = false; // within RunCommand
     QAction* saveArchiveAction_ = nullptr;
+    QAction* gitChangesAction_ = nullptr;
+    QAction* changedFilesAction_ = nullptr;
     // Paths that arrived while the dialog was busy.
     std::vector<String_cl> waitingFiles_;
 };

@@ -10,12 +10,14 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 namespace App_ns {
 
 namespace {
 
 const char kProgram[] = "plovane";
+const char kGitChanges[] = "--git-changes";
 
 // The program's own options, for the help and the manual page alike.
 struct OptionText {
@@ -26,6 +28,10 @@ struct OptionText {
 const OptionText kOptions[] = {
     {"-h, --help", PLOVANE_TR_NOOP("CommandLine", "显示此帮助并退出")},
     {"-v, --version", PLOVANE_TR_NOOP("CommandLine", "显示版本并退出")},
+    {"--git-changes[=REF] [FOLDER]",
+     PLOVANE_TR_NOOP("CommandLine",
+                     "打开窗口时加入 FOLDER（默认为当前文件夹）所在 Git 仓库的改动：未提交的改动，"
+                     "或给出 REF 时自该提交以来的改动")},
     {"--", PLOVANE_TR_NOOP("CommandLine", "其后的参数都是文件，即使以 - 开头")},
 };
 
@@ -79,7 +85,27 @@ std::string Roff(const std::u16string& text) {
 
 } // namespace
 
-CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
+void CommandLine::TakeGitChanges(std::vector<std::string>& arguments) {
+    const std::string_view option(kGitChanges);
+    for (auto argument = arguments.begin(); argument != arguments.end();) {
+        if (*argument == "--")
+            return;
+        const std::string_view text(*argument);
+        if (text.substr(0, option.size()) != option ||
+            (text.size() > option.size() && text[option.size()] != '=')) {
+            ++argument;
+            continue;
+        }
+        gitChanges_ = true;
+        gitReference_ = text.size() > option.size() ? argument->substr(option.size() + 1) : "";
+        argument = arguments.erase(argument);
+    }
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& given) {
+    CommandLine line;
+    std::vector<std::string> arguments = given;
+    line.TakeGitChanges(arguments);
     QCommandLineParser parser;
     // "-platform" is one option, as Qt writes its own.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -104,7 +130,6 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
         list << QString::fromStdU16String(Platform_ns::Utf8ToUtf16(argument));
 
-    CommandLine line;
     if (!parser.parse(list)) {
         line.action_ = Action::Error;
         line.problem_ = parser.errorText().toStdU16String();
@@ -134,6 +159,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
     }
     for (const QString& file : parser.positionalArguments())
         line.files_.push_back(Platform_ns::Utf16ToUtf8(file.toStdU16String()));
+    if (line.gitChanges_ && !line.files_.empty()) {
+        line.gitFolder_ = line.files_.front();
+        line.files_.erase(line.files_.begin());
+    }
     return line;
 }
 
@@ -175,6 +204,7 @@ std::string CommandLine::ManualPage(const std::string& date) {
     std::string page = ".TH PLOVANE 1 \"" + date + "\" \"Plovane " + version + "\"\n";
     page += ".SH NAME\nplovane \\- " + Roff(Summary()) + "\n";
     page += ".SH SYNOPSIS\n.B plovane\n.RI [ OPTION \"]... [\" FILE ]...\n";
+    page += ".br\n.B plovane \\-\\-git\\-changes\\c\n.RI [= REF \"] [\" FOLDER \"] [\" FILE ]...\n";
     page += ".SH DESCRIPTION\n" + Roff(Summary()) + "\n.PP\n" + Roff(Details()) + "\n";
     page += ".SH OPTIONS\n";
     for (const OptionText& option : kOptions) {

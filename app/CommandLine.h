@@ -20,6 +20,14 @@ public:
     Action What() const { return action_; }
     // The files, as the system gave them.
     const std::vector<std::string>& Files() const { return files_; }
+    // --git-changes[=REF] [FOLDER]: the window opens with the changes of the
+    // Git working copy holding FOLDER (the first file named, else the current
+    // folder) already gathered; since REF when it is given, else those not
+    // yet committed.
+    bool GitChanges() const { return gitChanges_; }
+    const std::string& GitReference() const { return gitReference_; }
+    // The folder named, empty for the current one.
+    const std::string& GitFolder() const { return gitFolder_; }
     // Qt's options with their values, for the window framework.
     const std::vector<std::string>& QtOptions() const { return qtOptions_; }
     // What was wrong with the command line (Error).
@@ -31,6 +39,9 @@ public:
 
     static std::u16string HelpText();
     static std::u16string VersionText();
+    // Takes --git-changes[=REF] out of arguments (it has an optional value,
+    // which Qt's parser cannot read); those after "--" are files.
+    void TakeGitChanges(std::vector<std::string>& arguments);
     // The manual page plovane(1) in roff, in the language Tr speaks.
     static std::string ManualPage(const std::string& date);
 
@@ -39,6 +50,9 @@ private:
     std::vector<std::string> files_;
     std::vector<std::string> qtOptions_;
     std::u16string problem_;
+    bool gitChanges_ = false;
+    std::string gitReference_;
+    std::string gitFolder_;
 };
 
 } // namespace App_ns

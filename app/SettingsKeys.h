@@ -15,5 +15,7 @@ inline const Base_ns::String_cl kKeyPathListDirectory(u"信息文件目录");
 inline const Base_ns::String_cl kKeyArchiveDirectory(u"压缩包目录");
 // Value: the main window's size in pixels when it was last changed, "WIDTHxHEIGHT".
 inline const Base_ns::String_cl kKeyWindowSize(u"窗口大小");
+// Value: when a 复制 or 移动 last succeeded, per base folder (LastCopyTimes).
+inline const Base_ns::String_cl kKeyLastCopyTimes(u"上次复制时间");
 
 } // namespace App_ns

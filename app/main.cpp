@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
         App_ns::CTrevixApp::FilesFromArguments(
             commandLine.Files(), App_ns::String_cl(Platform_ns::FileSystem::GetCurrentDirectory())),
         Platform_ns::SingleInstance::DefaultSocketPath());
+    if (commandLine.GitChanges()) {
+        const App_ns::String_cl here(Platform_ns::FileSystem::GetCurrentDirectory());
+        const std::vector<App_ns::String_cl> folder = App_ns::CTrevixApp::FilesFromArguments(
+            {commandLine.GitFolder().empty() ? std::string(".") : commandLine.GitFolder()}, here);
+        app.GatherGitChangesAtStart(folder.front(), commandLine.GitReference());
+    }
     // As in the frameworks the application object follows: false means that
     // InitInstance did all the work (it ran the dialog or handed the files to
     // the running one) and the program ends without an event loop of its own.

@@ -17,6 +17,13 @@
 //   bench_dialog archive FOLDER FILE     drops FOLDER (one folder entry), then
 //                                        "保存为压缩包…" as FILE (its ending
 //                                        gives the type)
+//   bench_dialog git-changes REPO REF COUNT
+//                                        "添加 Git 改动…" of the working copy
+//                                        REPO: since REF, or the uncommitted
+//                                        changes for "-"; COUNT files expected
+//   bench_dialog changed-since FOLDER STAMP COUNT
+//                                        "添加有改动的文件…" of FOLDER, changed
+//                                        after STAMP's modification time
 // BASE is the text of the base-directory box. The time covers the command from
 // the click (or the drop) until the view has caught up, not the start of the
 // program or the drop that fills the list beforehand. Prints "key value" lines:
@@ -41,6 +48,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -217,6 +225,29 @@ int Archive(BenchSession& session, const std::string& folder, const std::string&
     return 1;
 }
 
+int GitChanges(BenchSession& session, const std::string& repository, const std::string& reference,
+               const std::string& count) {
+    session.SetBaseDirectory(repository + "/");
+    const App_ns::String_cl folder(Platform_ns::Utf8ToUtf16(repository));
+    const bool since = reference != "-";
+    std::printf("seconds %.6f\n", SecondsOf([&] {
+                    session.Dialog().AddGitChanges(folder, since, since ? reference : "");
+                }));
+    return std::stoi(count);
+}
+
+int ChangedSince(BenchSession& session, const std::string& folder, const std::string& stamp,
+                 const std::string& count) {
+    struct stat status {};
+    if (::stat(stamp.c_str(), &status) != 0)
+        throw std::runtime_error("no stamp file " + stamp);
+    session.SetBaseDirectory(folder + "/");
+    const App_ns::String_cl text(Platform_ns::Utf8ToUtf16(folder));
+    std::printf("seconds %.6f\n",
+                SecondsOf([&] { session.Dialog().AddChangedFiles(text, status.st_mtim); }));
+    return std::stoi(count);
+}
+
 int Run(BenchSession& session, const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "drop" && args.size() == 3)
@@ -237,6 +268,10 @@ int Run(BenchSession& session, const std::vector<std::string>& args) {
         return Restore(session, args[1], args[2]);
     if (command == "archive" && args.size() == 3)
         return Archive(session, args[1], args[2]);
+    if (command == "git-changes" && args.size() == 4)
+        return GitChanges(session, args[1], args[2], args[3]);
+    if (command == "changed-since" && args.size() == 4)
+        return ChangedSince(session, args[1], args[2], args[3]);
     throw std::invalid_argument("usage");
 }
 
@@ -248,8 +283,9 @@ void Usage() {
                          "       bench_dialog import FILE LINES\n"
                          "       bench_dialog keep PATHS BASE FILE\n"
                          "       bench_dialog restore FILE LINES\n"
-
-                         "       bench_dialog archive FOLDER FILE\n");
+                         "       bench_dialog archive FOLDER FILE\n"
+                         "       bench_dialog git-changes REPO REF|- COUNT\n"
+                         "       bench_dialog changed-since FOLDER STAMP COUNT\n");
 }
 
 } // namespace

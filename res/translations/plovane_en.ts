@@ -94,6 +94,93 @@
         <source>%1制作</source>
         <translation>Made by %1</translation>
     </message>
+    <message>
+        <source>“%1”不在任何 Git 仓库中，未添加任何文件。</source>
+        <translation>“%1” is not inside any Git repository; no files were added.</translation>
+    </message>
+    <message>
+        <source>“%1”是没有工作目录的裸仓库，未添加任何文件。</source>
+        <translation>“%1” is a bare repository without a working tree; no files were added.</translation>
+    </message>
+    <message>
+        <source>“%1”不是一个提交，未添加任何文件。</source>
+        <translation>“%1” is not a commit; no files were added.</translation>
+    </message>
+    <message>
+        <source>未能读取 Git 仓库“%1”：%2</source>
+        <translation>Could not read the Git repository “%1”: %2</translation>
+    </message>
+    <message>
+        <source>添加 Git 改动…</source>
+        <translation>Add Git changes…</translation>
+    </message>
+    <message>
+        <source>添加有改动的文件…</source>
+        <translation>Add files changed since…</translation>
+    </message>
+    <message>
+        <source>有 %1 个改动未加入列表：</source>
+        <translation>%1 changes were not added to the list:</translation>
+    </message>
+    <message>
+        <source>未能打开文件夹“%1”：%2</source>
+        <translation>Could not open the folder “%1”: %2</translation>
+    </message>
+    <message>
+        <source>已删除，未添加</source>
+        <translation>deleted, not added</translation>
+    </message>
+    <message>
+        <source>子模块，未添加</source>
+        <translation>submodule, not added</translation>
+    </message>
+    <message>
+        <source>磁盘上没有，未添加</source>
+        <translation>not on disk, not added</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件夹无法读取，其中的文件未加入列表。</source>
+        <translation>%1 folders could not be read; the files in them were not added to the list.</translation>
+    </message>
+</context>
+<context>
+    <name>ChangedSinceDialog</name>
+    <message>
+        <source>请选择文件夹：</source>
+        <translation>Choose the folder:</translation>
+    </message>
+    <message>
+        <source>添加有改动的文件</source>
+        <translation>Add changed files</translation>
+    </message>
+    <message>
+        <source>文件夹：</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>修改时间晚于：</source>
+        <translation>Modified after:</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose the folder</translation>
+    </message>
+    <message>
+        <source>默认是上次从该基础目录复制或移动的时间。</source>
+        <translation>By default, the time of the last copy or move from this base folder.</translation>
+    </message>
+    <message>
+        <source>尚未从该基础目录复制或移动过。</source>
+        <translation>Nothing has been copied or moved from this base folder yet.</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -124,6 +211,10 @@
     <message>
         <source>选项：</source>
         <translation>Options:</translation>
+    </message>
+    <message>
+        <source>打开窗口时加入 FOLDER（默认为当前文件夹）所在 Git 仓库的改动：未提交的改动，或给出 REF 时自该提交以来的改动</source>
+        <translation>open the window with the changes of the Git repository holding FOLDER (default: the current folder) gathered: the uncommitted ones, or with REF those since that commit</translation>
     </message>
 </context>
 <context>
@@ -426,6 +517,56 @@
     </message>
 </context>
 <context>
+    <name>GatherChangesDialog</name>
+    <message>
+        <source>请选择仓库文件夹：</source>
+        <translation>Choose the repository folder:</translation>
+    </message>
+    <message>
+        <source>未提交的改动</source>
+        <translation>Uncommitted changes</translation>
+    </message>
+    <message>
+        <source>自此提交以来的改动：</source>
+        <translation>Changes since the commit:</translation>
+    </message>
+    <message>
+        <source>添加 Git 改动</source>
+        <translation>Add Git changes</translation>
+    </message>
+    <message>
+        <source>仓库文件夹：</source>
+        <translation>Repository folder:</translation>
+    </message>
+    <message>
+        <source>选择仓库文件夹</source>
+        <translation>Choose the repository folder</translation>
+    </message>
+    <message>
+        <source>提交</source>
+        <translation>Commit</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>GatherRunner</name>
+    <message>
+        <source>已查看 %1 个文件</source>
+        <translation>%1 files examined</translation>
+    </message>
+    <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
+    </message>
+</context>
+<context>
     <name>ListStatusLine</name>
     <message>
         <source>恢复上次的列表（%1 项）</source>
@@ -568,6 +709,14 @@
     <message>
         <source>进度</source>
         <translation>Progress</translation>
+    </message>
+    <message>
+        <source>添加 Git 改动</source>
+        <translation>Add Git changes</translation>
+    </message>
+    <message>
+        <source>添加有改动的文件</source>
+        <translation>Add changed files</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 // The program as a user starts it: its command line, what it keeps after a
 // kill, and one window for starts at the same moment.
+#include "TestRepository.h"
 #include "app/ListKeeper.h"
 #include "app/SavedList.h"
 #include "platform/Text.h"
@@ -210,6 +211,44 @@ TEST_F(ProgramTest, TwoStartsAtOnceMakeOneWindow) {
         if (HasFailure())
             return;
     }
+}
+
+struct GitStartCase {
+    std::vector<std::string> arguments;
+    std::vector<std::string> listed; // below the work folder
+};
+
+// --git-changes[=REF] [FOLDER] opens the window with the changes gathered.
+TEST_F(ProgramTest, GitChangesOpenTheWindowWithThemGathered) {
+    AppTest::TestRepository repository(work / "repo");
+    repository.Write("a.txt", "one\n");
+    repository.Write("b.txt", "one\n");
+    repository.StageAll();
+    repository.Commit("first");
+    repository.Tag("v1");
+    repository.Write("a.txt", "committed since\n");
+    repository.StageAll();
+    repository.Commit("second");
+    repository.Write("b.txt", "not committed\n");
+    repository.Write("sub/c.txt", "untracked\n");
+    const GitStartCase cases[] = {
+        {{"--git-changes", "repo/sub"}, {"repo/b.txt", "repo/sub/c.txt"}},
+        {{"--git-changes=v1", "repo"}, {"repo/a.txt", "repo/b.txt"}},
+    };
+    for (const GitStartCase& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::filesystem::remove(ListFile());
+        auto window = Start(c.arguments, "zh_CN.UTF-8", true);
+        std::vector<std::string> expected;
+        for (const std::string& path : c.listed)
+            expected.push_back(work / path);
+        EXPECT_EQ(SavedPaths(ListFile(), expected.size()), expected);
+        EXPECT_EQ(EndWindow(*window), 0);
+    }
+    auto help = Start({"--help"}, "zh_CN.UTF-8", false);
+    ASSERT_TRUE(help->waitForFinished(kGuardMs));
+    EXPECT_NE(help->readAllStandardOutput().toStdString().find("  --git-changes[=REF] [FOLDER]  "),
+              std::string::npos);
 }
 
 } // namespace

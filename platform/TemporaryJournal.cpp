@@ -76,8 +76,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 std::string Numbers(std::initializer_list<long long> numbers) {
     std::string text;
-    for (long long number : numbers)
-        text += " " + std::to_string(number);
+    for (long long number : numbers) {
+        // Appended in two steps: GCC 12 warns falsely of an overlap in
+        // " " + text.
+        text.push_back(' ');
+        text += std::to_string(number);
+    }
     return text;
 }
 

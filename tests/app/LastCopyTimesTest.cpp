@@ -1,5 +1,6 @@
 // The per-folder times of the last copy, as one settings value.
 #include "app/LastCopyTimes.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,17 @@ TEST(LastCopyTimes, NewestFirstOneLinePerFolder) {
 TEST(LastCopyTimes, MalformedLinesAreNoTime) {
     for (const char16_t* stored : {u"x.000000000\t/a", u"12\t/a", u"12.5\t/a", u"/a", u""})
         EXPECT_FALSE(LastCopyTimes::Find(S(stored), S(u"/a")).has_value())
-            << std::string(stored, stored + std::char_traits<char16_t>::length(stored)).size();
+            << Platform_ns::Utf16ToUtf8(stored);
 }
 
 TEST(LastCopyTimes, KeepsTheNewestFolders) {
     String_cl stored;
-    for (int folder = 0; folder <= LastCopyTimes::kFolders; ++folder)
-        stored = LastCopyTimes::With(
-            stored, String_cl(u"/" + std::u16string(1, u'0') + std::u16string(folder, u'x')),
-            {folder, 0});
+    for (int folder = 0; folder <= LastCopyTimes::kFolders; ++folder) {
+        // Built by appending: GCC 12 warns falsely of an overlap in "/" + text.
+        std::u16string name(u"/0");
+        name.append(static_cast<size_t>(folder), u'x');
+        stored = LastCopyTimes::With(stored, String_cl(name), {folder, 0});
+    }
     EXPECT_FALSE(LastCopyTimes::Find(stored, S(u"/0")).has_value()) << "the oldest went";
     EXPECT_TRUE(LastCopyTimes::Find(stored, S(u"/0x")).has_value());
 }

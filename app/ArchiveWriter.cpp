@@ -1,5 +1,6 @@
 #include "app/ArchiveWriter.h"
 
+#include "IO/FailureWords.h"
 #include "app/EntryNames.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
@@ -725,9 +726,9 @@ String_cl ArchiveWriter::ErrorText() const {
     if (brokenError_ != 0)
         return String_cl(Platform_ns::FillIn(
             Platform_ns::Tr("ArchiveWriter", "源文件“%1”：%2"),
-            {brokenMember_.Std(), FileSystem::DescribeError(brokenError_, FileSide::Source)}));
+            {brokenMember_.Std(), IO_ns::FailureWords::Of(brokenError_, FileSide::Source)}));
     if (error_ != 0)
-        return String_cl(FileSystem::DescribeError(error_, FileSide::Destination));
+        return String_cl(IO_ns::FailureWords::Of(error_, FileSide::Destination));
     return String_cl(Platform_ns::Utf8ToUtf16(libraryError_));
 }
 

@@ -9,6 +9,7 @@
 // written, two sources that land on one name never overwrite each other (list
 // entries and the files of folder entries alike), a listed link is moved as a
 // link, and what a killed run left is cleaned up by the next one.
+#include "IO/FailureWords.h"
 #include "app/FileTransfer.h"
 #include "app/TransferRunner.h"
 #include "app/TransferSeam.h"
@@ -56,7 +57,7 @@ String_cl S(const std::string& bytes) {
 }
 
 std::string Reason(int error, Platform_ns::FileSide side = Platform_ns::FileSide::Destination) {
-    return Platform_ns::Utf16ToUtf8(FileSystem::DescribeError(error, side));
+    return Platform_ns::Utf16ToUtf8(IO_ns::FailureWords::Of(error, side));
 }
 
 bool WindowsDisk(DiskKind kind) {

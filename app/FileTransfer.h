@@ -70,7 +70,6 @@ public:
         String_cl displayText;
         FailureReason reason; // words made by the thread that shows them
         int index = 0;        // the entry's place in the list
-        String_cl ReasonText() const { return reason.Text(); }
     };
 
     // baseFolder may be empty (no base folder); outputFolder is the folder

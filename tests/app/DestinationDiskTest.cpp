@@ -21,6 +21,7 @@
 #include "support/DeepTree.h"
 #include "support/ScratchDisk.h"
 #include "support/TempFolder.h"
+#include "support/TemporaryName.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ std::map<std::string, std::string> ReasonsOf(const FileTransfer& transfer) {
     std::map<std::string, std::string> reasons;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         reasons[Platform_ns::Utf16ToUtf8(failure.displayText.Std())] =
-            Platform_ns::Utf16ToUtf8(failure.ReasonText().Std());
+            Platform_ns::Utf16ToUtf8(failure.reason.Text().Std());
     return reasons;
 }
 
@@ -123,7 +124,7 @@ std::string Numbered(const std::string& prefix, int number, const char* suffix) 
 std::vector<std::string> TemporariesBelow(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& item : fs::recursive_directory_iterator(folder))
-        if (Platform_ns::WholeFileWriter::IsTemporaryName(item.path().filename().string()))
+        if (TestSupport::IsTemporaryName(item.path().filename().string()))
             found.push_back(item.path().string());
     return found;
 }

@@ -1,5 +1,6 @@
 #include "app/ArchiveWriter.h"
 
+#include "IO/FailureWords.h"
 #include "app/EntryNames.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
@@ -18,7 +19,6 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
@@ -175,15 +175,11 @@ private:
     locale_t previous_ = nullptr;
 };
 
-// Where libarchive's blocks go: straight to the new file's descriptor.
-struct ArchiveOutput {
-    int descriptor;
-};
-
+// Where libarchive's blocks go: straight to the new file's descriptor, which
+// data points to.
 la_ssize_t WriteOut(struct archive* archive, void* data, const void* buffer, size_t length) {
-    auto* output = static_cast<ArchiveOutput*>(data);
-    if (int error =
-            Platform_ns::WriteAll(output->descriptor, static_cast<const char*>(buffer), length)) {
+    const int descriptor = *static_cast<const int*>(data);
+    if (int error = Platform_ns::WriteAll(descriptor, static_cast<const char*>(buffer), length)) {
         archive_set_error(archive, error, "write");
         return -1;
     }
@@ -419,23 +415,19 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         Fail(errno);
         return false;
     }
-    std::FILE* stream = file.OpenStream();
-    if (stream == nullptr) {
-        Fail(errno);
-        return false;
-    }
+    int descriptor = file.Descriptor();
     struct stat own {};
-    if (fstat(fileno(stream), &own) == 0) {
+    if (fstat(descriptor, &own) == 0) {
         ownDevice_ = own.st_dev;
         ownInode_ = own.st_ino;
     }
     bool written = false;
-    ArchiveOutput output{fileno(stream)};
     {
         Utf8LocaleScope utf8;
         std::unique_ptr<struct archive, ArchiveDeleter> archive(archive_write_new());
         if (archive && Configure(archive.get()) &&
-            archive_write_open(archive.get(), &output, nullptr, WriteOut, nullptr) == ARCHIVE_OK) {
+            archive_write_open(archive.get(), &descriptor, nullptr, WriteOut, nullptr) ==
+                ARCHIVE_OK) {
             for (size_t index = 0; index < entries.size() && !Stopping() && !failed_; ++index)
                 WriteEntry(archive.get(), static_cast<int>(index), entries[index]);
             written = !Stopping() && !failed_ && archive_write_close(archive.get()) == ARCHIVE_OK;
@@ -443,10 +435,9 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
         if (archive && !written && !failed_ && !Stopping())
             ArchiveFailed(archive.get());
     }
-    bool flushed = std::fclose(stream) == 0;
     if (!written)
         return false;
-    if (!flushed || !file.Commit()) {
+    if (!file.Commit()) {
         Fail(errno);
         return false;
     }
@@ -725,9 +716,9 @@ String_cl ArchiveWriter::ErrorText() const {
     if (brokenError_ != 0)
         return String_cl(Platform_ns::FillIn(
             Platform_ns::Tr("ArchiveWriter", "源文件“%1”：%2"),
-            {brokenMember_.Std(), FileSystem::DescribeError(brokenError_, FileSide::Source)}));
+            {brokenMember_.Std(), IO_ns::FailureWords::Of(brokenError_, FileSide::Source)}));
     if (error_ != 0)
-        return String_cl(FileSystem::DescribeError(error_, FileSide::Destination));
+        return String_cl(IO_ns::FailureWords::Of(error_, FileSide::Destination));
     return String_cl(Platform_ns::Utf8ToUtf16(libraryError_));
 }
 

@@ -146,8 +146,9 @@ private:
     // false once the archive itself failed.
     bool WriteTopLevel(struct archive* archive, const Entry& entry, const std::string& path,
                        const std::string& name);
-    // Stores an open file's header and data; parent and name (for a link) are
-    // given when the item is one of a walk's. False when the archive failed.
+    // Stores the file open as descriptor, header and data, as the member name,
+    // or passes it over (shownAs names it) when it is no regular file, is the
+    // archive itself or its name does not fit. False when the archive failed.
     bool WriteFile(struct archive* archive, int descriptor, const std::string& name,
                    const String_cl& shownAs);
     // Reads the block at offset of a file of size bytes into the buffer: as

@@ -1,5 +1,6 @@
 #include "app/FailureReason.h"
 
+#include "IO/FailureWords.h"
 #include "app/EntryNames.h"
 #include "platform/Translation.h"
 
@@ -27,7 +28,7 @@ String_cl FailureReason::Text() const {
     case Kind::System:
         break;
     }
-    return String_cl(Platform_ns::FileSystem::DescribeError(error_, side_));
+    return String_cl(IO_ns::FailureWords::Of(error_, side_));
 }
 
 } // namespace App_ns

@@ -1,5 +1,6 @@
 #include "app/FileTransfer.h"
 
+#include "IO/FailureWords.h"
 #include "app/FolderEntryWalk.h"
 #include "app/PassedOverList.h"
 #include "base/ErrorItem.h"
@@ -279,7 +280,7 @@ void FileTransfer::CheckOutputFolder() const {
         error = EACCES;
     if (error == 0)
         return;
-    const std::u16string reason = FileSystem::DescribeError(error, FileSide::Destination);
+    const std::u16string reason = IO_ns::FailureWords::Of(error, FileSide::Destination);
     throw MakeError(
         2, __LINE__,
         String_cl(FillIn(Tr("FileTransfer", "%1（%2）"), {outputFolder_.Std(), reason})));

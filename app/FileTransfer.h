@@ -3,7 +3,9 @@
 // time, and remembers which entries could not be handled and why. Everything
 // it works with is handed to it: the kind, the base folder that loaded entries
 // are relative to and the output folder; the process's current folder plays
-// no part. Each entry's work touches nothing shared but the failure list.
+// no part. Entries handled at once share the failure list, the destinations
+// that folder walks take for the run (each under a lock of its own) and the
+// journal of temporaries; what Prepare learned is only read afterwards.
 //
 // Only the listed file is ever read: a dropped entry is its full path as the
 // system named it; an entry loaded from a path list is in the Windows form
@@ -29,6 +31,7 @@
 // Entries may be handed over from several threads at once; the failures are
 // kept in list order whatever order they happened in.
 #include "app/FailureReason.h"
+#include "app/FolderEntryTarget.h"
 #include "app/FolderFile.h"
 #include "app/PassedOverList.h"
 #include "base/String.h"
@@ -52,7 +55,7 @@ namespace App_ns {
 
 using Base_ns::String_cl;
 
-class FileTransfer {
+class FileTransfer final : private FolderEntryTarget {
 public:
     enum class Kind { Copy, Move };
     enum class Origin { Drop, PathList };
@@ -67,7 +70,6 @@ public:
         String_cl displayText;
         FailureReason reason; // words made by the thread that shows them
         int index = 0;        // the entry's place in the list
-        String_cl ReasonText() const { return reason.Text(); }
     };
 
     // baseFolder may be empty (no base folder); outputFolder is the folder
@@ -100,7 +102,7 @@ public:
                        FolderFileSink* sink = nullptr);
     // Copies or moves one file or link a folder entry's walk found; cursor is
     // the calling thread's own.
-    void TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor);
+    void TransferFolderFile(const FolderFile& file, Platform_ns::FolderCursor& cursor) override;
     // A file handed on but not done because the run was cancelled.
     void NoteCancelled(const FolderFile& file);
     // How many workers the output folder's disk serves best; 0 when the
@@ -148,14 +150,12 @@ public:
     static std::vector<String_cl> DestinationOf(const Entry& entry);
 
 private:
-    friend class FolderEntryWalk;
-
     void Fail(int index, const Entry& entry, const FailureReason& reason);
     void Fail(int index, const String_cl& displayText, const FailureReason& reason);
     // What a file or folder below a folder entry is called in the summary.
     static String_cl DisplayBelow(const FolderRoot& root, const std::string& relative);
     void FailBelow(const FolderRoot& root, const std::string& relative,
-                   const FailureReason& reason);
+                   const FailureReason& reason) override;
     // A folder outcome: the entry's source turned out to be a folder that the
     // step for a file cannot take whole.
     bool NeedsWalk(const Platform_ns::FileOutcome& outcome) const;
@@ -165,10 +165,10 @@ private:
     void TransferFolder(int index, const Entry& entry, const std::string& source,
                         const std::vector<std::string>& components,
                         Platform_ns::FolderCursor& cursor, FolderFileSink* sink);
-    bool IsOutputFolder(const Platform_ns::FolderStatus& status) const;
+    bool IsOutputFolder(const Platform_ns::FolderStatus& status) const override;
     // One thing the folder held is done; the last finishes the folder.
     void ReleaseFolder(const std::shared_ptr<FolderNode>& folder,
-                       Platform_ns::FolderCursor& cursor);
+                       Platform_ns::FolderCursor& cursor) override;
     void FinishFolder(const FolderNode& folder, Platform_ns::FolderCursor& cursor);
     // Entries below a listed folder that its walk handles.
     void FindCoveredEntries(const std::vector<Entry>& entries);
@@ -196,13 +196,13 @@ private:
     // when a listed entry has it or goes below it, kErrorCaseTwin when a
     // listed entry or another file has it in another case on a disk that
     // ignores case, else 0.
-    int ClaimFolderFileName(const std::vector<std::string>& components);
+    int ClaimFolderFileName(const std::vector<std::string>& components) override;
     // Takes the destination of a folder that a folder entry's walk finds
     // (never the entry's own folder) for this run: kErrorSameDestination when
     // a listed entry has its place (that entry's own work writes there),
     // kErrorCaseTwin when a listed entry or a file or folder of the run has it
     // in another case on a disk that ignores case, else 0.
-    int ClaimFolderName(const std::vector<std::string>& components);
+    int ClaimFolderName(const std::vector<std::string>& components) override;
     // Takes key for a file or folder of a walk: 0, or kErrorCaseTwin when
     // another has it in another case.
     int ClaimForWalk(std::string key, const std::string& exact);

@@ -1,6 +1,5 @@
 #include "app/FolderEntryWalk.h"
 
-#include "app/FileTransfer.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>
@@ -11,10 +10,10 @@ namespace App_ns {
 
 using Platform_ns::FileSide;
 
-FolderEntryWalk::FolderEntryWalk(FileTransfer& transfer, std::shared_ptr<const FolderRoot> root,
+FolderEntryWalk::FolderEntryWalk(FolderEntryTarget& target, std::shared_ptr<const FolderRoot> root,
                                  std::string source, std::vector<std::string> components,
                                  Platform_ns::FolderCursor& cursor, FolderFileSink* sink)
-    : transfer_(transfer), root_(std::move(root)), source_(std::move(source)),
+    : target_(target), root_(std::move(root)), source_(std::move(source)),
       components_(std::move(components)), cursor_(cursor), sink_(sink) {}
 
 int FolderEntryWalk::Run() {
@@ -44,9 +43,8 @@ std::vector<std::string> FolderEntryWalk::DestinationOf(const std::string& relat
 bool FolderEntryWalk::FolderOpened(const std::string& relative,
                                    const Platform_ns::FolderStatus& status, int folder) {
     // The output folder inside the entry is never copied into itself.
-    if (transfer_.IsOutputFolder(status)) {
-        transfer_.FailBelow(*root_, relative,
-                            FailureReason(FailureReason::Kind::OutputFolderInside));
+    if (target_.IsOutputFolder(status)) {
+        target_.FailBelow(*root_, relative, FailureReason(FailureReason::Kind::OutputFolderInside));
         return false;
     }
     auto node = std::make_shared<FolderNode>();
@@ -54,16 +52,16 @@ bool FolderEntryWalk::FolderOpened(const std::string& relative,
     // has left it.
     node->source.Reset(fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!node->source.IsOpen()) {
-        transfer_.FailBelow(*root_, relative, FailureReason(errno, FileSide::Source));
+        target_.FailBelow(*root_, relative, FailureReason(errno, FileSide::Source));
         return false;
     }
     std::vector<std::string> destination = DestinationOf(relative);
-    if (int reason = relative.empty() ? 0 : transfer_.ClaimFolderName(destination)) {
-        transfer_.FailBelow(*root_, relative, FailureReason(reason, FileSide::Destination));
+    if (int reason = relative.empty() ? 0 : target_.ClaimFolderName(destination)) {
+        target_.FailBelow(*root_, relative, FailureReason(reason, FileSide::Destination));
         return false;
     }
     if (int error = cursor_.Enter(destination, destination.size(), true)) {
-        transfer_.FailBelow(*root_, relative, FailureReason(error, FileSide::Destination));
+        target_.FailBelow(*root_, relative, FailureReason(error, FileSide::Destination));
         return false;
     }
     node->root = root_;
@@ -82,17 +80,17 @@ bool FolderEntryWalk::FolderOpened(const std::string& relative,
 void FolderEntryWalk::FolderLeft(const std::string&, const Platform_ns::FolderStatus&) {
     std::shared_ptr<FolderNode> node = std::move(open_.back());
     open_.pop_back();
-    transfer_.ReleaseFolder(node, cursor_);
+    target_.ReleaseFolder(node, cursor_);
 }
 
 void FolderEntryWalk::Found(const Platform_ns::WalkItem& item) {
     if (item.type == Platform_ns::WalkItemType::Other) {
-        transfer_.FailBelow(*root_, item.relative, FailureReason(FailureReason::Kind::SpecialFile));
+        target_.FailBelow(*root_, item.relative, FailureReason(FailureReason::Kind::SpecialFile));
         return;
     }
     // Claimed in the order found, before any worker takes it (see there).
-    if (int reason = transfer_.ClaimFolderFileName(DestinationOf(item.relative))) {
-        transfer_.FailBelow(*root_, item.relative, FailureReason(reason, FileSide::Destination));
+    if (int reason = target_.ClaimFolderFileName(DestinationOf(item.relative))) {
+        target_.FailBelow(*root_, item.relative, FailureReason(reason, FileSide::Destination));
         return;
     }
     FolderFile file{open_.back(), item.name, item.type == Platform_ns::WalkItemType::Link};
@@ -100,11 +98,11 @@ void FolderEntryWalk::Found(const Platform_ns::WalkItem& item) {
     if (sink_ != nullptr)
         sink_->Hand(std::move(file), cursor_);
     else
-        transfer_.TransferFolderFile(file, cursor_);
+        target_.TransferFolderFile(file, cursor_);
 }
 
 void FolderEntryWalk::Unreadable(const std::string& relative, int error) {
-    transfer_.FailBelow(*root_, relative, FailureReason(error, FileSide::Source));
+    target_.FailBelow(*root_, relative, FailureReason(error, FileSide::Source));
 }
 
 bool FolderEntryWalk::Stopped() const {

@@ -3,7 +3,9 @@
 // destination as it is reached (so that empty ones come too), hands each file
 // and link on to the sink (or does it at once without one) and reports what it
 // passes over: FIFOs, sockets and devices, folders it cannot read, and the
-// output folder when it lies inside the entry.
+// output folder when it lies inside the entry. It works through the
+// FolderEntryTarget it is given.
+#include "app/FolderEntryTarget.h"
 #include "app/FolderFile.h"
 #include "platform/FolderWalk.h"
 
@@ -13,11 +15,9 @@
 
 namespace App_ns {
 
-class FileTransfer;
-
 class FolderEntryWalk : public Platform_ns::FolderVisitor {
 public:
-    FolderEntryWalk(FileTransfer& transfer, std::shared_ptr<const FolderRoot> root,
+    FolderEntryWalk(FolderEntryTarget& target, std::shared_ptr<const FolderRoot> root,
                     std::string source, std::vector<std::string> components,
                     Platform_ns::FolderCursor& cursor, FolderFileSink* sink);
 
@@ -36,7 +36,7 @@ private:
     std::string NameOf(const std::string& relative) const;
     std::vector<std::string> DestinationOf(const std::string& relative) const;
 
-    FileTransfer& transfer_;
+    FolderEntryTarget& target_;
     std::shared_ptr<const FolderRoot> root_;
     std::string source_;
     std::vector<std::string> components_;

@@ -1,5 +1,6 @@
 #include "app/ListKeeper.h"
 
+#include "IO/FailureWords.h"
 #include "platform/FileSystem.h"
 #include "platform/Locations.h"
 #include "platform/RegularFile.h"
@@ -244,7 +245,7 @@ void ListKeeper::NoteWritten(const std::string& path, int error) {
 std::u16string ListKeeper::SaveFailure() const {
     if (saveError_ == 0)
         return {};
-    return Platform_ns::FileSystem::DescribeError(saveError_, Platform_ns::FileSide::Destination);
+    return IO_ns::FailureWords::Of(saveError_, Platform_ns::FileSide::Destination);
 }
 
 void ListKeeper::KeepForOffer(SavedListBytes list, std::size_t count) {

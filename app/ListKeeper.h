@@ -66,17 +66,14 @@ public:
 
     // Entries of the list on offer; 0 when none is.
     std::size_t OfferedCount() const { return offeredCount_; }
-    // True once the list on offer has been looked at (or set aside).
-    bool OfferChecked() const { return offerChecked_; }
     // Reads the offered list and ends the offer, handing each entry to sink as
     // it is read from the file, so that a large list is held once, where sink
     // keeps it. False (and the file set aside) when it cannot be read; what
     // sink received is then not the list.
     bool TakeOffered(const SavedListSink& sink);
 
-    // The files of this window: its list and the one on offer (empty when no
-    // file is kept, as when the folder cannot be made).
-    const std::string& ListPath() const { return listPath_; }
+    // The file of the list on offer (empty when no file is kept, as when the
+    // folder cannot be made).
     std::string OfferPath() const;
 
 signals:
@@ -86,6 +83,7 @@ signals:
 
 private:
     class Writer;
+    friend class ListKeeperProbe; // what the tests wait on and look at
 
     bool ClaimFile(const std::string& folder, const std::string& sessionKey);
     // Checks the offered file in the background and reports its count.

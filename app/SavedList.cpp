@@ -215,15 +215,6 @@ bool PutWhenFull(std::string& piece, const Platform_ns::PutBytes& put) {
     return taken;
 }
 
-std::string EncodeSavedList(const SavedList& list) {
-    std::string out;
-    AppendSavedListHead(out, list.entries.size(), list.baseFolder);
-    for (const SavedEntry& entry : list.entries)
-        AppendSavedEntry(out, entry.fullPath, entry.displayFrom, entry.display, entry.origin);
-    AppendSavedListEnd(out);
-    return out;
-}
-
 bool DecodeSavedList(std::string_view bytes, SavedList& list) {
     SavedList read;
     Reader reader(bytes);

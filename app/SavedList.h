@@ -43,11 +43,8 @@ struct SavedList {
     bool operator==(const SavedList&) const = default;
 };
 
-// The bytes of the file that holds list.
-std::string EncodeSavedList(const SavedList& list);
-
-// The same bytes made piece by piece, from a list held elsewhere: the head,
-// each entry in turn, then the end. An entry's display is used only when
+// The bytes of the file that holds a list, made piece by piece from a list
+// held elsewhere: the head, each entry in turn, then the end. An entry's display is used only when
 // displayFrom is -1.
 void AppendSavedListHead(std::string& out, std::size_t count, std::u16string_view baseFolder);
 void AppendSavedEntry(std::string& out, std::u16string_view fullPath, int displayFrom,

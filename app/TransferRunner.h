@@ -1,10 +1,10 @@
 #pragma once
 // Runs a move or copy over the list's entries on worker threads, so that the
-// window stays painted during long work and both cores of a small machine
-// share the files. Each worker takes the next entry in list order from a shared
-// index. The caller waits in an event loop that refuses nothing but keeps the
-// dialog busy; after one second a progress window appears, and its "取消" stops
-// every worker after its current file.
+// window stays painted during long work and the machine's cores share the
+// files (WorkerCount tells how many workers). Each worker takes the next entry
+// in list order from a shared index. The caller waits in an event loop that
+// refuses nothing but keeps the dialog busy; after one second a progress
+// window appears, and its "取消" stops every worker after its current file.
 #include "app/FileTransfer.h"
 #include "app/TransferSeam.h"
 

@@ -41,6 +41,8 @@
 #include "platform/Text.h"
 #include "platform/WholeFile.h"
 #include "platform/qt/ShellDrop.h"
+#include "support/ListKeeperProbe.h"
+#include "support/SavedListBytes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -195,7 +197,7 @@ int Keep(const std::string& pathsFile, const std::string& base, const std::strin
         const int from = below ? static_cast<int>(list.baseFolder.size()) : 0;
         list.entries.push_back({std::move(fullPath), from, u"", App_ns::SavedEntry::Origin::Drop});
     }
-    if (!Platform_ns::WriteWholeFile(keptFile, App_ns::EncodeSavedList(list)))
+    if (!Platform_ns::WriteWholeFile(keptFile, TestSupport::EncodeSavedList(list)))
         throw std::runtime_error("the kept list could not be written");
     return 0;
 }
@@ -204,7 +206,7 @@ int Restore(BenchSession& session, const std::string& keptFile, const std::strin
     App_ns::ListKeeper& keeper = *session.Dialog().Keeper();
     // Where a run that was killed leaves its list; the window looks at it as
     // at a start, off its thread, before the user can ask for it.
-    std::filesystem::copy_file(keptFile, keeper.ListPath(),
+    std::filesystem::copy_file(keptFile, App_ns::ListKeeperProbe::ListPath(keeper),
                                std::filesystem::copy_options::overwrite_existing);
     keeper.Start();
     while (keeper.OfferedCount() == 0)

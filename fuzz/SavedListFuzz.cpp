@@ -5,6 +5,7 @@
 // count read from the head alone agrees with the whole, and so does the
 // check made at start-up.
 #include "app/SavedList.h"
+#include "support/SavedListBytes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!App_ns::SavedListCount(bytes, count) || count != list.entries.size())
         Broken("the head's count differs from the entries read");
     App_ns::SavedList again;
-    if (!App_ns::DecodeSavedList(App_ns::EncodeSavedList(list), again) || !(again == list))
+    if (!App_ns::DecodeSavedList(TestSupport::EncodeSavedList(list), again) || !(again == list))
         Broken("a list read does not come back the same");
     return 0;
 }

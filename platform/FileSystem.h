@@ -1,5 +1,6 @@
 #pragma once
-// The path-level questions the commands ask, and the words for a failure.
+// The path-level questions the commands ask, and the codes of the program's own
+// failures beside errno (IO_ns::FailureWords words them).
 // Every path is UTF-16; it reaches the kernel as UTF-8, byte for byte as the
 // system named it (see Text.h): a backslash is part of a name, the separator
 // is '/'. Copies and moves are FolderHandle's.
@@ -49,13 +50,6 @@ public:
     static FileAttributes GetAttributes(const std::u16string& path);
     // The size of a file, or -1 when it is missing or not a regular file.
     static std::int64_t FileSize(const std::u16string& path);
-
-    // A short reason in the program's language for an errno value or one of
-    // the codes above (目标已存在, 源文件不存在, 权限不足, ...); a value without
-    // words of its own is named by its number, never by the C library's
-    // English. The side changes the words for a missing file or folder, for a
-    // name the disk refuses (EINVAL) and for a file too large (EFBIG).
-    static std::u16string DescribeError(int error, FileSide side = FileSide::Source);
 
     // The kernel's fast paths (renameat2 without replacing, copy_file_range)
     // are used unless turned off here. Tests turn them off to exercise the ways

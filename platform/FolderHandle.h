@@ -14,8 +14,9 @@
 //
 // Names are native (UTF-8 bytes as the kernel takes them). Every operation
 // returns 0 or an errno value (or one of FileSystem's own codes) with the side
-// it concerns; nothing throws. The object holds only a descriptor and may be
-// used from several threads at once.
+// it concerns; nothing throws. The object holds a descriptor and the write
+// rules it was given (SetWriteRules, which outlive it), and may be used from
+// several threads at once.
 #include "platform/FileSystem.h"
 #include "platform/FolderWalk.h"
 

@@ -32,6 +32,9 @@ public:
     // A buffered stream of its own on the new file, to be closed by the caller
     // before Commit; null when none can be made.
     std::FILE* OpenStream();
+    // The new file's own descriptor, to write to directly; this object keeps
+    // and closes it. -1 when not open.
+    int Descriptor() const { return IsOpen() ? writer_->Descriptor() : -1; }
     // Whether Commit puts the data on the disk before the file takes the
     // target's name (the default), so that even a power cut leaves the old
     // file or the whole new one; without it, a kill still does.

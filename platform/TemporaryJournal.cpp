@@ -103,9 +103,10 @@ bool SameTime(const timespec& left, const timespec& right) {
     return left.tv_sec == right.tv_sec && left.tv_nsec == right.tv_nsec;
 }
 
-// Whether a claimed final name still holds the empty file the run made: a
-// finished file renamed over it is another file (another inode, its source's
-// time) and stays. A claim the run was killed before it saw made is known by
+// Whether a claimed final name still holds the empty file the run made. A
+// finished file renamed over it spends the claim (a Forget record), and where
+// the run was killed before that record, it is another file (another inode,
+// its source's time) and stays. A claim the run was killed before it saw made is known by
 // its time: made no earlier than asked for, where a file the name already held
 // (which the claim then did not get) is older. FUSE disks may number their
 // files anew when they are mounted again; such a claim is then left, as a

@@ -375,11 +375,6 @@ void WholeFileWriter::RestoreTimesAfterRename(int folder, const char* name,
     utimensat(folder, name, times, AT_SYMLINK_NOFOLLOW);
 }
 
-bool WholeFileWriter::IsTemporaryName(std::string_view name) {
-    std::string_view prefix(kTemporaryPrefix);
-    return name.size() == prefix.size() + kRandomLength && name.substr(0, prefix.size()) == prefix;
-}
-
 const WriteRules& WholeFileWriter::NoRules() {
     static const WriteRules none;
     return none;

@@ -22,7 +22,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace Platform_ns {
@@ -70,8 +69,6 @@ public:
     // had go on again. A disk that refuses changes nothing.
     static void RestoreTimesAfterRename(int folder, const char* name, const struct stat& before);
 
-    // True for the names this program gives its temporaries.
-    static bool IsTemporaryName(std::string_view name);
     // The rules of a writer that was given none: no journal, no limits, and
     // nothing learned about the disk.
     static const WriteRules& NoRules();

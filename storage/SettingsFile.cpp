@@ -17,7 +17,6 @@ namespace {
 // lock left by a copy that died is taken over at once (QLockFile checks that
 // its process still runs).
 constexpr int kLockWaitMs = 5000;
-// Names tried for a broken file before giving up: <file>.broken-<stamp>[-n].
 
 QString LockPathOf(const QString& path) {
     return path + QStringLiteral(".lock");

@@ -9,6 +9,7 @@
 // written, two sources that land on one name never overwrite each other (list
 // entries and the files of folder entries alike), a listed link is moved as a
 // link, and what a killed run left is cleaned up by the next one.
+#include "IO/FailureWords.h"
 #include "app/FileTransfer.h"
 #include "app/TransferRunner.h"
 #include "app/TransferSeam.h"
@@ -20,6 +21,7 @@
 #include "support/DeepTree.h"
 #include "support/ScratchDisk.h"
 #include "support/TempFolder.h"
+#include "support/TemporaryName.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,7 @@ String_cl S(const std::string& bytes) {
 }
 
 std::string Reason(int error, Platform_ns::FileSide side = Platform_ns::FileSide::Destination) {
-    return Platform_ns::Utf16ToUtf8(FileSystem::DescribeError(error, side));
+    return Platform_ns::Utf16ToUtf8(IO_ns::FailureWords::Of(error, side));
 }
 
 bool WindowsDisk(DiskKind kind) {
@@ -105,7 +107,7 @@ std::map<std::string, std::string> ReasonsOf(const FileTransfer& transfer) {
     std::map<std::string, std::string> reasons;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         reasons[Platform_ns::Utf16ToUtf8(failure.displayText.Std())] =
-            Platform_ns::Utf16ToUtf8(failure.ReasonText().Std());
+            Platform_ns::Utf16ToUtf8(failure.reason.Text().Std());
     return reasons;
 }
 
@@ -122,7 +124,7 @@ std::string Numbered(const std::string& prefix, int number, const char* suffix) 
 std::vector<std::string> TemporariesBelow(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& item : fs::recursive_directory_iterator(folder))
-        if (Platform_ns::WholeFileWriter::IsTemporaryName(item.path().filename().string()))
+        if (TestSupport::IsTemporaryName(item.path().filename().string()))
             found.push_back(item.path().string());
     return found;
 }

@@ -88,7 +88,7 @@ protected:
         transfer.TransferEntry(0, entry, cursor);
         std::vector<std::string> reasons;
         for (const auto& failure : transfer.Failures())
-            reasons.push_back(Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
+            reasons.push_back(Platform_ns::Utf16ToUtf8(failure.reason.Text().Std()));
         return reasons;
     }
 

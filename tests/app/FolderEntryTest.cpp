@@ -172,7 +172,7 @@ Failures TransferHere(Kind kind, const std::vector<FileTransfer::Entry>& entries
     Failures failures;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         failures.emplace_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()),
-                              Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
+                              Platform_ns::Utf16ToUtf8(failure.reason.Text().Std()));
     return failures;
 }
 
@@ -465,7 +465,7 @@ TEST(FolderEntryQueueTest, FilesLeftAfterAStopAreNamed) {
     }
     for (const FileTransfer::Failure& failure : transfer.Failures()) {
         named.push_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()));
-        EXPECT_EQ(failure.ReasonText().Std(), u"已取消，未处理");
+        EXPECT_EQ(failure.reason.Text().Std(), u"已取消，未处理");
     }
     EXPECT_EQ(arrived.size(), 1u);
     ASSERT_EQ(named.size(), 2u);
@@ -567,7 +567,7 @@ TEST(FolderEntryWalkTest, WhatVanishesDuringTheRunIsNamedAndTheRestArrives) {
     Failures failures;
     for (const FileTransfer::Failure& failure : transfer.Failures())
         failures.emplace_back(Platform_ns::Utf16ToUtf8(failure.displayText.Std()),
-                              Platform_ns::Utf16ToUtf8(failure.ReasonText().Std()));
+                              Platform_ns::Utf16ToUtf8(failure.reason.Text().Std()));
     std::sort(failures.begin(), failures.end());
     Failures expected{{"/proj" + vanishedFile, "源文件不存在"}, {"/proj" + other, "源文件不存在"}};
     std::sort(expected.begin(), expected.end());

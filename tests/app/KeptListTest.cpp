@@ -8,6 +8,7 @@
 #include "app/ListStatusLine.h"
 #include "res/Resource.h"
 #include "support/ListEntries.h"
+#include "support/ListKeeperProbe.h"
 #include "support/ScratchDisk.h"
 
 #include <QDeadlineTimer>
@@ -39,7 +40,7 @@ protected:
     std::size_t Offered() {
         QPushButton* offer = dialog->StatusLine().OfferButton();
         QDeadlineTimer guard(30000); // a hang guard
-        while (!dialog->Keeper()->OfferChecked() && !guard.hasExpired()) {
+        while (!App_ns::ListKeeperProbe::OfferChecked(*dialog->Keeper()) && !guard.hasExpired()) {
             ProcessEvents();
             QThread::msleep(5);
         }

@@ -2,6 +2,8 @@
 // file for each window, and a file that cannot be read set aside.
 #include "app/ListKeeper.h"
 #include "platform/WholeFile.h"
+#include "support/ListKeeperProbe.h"
+#include "support/SavedListBytes.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 namespace {
 
 using App_ns::ListKeeper;
+using App_ns::ListKeeperProbe;
 using App_ns::SavedEntry;
 using App_ns::SavedList;
 
@@ -42,7 +45,7 @@ SavedList NumberedList(std::size_t count) {
 
 // The bytes of list's file, as the window hands them to its keeper.
 App_ns::SavedListBytes Pieces(const SavedList& list) {
-    return [bytes = App_ns::EncodeSavedList(list)](const Platform_ns::PutBytes& put) {
+    return [bytes = TestSupport::EncodeSavedList(list)](const Platform_ns::PutBytes& put) {
         return put(bytes);
     };
 }
@@ -68,8 +71,8 @@ TEST(ListKeeperTest, AKilledWriterLeavesAWholeList) {
         ASSERT_GE(writer, 0);
         if (writer == 0) {
             for (std::size_t count = 1;; count = count % 3000 + 1 + count / 2)
-                (void)Platform_ns::WriteWholeFile(path,
-                                                  App_ns::EncodeSavedList(NumberedList(count)));
+                (void)Platform_ns::WriteWholeFile(
+                    path, TestSupport::EncodeSavedList(NumberedList(count)));
         }
         usleep(static_cast<useconds_t>(moment(random)));
         kill(writer, SIGKILL);
@@ -96,7 +99,7 @@ TEST(ListKeeperTest, AChangeIsSavedWithinASecond) {
     SavedList read;
     WaitFor([&] {
         std::string bytes;
-        return Platform_ns::ReadWholeFile(keeper.ListPath(), bytes) &&
+        return Platform_ns::ReadWholeFile(ListKeeperProbe::ListPath(keeper), bytes) &&
                App_ns::DecodeSavedList(bytes, read);
     });
     EXPECT_FALSE(second.hasExpired()) << "saved later than a second after the change";
@@ -111,22 +114,22 @@ TEST(ListKeeperTest, TwoWindowsNeverShareAFile) {
                                               [&] { return Pieces(firstList); });
     ListKeeper second(folder.Path().string(), "x11-_0", [&] { return Pieces(secondList); });
     ListKeeper otherDisplay(folder.Path().string(), "x11-_1", [] { return Pieces(SavedList()); });
-    ASSERT_FALSE(first->ListPath().empty());
-    EXPECT_NE(first->ListPath(), second.ListPath());
-    EXPECT_NE(first->ListPath(), otherDisplay.ListPath());
+    ASSERT_FALSE(ListKeeperProbe::ListPath(*first).empty());
+    EXPECT_NE(ListKeeperProbe::ListPath(*first), ListKeeperProbe::ListPath(second));
+    EXPECT_NE(ListKeeperProbe::ListPath(*first), ListKeeperProbe::ListPath(otherDisplay));
     EXPECT_NE(first->OfferPath(), second.OfferPath());
     first->SaveNow();
     second.SaveNow();
     std::string bytes;
     SavedList read;
-    ASSERT_TRUE(Platform_ns::ReadWholeFile(first->ListPath(), bytes));
+    ASSERT_TRUE(Platform_ns::ReadWholeFile(ListKeeperProbe::ListPath(*first), bytes));
     ASSERT_TRUE(App_ns::DecodeSavedList(bytes, read));
     EXPECT_EQ(read, firstList);
     // Once the first window is gone its file is free for the next one.
-    const std::string firstPath = first->ListPath();
+    const std::string firstPath = ListKeeperProbe::ListPath(*first);
     first.reset();
     ListKeeper third(folder.Path().string(), "x11-_0", [] { return Pieces(SavedList()); });
-    EXPECT_EQ(third.ListPath(), firstPath);
+    EXPECT_EQ(ListKeeperProbe::ListPath(third), firstPath);
 }
 
 // The last run's list is offered; the one that follows a broken file is
@@ -170,11 +173,11 @@ TEST(ListKeeperTest, TheLastListIsOfferedAndABrokenOneSetAside) {
         std::filesystem::path offer;
         {
             ListKeeper run(folder.Path().string(), "none", [] { return Pieces(SavedList()); });
-            list = run.ListPath();
+            list = ListKeeperProbe::ListPath(run);
             offer = run.OfferPath();
         }
         if (c.lastRun) {
-            ASSERT_TRUE(Platform_ns::WriteWholeFile(offer, App_ns::EncodeSavedList(older)));
+            ASSERT_TRUE(Platform_ns::WriteWholeFile(offer, TestSupport::EncodeSavedList(older)));
         }
         TestSupport::TempFolder::WriteAt((c.lastRun ? list : offer).string(), c.bytes);
         ListKeeper next(folder.Path().string(), "none", [] { return Pieces(SavedList()); });

@@ -2,6 +2,7 @@
 // bytes that are not a whole saved list are refused.
 #include "app/SavedList.h"
 #include "platform/Text.h"
+#include "support/SavedListBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@
 namespace {
 
 using App_ns::DecodeSavedList;
-using App_ns::EncodeSavedList;
 using App_ns::SavedEntry;
 using App_ns::SavedList;
+using TestSupport::EncodeSavedList;
 using Origin = SavedEntry::Origin;
 
 struct ListCase {

@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/WholeFileWriter.h"
 #include "support/ScratchDisk.h"
+#include "support/TemporaryName.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,7 +96,7 @@ void CheckNoStrayNames(const fs::path& folder, const std::vector<std::string>& e
         return;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        bool known = Platform_ns::WholeFileWriter::IsTemporaryName(name);
+        bool known = TestSupport::IsTemporaryName(name);
         for (const std::string& wanted : expected)
             known = known || name == wanted;
         if (!known)
@@ -180,7 +181,7 @@ public:
         for (const auto& entry : fs::directory_iterator(root_ / "out")) {
             std::string name = entry.path().filename().string();
             // A temporary of a killed writer is hidden and marked as the program's.
-            if (entry.path() != target_ && !Platform_ns::WholeFileWriter::IsTemporaryName(name))
+            if (entry.path() != target_ && !TestSupport::IsTemporaryName(name))
                 tally.Fail("stray name " + entry.path().string());
         }
     }
@@ -314,7 +315,7 @@ public:
         for (const auto& entry : fs::directory_iterator(root_ / "out")) {
             std::string name = entry.path().filename().string();
             // A temporary of a killed writer is hidden and marked as the program's.
-            if (name != "Replay.bat" && !Platform_ns::WholeFileWriter::IsTemporaryName(name))
+            if (name != "Replay.bat" && !TestSupport::IsTemporaryName(name))
                 tally.Fail("stray name " + entry.path().string());
         }
     }
@@ -399,7 +400,7 @@ void CheckTreeHasNoStrayNames(const fs::path& folder, const std::vector<std::str
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         std::string relative = fs::relative(entry.path(), folder).string();
         std::string name = entry.path().filename().string();
-        bool known = Platform_ns::WholeFileWriter::IsTemporaryName(name);
+        bool known = TestSupport::IsTemporaryName(name);
         for (const std::string& file : files)
             known = known || file == relative || file.starts_with(relative + "/");
         if (!known)

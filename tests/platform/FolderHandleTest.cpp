@@ -5,6 +5,7 @@
 #include "platform/WholeFileWriter.h"
 
 #include "support/TempFolder.h"
+#include "support/TemporaryName.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_P(FolderHandleTest, WhatIsAtTheDestinationDecidesTheCopy) {
     EXPECT_TRUE(fs::is_symlink(out + "/write first, a link stays"));
     EXPECT_EQ(TempFolder::ReadFile(elsewhere), "outside");
     for (const std::string& name : TempFolder::NamesIn(out))
-        EXPECT_FALSE(WholeFileWriter::IsTemporaryName(name)) << "left behind: " << name;
+        EXPECT_FALSE(TestSupport::IsTemporaryName(name)) << "left behind: " << name;
 }
 
 TEST_P(FolderHandleTest, FolderAtTheDestinationIsRefused) {

@@ -8,6 +8,7 @@
 #include "platform/WriteRules.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
+#include "support/TemporaryName.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(ReplacingFileTest, TemporaryHasTheProgramsOneForm) {
     ASSERT_TRUE(WriteAll(file, "new"));
     std::vector<std::string> names = TempFolder::NamesIn(folder.Path());
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(Platform_ns::WholeFileWriter::IsTemporaryName(names.front())) << names.front();
+    EXPECT_TRUE(TestSupport::IsTemporaryName(names.front())) << names.front();
     EXPECT_EQ(TempFolder::ReadFile(folder / "a.bat"), "old");
     EXPECT_TRUE(file.Commit());
     Platform_ns::FileSystem::EnableFastPaths(true);

@@ -7,6 +7,7 @@
 #include "platform/WriteRules.h"
 #include "support/AsNobody.h"
 #include "support/TempFolder.h"
+#include "support/TemporaryName.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(WholeFileWriterNamesTest, TemporariesAreRecognisedByTheirWholeName) {
         {".plovane-abcde", false},     {"x.txt", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WholeFileWriter::IsTemporaryName(c.name), c.temporary) << c.name;
+        EXPECT_EQ(TestSupport::IsTemporaryName(c.name), c.temporary) << c.name;
 }
 
 // With the fast paths and without them (a disk without O_TMPFILE), new and
@@ -110,7 +111,7 @@ TEST_P(WholeFileWriterTest, TemporaryIsJournaledBeforeItIsMade) {
     ASSERT_EQ(Write(file, "half"), 0);
     std::vector<std::string> names = TempFolder::NamesIn(out);
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(WholeFileWriter::IsTemporaryName(names.front())) << names.front();
+    EXPECT_TRUE(TestSupport::IsTemporaryName(names.front())) << names.front();
     // What a kill leaves: the journal without the lock of a living run.
     const std::string kept = root / "kept";
     fs::create_directories(kept);

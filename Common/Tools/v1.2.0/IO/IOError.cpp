@@ -1,5 +1,6 @@
 #include "IO/IOError.h"
 
+#include "IO/FailureWords.h"
 #include "platform/Translation.h"
 
 namespace IO_ns {
@@ -21,8 +22,7 @@ std::u16string IOError_cl::BoxText() const {
 std::u16string IOError_cl::FilledIn(std::u16string_view pattern) const {
     // The reason is put into words only now, where the error is shown: an error
     // raised on a worker thread carries its number and nothing translated.
-    return Platform_ns::FillIn(
-        pattern, {GetRemark().View(), Platform_ns::FileSystem::DescribeError(error_, side_)});
+    return Platform_ns::FillIn(pattern, {GetRemark().View(), FailureWords::Of(error_, side_)});
 }
 
 } // namespace IO_ns

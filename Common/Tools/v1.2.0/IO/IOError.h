@@ -20,7 +20,7 @@ public:
     // A step that failed on fileName with error (an errno value or one of
     // FileSystem's own codes). The table's message is a pattern: %1 takes the
     // name, %2 the reason in words, which side picks where the words depend
-    // on it (FileSystem::DescribeError). The name is the remark.
+    // on it (FailureWords). The name is the remark.
     IOError_cl(int line, const Base_ns::String_cl& sourcePath, const Base_ns::String_cl& className,
                int code, const Base_ns::ErrorItem_cl* table, int tableSize,
                const Base_ns::String_cl& fileName, int error, Platform_ns::FileSide side)

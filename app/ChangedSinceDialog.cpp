@@ -1,5 +1,7 @@
 #include "app/ChangedSinceDialog.h"
 
+#include "app/AnswerSeam.h"
+
 #include "app/Pickers.h"
 #include "platform/Translation.h"
 
@@ -15,11 +17,6 @@
 namespace App_ns {
 
 namespace {
-
-ChangedSinceDialog::Answer& InstalledAnswer() {
-    static ChangedSinceDialog::Answer answer;
-    return answer;
-}
 
 QString Q(const std::u16string& text) {
     return QString::fromStdU16String(text);
@@ -74,15 +71,11 @@ ChangedSinceDialog::ChangedSinceDialog(QWidget* owner, const String_cl& folder,
 }
 
 bool ChangedSinceDialog::Ask() {
-    if (InstalledAnswer())
-        return InstalledAnswer()(*this);
-    return exec() == QDialog::Accepted;
+    return AnswerSeam<ChangedSinceDialog>::Ask(*this);
 }
 
 ChangedSinceDialog::Answer ChangedSinceDialog::SetAnswer(Answer answer) {
-    Answer previous = std::move(InstalledAnswer());
-    InstalledAnswer() = std::move(answer);
-    return previous;
+    return AnswerSeam<ChangedSinceDialog>::Set(std::move(answer));
 }
 
 String_cl ChangedSinceDialog::Folder() const {

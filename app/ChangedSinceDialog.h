@@ -3,6 +3,7 @@
 // the moment after which a file counts as changed, by default the last
 // successful 复制 or 移动 from the base folder. Tests answer it through
 // SetAnswer, as they answer the pickers.
+#include "app/AnswerSeam.h"
 #include "base/String.h"
 
 #include <QDialog>
@@ -35,7 +36,7 @@ public:
     QPushButton* BrowseButton() const { return browse_; }
     QDateTimeEdit* TimeField() const { return time_; }
 
-    using Answer = std::function<bool(ChangedSinceDialog&)>;
+    using Answer = AnswerSeam<ChangedSinceDialog>::Answer;
     // Replaces the window, as GatherChangesDialog::SetAnswer does.
     static Answer SetAnswer(Answer answer);
 

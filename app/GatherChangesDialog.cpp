@@ -1,5 +1,7 @@
 #include "app/GatherChangesDialog.h"
 
+#include "app/AnswerSeam.h"
+
 #include "app/GitChanges.h"
 #include "app/Pickers.h"
 #include "platform/FileSystem.h"
@@ -18,11 +20,6 @@
 namespace App_ns {
 
 namespace {
-
-GatherChangesDialog::Answer& InstalledAnswer() {
-    static GatherChangesDialog::Answer answer;
-    return answer;
-}
 
 QString Q(const std::u16string& text) {
     return QString::fromStdU16String(text);
@@ -78,15 +75,11 @@ GatherChangesDialog::GatherChangesDialog(QWidget* owner, const String_cl& folder
 }
 
 bool GatherChangesDialog::Ask() {
-    if (InstalledAnswer())
-        return InstalledAnswer()(*this);
-    return exec() == QDialog::Accepted;
+    return AnswerSeam<GatherChangesDialog>::Ask(*this);
 }
 
 GatherChangesDialog::Answer GatherChangesDialog::SetAnswer(Answer answer) {
-    Answer previous = std::move(InstalledAnswer());
-    InstalledAnswer() = std::move(answer);
-    return previous;
+    return AnswerSeam<GatherChangesDialog>::Set(std::move(answer));
 }
 
 String_cl GatherChangesDialog::Folder() const {

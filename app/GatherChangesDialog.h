@@ -3,6 +3,7 @@
 // picker) and what to gather, the uncommitted changes or those since a commit,
 // whose field completes branch names, tags and the latest commits. Tests
 // answer it through SetAnswer, as they answer the pickers.
+#include "app/AnswerSeam.h"
 #include "base/String.h"
 
 #include <QDialog>
@@ -42,7 +43,7 @@ public:
     // Replaces the window: answer gets the dialog, may set its fields, and
     // gives true for 添加. An empty function restores the window. Returns the
     // answer it replaces.
-    using Answer = std::function<bool(GatherChangesDialog&)>;
+    using Answer = AnswerSeam<GatherChangesDialog>::Answer;
     static Answer SetAnswer(Answer answer);
 
 private:

@@ -13,11 +13,24 @@ public:
     ~FileDescriptor();
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    // The descriptor goes with a move; the one moved from holds nothing.
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
 
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
     // Closes what is held and takes fd.
     void Reset(int fd = -1);
+    // Hands the descriptor over to the caller and holds nothing.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Opens name in folder (AT_FDCWD: a path) for reading, a link at name
     // followed only when followLink; returns 0 or errno, and on a failure
     // holds nothing.

@@ -1,6 +1,6 @@
 // The one owner of a descriptor: opening to read with or without following a
-// link, a duplicate that outlives the original, and a read that fills what it
-// can.
+// link, a duplicate that outlives the original, a move that hands it on, and a
+// read that fills what it can.
 #include "platform/FileDescriptor.h"
 
 #include "support/TempFolder.h"
@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 using Platform_ns::FileDescriptor;
 using TestSupport::TempFolder;
@@ -43,6 +44,13 @@ TEST(FileDescriptorTest, ADuplicateReadsOnAfterTheOriginalIsClosed) {
     ASSERT_EQ(copy.Duplicate(original.Get()), 0);
     EXPECT_NE(copy.Get(), original.Get());
     EXPECT_EQ(original.Close(), 0);
+
+    const int held = copy.Get();
+    FileDescriptor moved(std::move(copy));
+    EXPECT_EQ(moved.Get(), held);
+    EXPECT_FALSE(copy.IsOpen()); // NOLINT(bugprone-use-after-move): the move empties it
+    copy = std::move(moved);
+    EXPECT_EQ(copy.Get(), held);
 
     std::string bytes(4, '\0');
     EXPECT_EQ(Platform_ns::ReadUpTo(copy.Get(), bytes.data(), bytes.size()), 4);

@@ -1,20 +1,12 @@
 #include "app/ArchiveTarget.h"
 
+#include "platform/NameAt.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
-#include <sys/stat.h>
 
 namespace App_ns {
 
 namespace {
-
-// The path with every link and "." or ".." resolved, or empty.
-std::string Resolved(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
 
 std::string FolderOf(const std::string& path) {
     std::string::size_type slash = path.find_last_of('/');
@@ -27,13 +19,13 @@ std::string FolderOf(const std::string& path) {
 
 ArchiveTarget::ArchiveTarget(const std::string& target) {
     struct stat status {};
-    if (stat(target.c_str(), &status) == 0) {
+    if (Platform_ns::StatusBehindPath(target, status) == 0) {
         exists_ = true;
         identity_ = {status.st_dev, status.st_ino};
     }
-    std::string folder = Resolved(FolderOf(target));
+    std::string folder = Platform_ns::ResolvedPath(FolderOf(target));
     while (!folder.empty()) {
-        if (stat(folder.c_str(), &status) == 0)
+        if (Platform_ns::StatusBehindPath(folder, status) == 0)
             folders_.emplace_back(status.st_dev, status.st_ino);
         if (folder == "/")
             break;
@@ -43,7 +35,7 @@ ArchiveTarget::ArchiveTarget(const std::string& target) {
 
 ArchiveTarget::Overlap ArchiveTarget::OverlapWith(const std::string& source) const {
     struct stat status {};
-    if (stat(source.c_str(), &status) != 0)
+    if (Platform_ns::StatusBehindPath(source, status) != 0)
         return Overlap::None;
     Identity identity{status.st_dev, status.st_ino};
     if (exists_ && identity == identity_)

@@ -4,7 +4,10 @@
 #include "app/EntryNames.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderCounter.h"
+#include "platform/FolderHandle.h"
 #include "platform/FolderWalk.h"
+#include "platform/NameAt.h"
 #include "platform/ReplacingFile.h"
 #include "platform/TemporaryJournal.h"
 #include "platform/TerminationRequest.h"
@@ -24,7 +27,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace App_ns {
 
@@ -119,8 +121,8 @@ bool IsUtf8(const std::string& bytes) {
 // Whether a file is still the one whose status was taken before it was read.
 bool Unchanged(int descriptor, const struct stat& before) {
     struct stat now {};
-    return fstat(descriptor, &now) == 0 && now.st_size == before.st_size &&
-           now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+    return Platform_ns::FileDescriptor::StatusOf(descriptor, now) == 0 &&
+           now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
            now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
 }
 
@@ -190,57 +192,20 @@ struct ArchiveDeleter {
     void operator()(struct archive* archive) const { archive_write_free(archive); }
 };
 
-struct Descriptor {
-    explicit Descriptor(int fd) : value(fd) {}
-    ~Descriptor() {
-        if (value >= 0)
-            close(value);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int value;
-};
-
 // The first of the entry's sources that exists, or empty with the error.
 std::string ExistingSource(const std::vector<String_cl>& sources, int& error) {
     error = ENOENT;
     for (const String_cl& source : sources) {
         std::string path = FileSystem::ToNativePath(source.Std());
-        struct stat status {};
-        if (lstat(path.c_str(), &status) == 0)
+        Platform_ns::NameType type{};
+        error = Platform_ns::LookAtPath(path, type);
+        if (error == 0)
             return path;
-        error = errno;
         if (error != ENOENT)
             return {};
     }
     return {};
 }
-
-// Counts what a folder entry's walk finds.
-class TreeCounter : public Platform_ns::FolderVisitor {
-public:
-    explicit TreeCounter(const std::atomic<bool>& stop) : stop_(stop) {}
-    bool FolderEntered(const std::string&, const Platform_ns::FolderStatus&) override {
-        return true;
-    }
-    void FolderLeft(const std::string&, const Platform_ns::FolderStatus&) override {}
-    void Found(const Platform_ns::WalkItem& item) override {
-        if (item.type == Platform_ns::WalkItemType::Other)
-            return;
-        ++count.files;
-        struct stat status {};
-        if (item.type == Platform_ns::WalkItemType::File &&
-            fstatat(item.parent, item.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-            count.bytes += status.st_size;
-    }
-    void Unreadable(const std::string&, int) override {}
-    bool Stopped() const override { return stop_; }
-
-    ArchiveWriter::Count count;
-
-private:
-    const std::atomic<bool>& stop_;
-};
 
 } // namespace
 
@@ -270,10 +235,10 @@ public:
             writer_.WriteLink(archive_, item.parent, item.name, name, shownAs);
             return;
         }
-        Descriptor file(openat(item.parent, item.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (file.value < 0)
-            return writer_.PassOver(shownAs, errno);
-        writer_.WriteFile(archive_, file.value, name, shownAs);
+        Platform_ns::FileDescriptor file;
+        if (int error = file.OpenToRead(item.parent, item.name, false))
+            return writer_.PassOver(shownAs, error);
+        writer_.WriteFile(archive_, file.Get(), name, shownAs);
     }
     void Unreadable(const std::string& relative, int error) override {
         writer_.PassOver(Below(shownAs_, relative), error);
@@ -417,7 +382,7 @@ bool ArchiveWriter::Write(const std::string& target, const std::vector<Entry>& e
     }
     int descriptor = file.Descriptor();
     struct stat own {};
-    if (fstat(descriptor, &own) == 0) {
+    if (Platform_ns::FileDescriptor::StatusOf(descriptor, own) == 0) {
         ownDevice_ = own.st_dev;
         ownInode_ = own.st_ino;
     }
@@ -480,12 +445,12 @@ bool ArchiveWriter::WriteTopLevel(struct archive* archive, const Entry& entry,
             PassOver(entry.displayText, error);
         return !failed_;
     }
-    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.value < 0) {
-        PassOver(entry.displayText, errno);
+    Platform_ns::FileDescriptor file;
+    if (int error = file.OpenToRead(AT_FDCWD, path.c_str(), true)) {
+        PassOver(entry.displayText, error);
         return true;
     }
-    return WriteFile(archive, file.value, name, entry.displayText);
+    return WriteFile(archive, file.Get(), name, entry.displayText);
 }
 
 bool ArchiveWriter::NameFits(const std::string& name, const String_cl& shownAs) {
@@ -505,8 +470,8 @@ bool ArchiveWriter::NameFits(const std::string& name, const String_cl& shownAs) 
 bool ArchiveWriter::WriteFile(struct archive* archive, int descriptor, const std::string& name,
                               const String_cl& shownAs) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
-        PassOver(shownAs, errno);
+    if (int error = Platform_ns::FileDescriptor::StatusOf(descriptor, status)) {
+        PassOver(shownAs, error);
         return true;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -583,19 +548,7 @@ ssize_t ArchiveWriter::ReadBlock(int descriptor, std::int64_t offset, std::int64
         blockHook_(offset);
     size_t want = static_cast<size_t>(
         std::clamp<std::int64_t>(size - offset, 0, static_cast<std::int64_t>(buffer_.size())));
-    size_t filled = 0;
-    while (filled < want) {
-        ssize_t got = read(descriptor, buffer_.data() + filled, want - filled);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        filled += static_cast<size_t>(got);
-    }
-    return static_cast<ssize_t>(filled);
+    return static_cast<ssize_t>(Platform_ns::ReadUpTo(descriptor, buffer_.data(), want));
 }
 
 bool ArchiveWriter::LooksIncompressible(const char* bytes, size_t size) {
@@ -623,17 +576,16 @@ bool ArchiveWriter::WriteLink(struct archive* archive, int parent, const char* l
     if (!NameFits(name, shownAs))
         return true;
     struct stat status {};
-    if (fstatat(parent, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        PassOver(shownAs, errno);
+    if (int error = Platform_ns::StatusAtName(parent, leaf, status)) {
+        PassOver(shownAs, error);
         return true;
     }
-    std::string target(static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 256, '\0');
-    ssize_t length = readlinkat(parent, leaf, target.data(), target.size());
-    if (length < 0) {
-        PassOver(shownAs, errno);
+    std::string target;
+    if (int error = Platform_ns::FolderHandle::ReadLink(Platform_ns::SourceFile::In(parent, leaf),
+                                                        target)) {
+        PassOver(shownAs, error);
         return true;
     }
-    target.resize(static_cast<size_t>(length));
     // A zip keeps a link's target as text, as it keeps names.
     if (type_ == Type::Zip && !IsUtf8(target)) {
         PassOver(shownAs, FileSystem::kErrorNameNotUtf8);
@@ -738,15 +690,12 @@ ArchiveWriter::Count ArchiveWriter::CountOf(const std::vector<Entry>& entries,
             continue;
         if (!Platform_ns::FolderWalk::IsFolder(path)) {
             ++total.files;
-            struct stat status {};
-            if (stat(path.c_str(), &status) == 0)
-                total.bytes += status.st_size;
+            total.bytes += Platform_ns::SizeBehindPath(path);
             continue;
         }
-        TreeCounter counter(stop);
-        (void)Platform_ns::FolderWalk::Walk(path, counter);
-        total.files += counter.count.files;
-        total.bytes += counter.count.bytes;
+        Platform_ns::FolderCount count = Platform_ns::FolderCounter::Of(path, stop);
+        total.files += count.files;
+        total.bytes += count.bytes;
     }
     return total;
 }

@@ -6,6 +6,8 @@
 #include "base/ErrorItem.h"
 #include "base/UserError.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderCounter.h"
+#include "platform/NameAt.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
 
@@ -13,11 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <iterator>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -100,9 +99,9 @@ bool HasTwoDots(const std::vector<std::string>& components) {
 std::string FolderSourceOf(const std::vector<String_cl>& sources) {
     for (const String_cl& source : sources) {
         std::string path = Native(source);
-        struct stat status {};
-        if (lstat(path.c_str(), &status) != 0) {
-            if (errno == ENOENT)
+        Platform_ns::NameType type{};
+        if (int error = Platform_ns::LookAtPath(path, type)) {
+            if (error == ENOENT)
                 continue;
             return {};
         }
@@ -112,19 +111,19 @@ std::string FolderSourceOf(const std::vector<String_cl>& sources) {
 }
 
 bool AnySourceExists(const std::vector<String_cl>& sources) {
-    struct stat status {};
-    return std::any_of(sources.begin(), sources.end(), [&status](const String_cl& source) {
-        return lstat(Native(source).c_str(), &status) == 0;
+    return std::any_of(sources.begin(), sources.end(), [](const String_cl& source) {
+        return Platform_ns::PathExists(Native(source));
     });
 }
 
 // Whether the first source that exists is a symbolic link.
 bool FirstSourceIsLink(const std::vector<String_cl>& sources) {
     for (const String_cl& source : sources) {
-        struct stat status {};
-        if (lstat(Native(source).c_str(), &status) == 0)
-            return S_ISLNK(status.st_mode);
-        if (errno != ENOENT)
+        Platform_ns::NameType type{};
+        int error = Platform_ns::LookAtPath(Native(source), type);
+        if (error == 0)
+            return type == Platform_ns::NameType::Link;
+        if (error != ENOENT)
             return false;
     }
     return false;
@@ -143,36 +142,6 @@ std::string Joined(const std::vector<std::string>& components) {
 bool SameFolder(const Platform_ns::FolderStatus& left, const Platform_ns::FolderStatus& right) {
     return left.inode != 0 && left.device == right.device && left.inode == right.inode;
 }
-
-// Counts what a folder's walk finds, for the progress window.
-class SourceCounter : public Platform_ns::FolderVisitor {
-public:
-    SourceCounter(const std::atomic<bool>& stop, const Platform_ns::FolderStatus& output)
-        : stop_(stop), output_(output) {}
-
-    bool FolderEntered(const std::string&, const Platform_ns::FolderStatus& status) override {
-        return !SameFolder(status, output_);
-    }
-    void FolderLeft(const std::string&, const Platform_ns::FolderStatus&) override {}
-    void Found(const Platform_ns::WalkItem& item) override {
-        if (item.type == Platform_ns::WalkItemType::Other)
-            return;
-        ++count_.files;
-        struct stat status {};
-        if (item.type == Platform_ns::WalkItemType::File &&
-            fstatat(item.parent, item.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-            count_.bytes += status.st_size;
-    }
-    void Unreadable(const std::string&, int) override {}
-    bool Stopped() const override { return stop_; }
-
-    FileTransfer::SourceCount Count() const { return count_; }
-
-private:
-    const std::atomic<bool>& stop_;
-    const Platform_ns::FolderStatus& output_;
-    FileTransfer::SourceCount count_;
-};
 
 // Tells the sink that a walk runs on this thread, until it ends however it
 // ends: workers waiting for its files stop waiting then.
@@ -507,9 +476,8 @@ FileTransfer::SourceCount FileTransfer::CountOf(int index, const Entry& entry,
     std::string folder = FolderToWalk(SourcesOf(entry));
     if (folder.empty())
         return {1, BytesToCopy(entry)};
-    SourceCounter counter(stop, outputStatus_);
-    (void)Platform_ns::FolderWalk::Walk(folder, counter);
-    return counter.Count();
+    Platform_ns::FolderCount count = Platform_ns::FolderCounter::Of(folder, stop, &outputStatus_);
+    return {count.files, count.bytes};
 }
 
 void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t handled) {
@@ -665,7 +633,7 @@ void FileTransfer::FinishFolder(const FolderNode& folder, Platform_ns::FolderCur
     // Removed by its name in its open parent, never by a path: a folder of
     // any depth goes, and a link put in its place is no folder to remove.
     if (kind_ == Kind::Move)
-        (void)unlinkat(folder.ParentFolder(), folder.name.c_str(), AT_REMOVEDIR);
+        (void)Platform_ns::RemoveEmptyFolder(folder.ParentFolder(), folder.name);
 }
 
 void FileTransfer::FindCoveredEntries(const std::vector<Entry>& entries) {

@@ -2,8 +2,6 @@
 
 #include "platform/FileSystem.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <utility>
 
 namespace App_ns {
@@ -50,9 +48,8 @@ bool FolderEntryWalk::FolderOpened(const std::string& relative,
     auto node = std::make_shared<FolderNode>();
     // Held open until all it holds is done, which may be long after the walk
     // has left it.
-    node->source.Reset(fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!node->source.IsOpen()) {
-        target_.FailBelow(*root_, relative, FailureReason(errno, FileSide::Source));
+    if (int error = node->source.Duplicate(folder)) {
+        target_.FailBelow(*root_, relative, FailureReason(error, FileSide::Source));
         return false;
     }
     std::vector<std::string> destination = DestinationOf(relative);

@@ -1,8 +1,10 @@
 #include "app/ListKeeper.h"
 
 #include "IO/FailureWords.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/Locations.h"
+#include "platform/NameAt.h"
 #include "platform/RegularFile.h"
 #include "platform/WholeFile.h"
 
@@ -112,7 +114,7 @@ ListKeeper::ListKeeper(const std::string& folder, const std::string& sessionKey,
         // The file the failed write should have replaced holds an older list
         // than the window's: it goes, so that no start offers it as the last.
         if (error != 0)
-            (void)std::remove(path.c_str());
+            (void)Platform_ns::RemovePath(path);
         // Delivered only while the keeper lives: Qt drops the call with it.
         QMetaObject::invokeMethod(
             this, [this, path, error] { NoteWritten(path, error); }, Qt::QueuedConnection);
@@ -175,7 +177,7 @@ void ListKeeper::Start() {
         if (!CheckSavedList(bytes, count))
             (void)SetAsideBrokenFile(listPath_);
         else if (count > 0)
-            (void)std::rename(listPath_.c_str(), OfferPath().c_str());
+            (void)Platform_ns::RenamePath(listPath_, OfferPath());
     }
     CheckOffer();
 }
@@ -267,7 +269,9 @@ bool ListKeeper::TakeOffered(const SavedListSink& sink) {
     if (file != nullptr) {
         struct stat status {};
         const std::size_t size =
-            fstat(fileno(file.get()), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+            Platform_ns::FileDescriptor::StatusOf(fileno(file.get()), status) == 0
+                ? static_cast<std::size_t>(status.st_size)
+                : 0;
         decoded = ReadSavedList(
             [stream = file.get()](char* buffer, std::size_t room) -> long {
                 const std::size_t got = std::fread(buffer, 1, room, stream);

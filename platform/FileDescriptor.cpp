@@ -1,6 +1,7 @@
 #include "platform/FileDescriptor.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Platform_ns {
@@ -15,10 +16,44 @@ void FileDescriptor::Reset(int fd) {
     fd_ = fd;
 }
 
+int FileDescriptor::OpenToRead(int folder, const char* name, bool followLink) {
+    const int fd = openat(folder, name, O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    const int error = fd >= 0 ? 0 : errno;
+    Reset(fd);
+    return error;
+}
+
+int FileDescriptor::Duplicate(int fd) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int error = copy >= 0 ? 0 : errno;
+    Reset(copy);
+    return error;
+}
+
+int FileDescriptor::StatusOf(int fd, struct stat& status) {
+    return fstat(fd, &status) == 0 ? 0 : errno;
+}
+
 int FileDescriptor::Close() {
     int fd = fd_;
     fd_ = -1;
     return fd < 0 || close(fd) == 0 ? 0 : errno;
+}
+
+long ReadUpTo(int fd, char* bytes, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = read(fd, bytes + filled, count - filled);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(filled);
 }
 
 int WriteAll(int fd, const char* bytes, std::size_t count) {

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/MoveSeam.h"
+#include "platform/NameAt.h"
 #include "platform/TerminationRequest.h"
 #include "platform/WholeFileWriter.h"
 #include "platform/WriteRules.h"
@@ -456,11 +457,6 @@ int NotAFolder(int folder, const std::string& name) {
     return S_ISLNK(status.st_mode) ? FileSystem::kErrorLinkInOutputTree : ENOTDIR;
 }
 
-bool Exists(const SourceFile& source) {
-    struct stat status {};
-    return fstatat(source.folder, source.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 const WriteRules& RulesOr(const WriteRules* rules) {
     return rules != nullptr ? *rules : WholeFileWriter::NoRules();
 }
@@ -572,7 +568,8 @@ FileOutcome FolderHandle::MoveInto(const SourceFile& source, const std::string& 
     if (error == 0)
         return {};
     // A failed rename concerns the source when the source is gone.
-    return {error, Exists(source) ? FileSide::Destination : FileSide::Source};
+    return {error,
+            NameExists(source.folder, source.name) ? FileSide::Destination : FileSide::Source};
 }
 
 } // namespace Platform_ns

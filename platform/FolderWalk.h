@@ -3,7 +3,9 @@
 // finds to a visitor as it goes, so that a folder of a million files costs the
 // memory of one open listing per level, never a list of its names. Links are
 // reported as links and never followed; only the root itself may be a link to
-// a folder (the folder the user chose may be one).
+// a folder (the folder the user chose may be one). It is the program's one
+// walk of a tree: a copy, an archive and every count of a tree's files and
+// bytes (FolderCounter) are its visitors.
 //
 // Names are native (UTF-8 bytes as the kernel takes them); relative paths are
 // the names below the root joined with '/', empty for the root itself.

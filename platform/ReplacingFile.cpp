@@ -1,7 +1,8 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/NameAt.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +29,8 @@ std::string ResolvedTarget(const std::string& target) {
     struct stat info {};
     if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return target;
-    char* resolved = realpath(target.c_str(), nullptr);
-    if (resolved == nullptr)
-        return target;
-    std::string path(resolved);
-    std::free(resolved);
-    return path;
+    std::string resolved = ResolvedPath(target);
+    return resolved.empty() ? target : resolved;
 }
 
 } // namespace

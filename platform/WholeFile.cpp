@@ -1,6 +1,7 @@
 #include "platform/WholeFile.h"
 
 #include "platform/LocalTime.h"
+#include "platform/NameAt.h"
 #include "platform/ReplacingFile.h"
 
 #include <cerrno>
@@ -15,11 +16,6 @@ namespace {
 
 // Names tried for a broken file before giving up.
 constexpr int kSetAsideTries = 100;
-
-bool Exists(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
-}
 
 // "20261216-170509", as the settings file's broken copies are named.
 std::string Stamp() {
@@ -83,7 +79,7 @@ bool SetAsideBrokenFile(const std::string& path, std::string* setAsideAs) {
     const std::string base = path + ".broken-" + Stamp();
     for (int attempt = 0; attempt < kSetAsideTries; ++attempt) {
         const std::string target = attempt == 0 ? base : base + '-' + std::to_string(attempt);
-        if (Exists(target))
+        if (PathExists(target))
             continue;
         if (std::rename(path.c_str(), target.c_str()) != 0)
             return false;

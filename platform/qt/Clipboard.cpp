@@ -1,5 +1,6 @@
 #include "platform/qt/Clipboard.h"
 
+#include "platform/NameAt.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ShellDrop.h"
@@ -11,7 +12,6 @@
 #include <QMimeData>
 
 #include <string_view>
-#include <sys/stat.h>
 
 namespace Platform_ns {
 
@@ -78,10 +78,10 @@ std::vector<std::u16string> NamedFiles(const QMimeData& data) {
 }
 
 // Asked of the name exactly as given: a backslash in a name from the system is
-// part of it.
+// part of it. A link counts only where it leads to something.
 bool Exists(const std::u16string& path) {
     struct stat status {};
-    return stat(Utf16ToUtf8(path).c_str(), &status) == 0;
+    return StatusBehindPath(Utf16ToUtf8(path), status) == 0;
 }
 
 } // namespace

@@ -98,7 +98,10 @@ GitChanges GitChanges::Uncommitted(const std::string& folder) {
     Session session;
     if (!session.Open(folder, changes))
         return changes;
-    git_status_options options = GIT_STATUS_OPTIONS_INIT;
+    // Through the library's own initialiser: its INIT macro leaves fields to
+    // the compiler, which -Wextra names.
+    git_status_options options{};
+    (void)git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
     options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
     options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS |
                     GIT_STATUS_OPT_RENAMES_HEAD_TO_INDEX | GIT_STATUS_OPT_SORT_CASE_SENSITIVELY;
@@ -155,7 +158,8 @@ GitChanges GitChanges::Since(const std::string& folder, const std::string& refer
         return changes;
     }
     Tree treeHolder(tree);
-    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    git_diff_options options{};
+    (void)git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
     options.flags = GIT_DIFF_INCLUDE_TYPECHANGE;
     git_diff* diff = nullptr;
     if (git_diff_tree_to_workdir_with_index(&diff, session.Repository(), tree, &options) < 0) {

@@ -107,7 +107,8 @@ void TestRepository::Tag(const std::string& name) {
 
 void TestRepository::AddWorktree(const std::string& name, const std::string& folder) {
     git_worktree* worktree = nullptr;
-    git_worktree_add_options options = GIT_WORKTREE_ADD_OPTIONS_INIT;
+    git_worktree_add_options options{};
+    (void)git_worktree_add_options_init(&options, GIT_WORKTREE_ADD_OPTIONS_VERSION);
     Check(git_worktree_add(&worktree, repository_, name.c_str(), folder.c_str(), &options),
           "worktree");
     git_worktree_free(worktree);

@@ -4,9 +4,11 @@
 #include "platform/Text.h"
 #include "res/Resource.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -133,6 +135,21 @@ bool DialogFixture::Enabled(int id) {
 
 void DialogFixture::ProcessEvents() {
     QApplication::processEvents();
+}
+
+QAction* DialogFixture::MenuItem(const std::u16string& caption) {
+    for (QAction* action : dialog->ListMenu()->actions()) {
+        if (action->text() == QString::fromStdU16String(caption))
+            return action;
+    }
+    ADD_FAILURE() << "no menu item " << U8(caption);
+    return nullptr;
+}
+
+void DialogFixture::Trigger(const std::u16string& caption) {
+    if (QAction* action = MenuItem(caption))
+        action->trigger();
+    ProcessEvents();
 }
 
 } // namespace AppTest

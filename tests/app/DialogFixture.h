@@ -8,6 +8,8 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -45,6 +47,10 @@ protected:
     bool Enabled(int id);
     // Lets queued calls run.
     static void ProcessEvents();
+    // The list's context menu item with caption (a failure when there is none),
+    // and choosing it.
+    QAction* MenuItem(const std::u16string& caption);
+    void Trigger(const std::u16string& caption);
 
     // Declared before the dialog: it outlives it, as the application's does.
     App_ns::PathListExport exports;

@@ -62,19 +62,6 @@ protected:
         DialogFixture::TearDown();
     }
 
-    QAction* MenuItem(const std::u16string& caption) {
-        for (QAction* action : dialog->ListMenu()->actions())
-            if (action->text() == QString::fromStdU16String(caption))
-                return action;
-        ADD_FAILURE() << "no menu item " << U8(caption);
-        return nullptr;
-    }
-    void Trigger(const std::u16string& caption) {
-        if (QAction* action = MenuItem(caption))
-            action->trigger();
-        ProcessEvents();
-    }
-
     // A repository at {w}/repo: a rename staged, a file deleted, a Chinese
     // name changed, a new untracked folder; tagged v1 at its only commit.
     void MakeRepository() {

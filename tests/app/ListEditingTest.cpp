@@ -66,21 +66,6 @@ protected:
                                                      QItemSelectionModel::NoUpdate);
     }
 
-    QAction* MenuItem(const std::u16string& caption) {
-        for (QAction* action : dialog->ListMenu()->actions()) {
-            if (action->text() == QString::fromStdU16String(caption))
-                return action;
-        }
-        ADD_FAILURE() << "no menu item " << U8(caption);
-        return nullptr;
-    }
-
-    void Trigger(const std::u16string& caption) {
-        if (QAction* action = MenuItem(caption))
-            action->trigger();
-        ProcessEvents();
-    }
-
     std::vector<std::string> opened;
 
 private:

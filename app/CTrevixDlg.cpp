@@ -366,6 +366,12 @@ void CTrevixDlg::CreateListMenu() {
     listMenu_ = new QMenu(this);
     AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加文件…"), &CTrevixDlg::OnAddFiles);
     AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加文件夹…"), &CTrevixDlg::OnAddFolder);
+    // Beside the other ways of filling the list.
+    gitChangesAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加 Git 改动…"),
+                                      &CTrevixDlg::OnAddGitChanges);
+    gitChangesAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    changedFilesAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加有改动的文件…"),
+                                        &CTrevixDlg::OnAddChangedFiles);
     deleteAction_ =
         AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "从列表中删除"), &CTrevixDlg::OnDeleteSelected);
     deleteAction_->setShortcut(QKeySequence::Delete);
@@ -380,12 +386,6 @@ void CTrevixDlg::CreateListMenu() {
     saveArchiveAction_ =
         AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "保存为压缩包…"), &CTrevixDlg::OnSaveArchive);
     saveArchiveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    listMenu_->addSeparator();
-    gitChangesAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加 Git 改动…"),
-                                      &CTrevixDlg::OnAddGitChanges);
-    gitChangesAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    changedFilesAction_ = AddListAction(PLOVANE_TR_NOOP("CTrevixDlg", "添加有改动的文件…"),
-                                        &CTrevixDlg::OnAddChangedFiles);
     // Off only while the menu shows without a selection: the keys stay live.
     connect(listMenu_, &QMenu::aboutToHide, this, [this] {
         for (QAction* action : {deleteAction_, openFolderAction_, copyPathsAction_})

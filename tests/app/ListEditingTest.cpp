@@ -79,8 +79,8 @@ TEST_F(ListEditingTest, ContextMenuOffersTheListCommands) {
             captions.push_back(action->text().toStdU16String());
     }
     EXPECT_EQ(captions,
-              (Texts{u"添加文件…", u"添加文件夹…", u"从列表中删除", u"打开所在文件夹", u"复制路径",
-                     u"粘贴", u"保存为压缩包…", u"添加 Git 改动…", u"添加有改动的文件…"}));
+              (Texts{u"添加文件…", u"添加文件夹…", u"添加 Git 改动…", u"添加有改动的文件…",
+                     u"从列表中删除", u"打开所在文件夹", u"复制路径", u"粘贴", u"保存为压缩包…"}));
 }
 
 struct DeleteCase {

@@ -189,6 +189,7 @@ void CTrevixDlg::OnInitDialog() {
     setWindowTitle(QString::fromUtf16(kProductName) + u' ' + QString::fromUtf16(kVersion));
     RestoreRecentBaseDirectories();
     DeclareSettings();
+    RestoreChoices();
     RestoreWindowSize();
     CreateListMenu();
     WatchTerminationRequests();
@@ -429,12 +430,31 @@ void CTrevixDlg::DeclareSettings() {
     custom->AddCustom(kKeyPathListDirectory, String_cl());
     custom->AddCustom(kKeyArchiveDirectory, String_cl());
     custom->AddCustom(kKeyLastCopyTimes, String_cl());
+    custom->AddCustom(kKeyOnlyChanged, String_cl(u"0"));
+    custom->AddCustom(kKeyVerifyAfterCopy, String_cl(u"0"));
+}
+
+void CTrevixDlg::RestoreChoices() {
+    Storage_ns::Custom_cl* custom = Storage_ns::GetCustomFromFile();
+    SetControlChecked(kOnlyChangedBox, custom->GetCustom(kKeyOnlyChanged) == String_cl(u"1"));
+    SetControlChecked(kVerifyBox, custom->GetCustom(kKeyVerifyAfterCopy) == String_cl(u"1"));
+}
+
+void CTrevixDlg::StoreChoice(const String_cl& key, int box) {
+    StoreSetting(key, String_cl(IsControlChecked(box) ? u"1" : u"0"));
+}
+
+FileTransfer::Choices CTrevixDlg::ChosenForTransfer() const {
+    FileTransfer::Choices choices;
+    choices.onlyChanged = IsControlChecked(kOnlyChangedBox);
+    choices.verify = IsControlChecked(kVerifyBox);
+    return choices;
 }
 
 void CTrevixDlg::DisableControls() {
     for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList, kOutputPathsButton,
                    kClearButton, kCopyButton, kMoveButton, kLoadPathsButton, kMakeBatchButton,
-                   kVersionButton, kCloseButton, kListStatus})
+                   kVersionButton, kCloseButton, kListStatus, kOnlyChangedBox, kVerifyBox})
         EnableControl(id, false);
     for (QAction* action : {saveArchiveAction_, gitChangesAction_, changedFilesAction_})
         if (action != nullptr)
@@ -443,7 +463,8 @@ void CTrevixDlg::DisableControls() {
 }
 
 void CTrevixDlg::EnableControls() {
-    for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList, kListStatus})
+    for (int id : {kBaseDirectoryBox, kBrowseBaseButton, kFileList, kListStatus, kOnlyChangedBox,
+                   kVerifyBox})
         EnableControl(id, true);
     for (int id : {kOutputPathsButton, kClearButton, kCopyButton, kMoveButton})
         EnableControl(id, fileList_->GetCount() > 0);
@@ -518,6 +539,10 @@ void CTrevixDlg::OnCommand(int id) {
         return OnBnClickedLoadPaths();
     case kVersionButton:
         return OnBnClickedVersion();
+    case kOnlyChangedBox:
+        return StoreChoice(kKeyOnlyChanged, kOnlyChangedBox);
+    case kVerifyBox:
+        return StoreChoice(kKeyVerifyAfterCopy, kVerifyBox);
     case kCloseButton:
         reject();
         return;
@@ -867,6 +892,7 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         // The transfer gets the folder as picked; the stored setting keeps its
         // form with a final backslash.
         FileTransfer transfer(kind, BaseFolderNow(), outputDir, TemporaryJournalFolder());
+        transfer.SetChoices(ChosenForTransfer());
         transfer.Prepare(entries);
         RememberBaseDirectory(baseDirectoryBox_->GetText());
         const TransferRunner::Result result =
@@ -884,6 +910,9 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         StoreSetting(kKeyOutputDirectory, outputDir);
         if (transfer.Failures().empty() && result.handled == entries.size())
             LastCopyTimes::Record(BaseFolderNow(), started);
+        // Without a box, the line under the list tells what was left as it was.
+        statusLine_->ShowRunNote(transfer.Failures().empty() ? transfer.UpToDateNote().Std()
+                                                             : std::u16string());
         ShowTransferFailures(transfer);
     });
 }

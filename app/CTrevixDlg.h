@@ -128,6 +128,10 @@ private:
     static Base_ns::SysError_cl MakeError(int code, int line, const String_cl& remark);
     void RestoreRecentBaseDirectories();
     void DeclareSettings();
+    // The choices beside 复制 and 移动, as last left, and kept as changed.
+    void RestoreChoices();
+    void StoreChoice(const String_cl& key, int box);
+    FileTransfer::Choices ChosenForTransfer() const;
     // Gives the window the size kept from an earlier run, if any.
     void RestoreWindowSize();
     // Keeps the window's size for the next run when it changed in this one.

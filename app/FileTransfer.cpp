@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderCounter.h"
 #include "platform/NameAt.h"
+#include "platform/SizeText.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
 
@@ -184,6 +185,7 @@ FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_
     disk_ = Platform_ns::DiskRules::OfFolder(output_.NativeHandle());
     writeRules_.largestFile = disk_.largestFile;
     writeRules_.keepsModes = disk_.keepsModes;
+    writeRules_.timePrecision = disk_.timePrecision;
     output_.SetWriteRules(&writeRules_);
 }
 
@@ -377,15 +379,37 @@ FileOutcome FileTransfer::DiskOwnReason(FileOutcome outcome) const {
     return outcome;
 }
 
+Platform_ns::CopyOptions
+FileTransfer::CopyOptionsAt(const Platform_ns::FolderCursor& cursor) const {
+    Platform_ns::CopyOptions options;
+    options.likelyFree = cursor.CurrentIsNew();
+    options.copiedBytes = copiedBytes_;
+    options.onlyChanged = choices_.onlyChanged && kind_ == Kind::Copy;
+    options.verify = choices_.verify;
+    options.verifiedBytes = verifiedBytes_;
+    return options;
+}
+
+void FileTransfer::CountDone(const FileOutcome& outcome) {
+    if (outcome.Failed())
+        return;
+    if (outcome.upToDate)
+        ++upToDate_;
+    else
+        ++written_;
+}
+
 FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
                                        const Platform_ns::FolderCursor& cursor,
                                        const std::string& name) const {
     const FolderHandle& folder = cursor.Current();
+    const Platform_ns::CopyOptions options = CopyOptionsAt(cursor);
     FileOutcome outcome;
     for (const String_cl& source : sources) {
+        const std::string path = Native(source);
         outcome = kind_ == Kind::Copy
-                      ? folder.CopyInto(Native(source), name, {cursor.CurrentIsNew(), copiedBytes_})
-                      : folder.MoveInto(Native(source), name, copiedBytes_);
+                      ? folder.CopyInto(path, name, options)
+                      : folder.MoveInto(Platform_ns::SourceFile::Path(path), name, options);
         if (outcome.error != ENOENT || outcome.side != FileSide::Source)
             break;
     }
@@ -434,6 +458,7 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
             return TransferFolder(index, entry, folder, components, cursor, sink);
     }
     outcome = DiskOwnReason(outcome);
+    CountDone(outcome);
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
 }
@@ -516,9 +541,23 @@ String_cl FileTransfer::FailureSummary() const {
         progress = FillIn(Tr("FileTransfer", "已取消：已完成 %1 / %2"),
                           {String_cl(static_cast<int>(handled_ - failedBeforeCancel)).Std(),
                            String_cl(static_cast<int>(total_)).Std()});
-    return list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
-                                            : Tr("FileTransfer", "有 %1 个文件未能移动："),
-                        progress);
+    String_cl summary =
+        list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
+                                         : Tr("FileTransfer", "有 %1 个文件未能移动："),
+                     progress);
+    const String_cl note = UpToDateNote();
+    if (!note.IsEmpty())
+        summary += String_cl(u"\n") + note;
+    return summary;
+}
+
+String_cl FileTransfer::UpToDateNote() const {
+    if (upToDate_ == 0)
+        return {};
+    return String_cl(
+        FillIn(Tr("FileTransfer", "已复制 %1 个文件，%2 个文件已是最新"),
+               {Platform_ns::GroupedNumber(static_cast<std::size_t>(written_.load())),
+                Platform_ns::GroupedNumber(static_cast<std::size_t>(upToDate_.load()))}));
 }
 
 // ------------------------------------------------------------ folder entries
@@ -571,6 +610,7 @@ void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::Folde
         outcome = TransferFound(file, components, cursor);
     }
     outcome = DiskOwnReason(outcome);
+    CountDone(outcome);
     if (outcome.Failed())
         FailBelow(*folder.root,
                   folder.relative.empty() ? file.name : folder.relative + '/' + file.name,
@@ -589,10 +629,10 @@ FileOutcome FileTransfer::TransferFound(const FolderFile& file,
     const FolderHandle& folder = cursor.Current();
     const auto source = Platform_ns::SourceFile::In(file.folder->source.Get(), file.name);
     if (kind_ == Kind::Move)
-        return folder.MoveInto(source, components.back(), copiedBytes_);
+        return folder.MoveInto(source, components.back(), CopyOptionsAt(cursor));
     if (file.link)
         return folder.CopyLinkInto(source, components.back());
-    return folder.CopyInto(source, components.back(), {cursor.CurrentIsNew(), copiedBytes_});
+    return folder.CopyInto(source, components.back(), CopyOptionsAt(cursor));
 }
 
 String_cl FileTransfer::DisplayBelow(const FolderRoot& root, const std::string& relative) {

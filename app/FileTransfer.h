@@ -91,6 +91,29 @@ public:
     // Where the copies add the bytes they write as they land (nullptr: not
     // counted); set before the entries are handed out.
     void CountCopiedBytes(std::atomic<std::int64_t>* counter) { copiedBytes_ = counter; }
+    // Where verified copies add the bytes they read back from the disk.
+    void CountVerifiedBytes(std::atomic<std::int64_t>* counter) { verifiedBytes_ = counter; }
+
+    // What the user chose beside the command; set before the entries are
+    // handed out. Both off: every file is written as it always was.
+    struct Choices {
+        // A copy leaves a file whose destination has its size and
+        // modification time (as finely as the disk keeps times) as it is,
+        // and counts it as up to date. A move is not affected.
+        bool onlyChanged = false;
+        // Each copied file, and each file a move copies to another disk, is
+        // read back from the disk and compared before it takes its name.
+        bool verify = false;
+    };
+    void SetChoices(const Choices& choices) { choices_ = choices; }
+    const Choices& GetChoices() const { return choices_; }
+    // Files written, and files found up to date and left as they were.
+    // Read once no entry is in progress.
+    std::int64_t WrittenCount() const { return written_; }
+    std::int64_t UpToDateCount() const { return upToDate_; }
+    // What the user is told of the files found up to date: empty when the
+    // run found none.
+    String_cl UpToDateNote() const;
 
     // Copies or moves the entry at index to the output folder. What could not
     // be done is recorded with its reason, two-dot entries included. Safe to
@@ -218,6 +241,10 @@ private:
     bool HoldsListedEntries(int index) const;
     // The reason the disk's own answer stands for (see the definition).
     Platform_ns::FileOutcome DiskOwnReason(Platform_ns::FileOutcome outcome) const;
+    // How a file is copied into the cursor's folder, by the user's choices.
+    Platform_ns::CopyOptions CopyOptionsAt(const Platform_ns::FolderCursor& cursor) const;
+    // Counts a file's outcome that did not fail.
+    void CountDone(const Platform_ns::FileOutcome& outcome);
 
     Kind kind_;
     String_cl baseFolder_;
@@ -226,6 +253,10 @@ private:
     std::unique_ptr<Platform_ns::TemporaryJournal> journal_;
     Platform_ns::WriteRules writeRules_;
     std::atomic<std::int64_t>* copiedBytes_ = nullptr;
+    std::atomic<std::int64_t>* verifiedBytes_ = nullptr;
+    Choices choices_;
+    std::atomic<std::int64_t> written_{0};
+    std::atomic<std::int64_t> upToDate_{0};
     Platform_ns::FolderHandle output_;
     int outputError_ = 0;
     Platform_ns::DiskRules disk_;

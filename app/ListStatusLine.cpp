@@ -41,8 +41,13 @@ void ListStatusLine::ShowSaveFailure(const std::u16string& reason) {
     ShowText();
 }
 
+void ListStatusLine::ShowRunNote(const std::u16string& note) {
+    runNote_ = note.empty() ? std::u16string() : u" · " + note;
+    ShowText();
+}
+
 void ListStatusLine::ShowText() {
-    setText(Platform_ns::ToQString(summary_ + saveFailure_));
+    setText(Platform_ns::ToQString(summary_ + saveFailure_ + runNote_));
 }
 
 void ListStatusLine::ShowOffer(std::size_t count) {

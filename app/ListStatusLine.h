@@ -24,6 +24,9 @@ public:
     void ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing);
     // Tells why the list could not be saved; an empty reason takes it away.
     void ShowSaveFailure(const std::u16string& reason);
+    // Adds what the last command has to say beside the summary (how many
+    // files a copy found up to date); empty takes it away.
+    void ShowRunNote(const std::u16string& note);
     // Shows the offer of a kept list of count entries; 0 takes it away.
     void ShowOffer(std::size_t count);
 
@@ -43,6 +46,7 @@ private:
     QPushButton* offer_ = nullptr;
     std::u16string summary_;
     std::u16string saveFailure_;
+    std::u16string runNote_;
 };
 
 } // namespace App_ns

@@ -17,5 +17,9 @@ inline const Base_ns::String_cl kKeyArchiveDirectory(u"压缩包目录");
 inline const Base_ns::String_cl kKeyWindowSize(u"窗口大小");
 // Value: when a 复制 or 移动 last succeeded, per base folder (LastCopyTimes).
 inline const Base_ns::String_cl kKeyLastCopyTimes(u"上次复制时间");
+// Values "1" or "0": the choices beside 复制 and 移动 (only changed files,
+// verify after copying). Written only once the user changes one.
+inline const Base_ns::String_cl kKeyOnlyChanged(u"只复制有变化的文件");
+inline const Base_ns::String_cl kKeyVerifyAfterCopy(u"复制后校验");
 
 } // namespace App_ns

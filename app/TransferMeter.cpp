@@ -72,6 +72,8 @@ QString TransferMeter::CountText() const {
     const TransferCounts& now = samples_.back().counts;
     QString text = Filled(Tr("ProgressWindow", "已完成 %1 / %2 个文件"),
                           {Number(now.filesDone), Number(now.files)});
+    if (now.Verifying())
+        return text + VerifiedBytesText(now);
     if (now.bytes >= 0) {
         // A file that grew while it was copied must not make the total look short.
         std::int64_t total = std::max(now.bytes, now.bytesDone);
@@ -81,6 +83,16 @@ QString TransferMeter::CountText() const {
         text += Filled(Tr("ProgressWindow", "，%1 MB"), {Megabytes(now.bytesDone)});
     }
     return text;
+}
+
+// Both phases of a verified copy, each against the same total.
+QString TransferMeter::VerifiedBytesText(const TransferCounts& now) {
+    if (now.bytes < 0)
+        return Filled(Tr("ProgressWindow", "，已写入 %1 MB，已校验 %2 MB"),
+                      {Megabytes(now.bytesDone), Megabytes(now.bytesVerified)});
+    std::int64_t total = std::max(now.bytes, now.bytesDone);
+    return Filled(Tr("ProgressWindow", "，已写入 %1 / %3 MB，已校验 %2 / %3 MB"),
+                  {Megabytes(now.bytesDone), Megabytes(now.bytesVerified), Megabytes(total)});
 }
 
 double TransferMeter::SpanSeconds() const {
@@ -100,8 +112,8 @@ QString TransferMeter::RateText() const {
         return Shown(Tr("ProgressWindow", "正在估算剩余时间…"));
     const TransferCounts& then = samples_.front().counts;
     double span = SpanSeconds();
-    if (now.bytesDone > 0)
-        return BytesRateText(static_cast<double>(now.bytesDone - then.bytesDone) / span);
+    if (now.WorkDone() > 0)
+        return BytesRateText(static_cast<double>(now.WorkDone() - then.WorkDone()) / span);
     return FilesRateText((now.filesDone - then.filesDone) / span);
 }
 
@@ -110,7 +122,8 @@ QString TransferMeter::BytesRateText(double bytesPerSecond) const {
     QString text = Filled(Tr("ProgressWindow", "%1 MB/秒"),
                           {QString::number(bytesPerSecond / kMegabyte, 'f', 1)});
     if (bytesPerSecond > 0 && now.bytes >= 0) {
-        double left = static_cast<double>(std::max<std::int64_t>(now.bytes - now.bytesDone, 0));
+        double left =
+            static_cast<double>(std::max<std::int64_t>(now.WorkTotal() - now.WorkDone(), 0));
         text += Filled(Tr("ProgressWindow", "，剩余约 %1"), {Duration(left / bytesPerSecond)});
     }
     return text;
@@ -129,7 +142,8 @@ QString TransferMeter::FilesRateText(double filesPerSecond) const {
 int TransferMeter::Permille() const {
     const TransferCounts& now = samples_.back().counts;
     if (now.bytes > 0)
-        return static_cast<int>(std::min<std::int64_t>(now.bytesDone * 1000 / now.bytes, 1000));
+        return static_cast<int>(
+            std::min<std::int64_t>(now.WorkDone() * 1000 / now.WorkTotal(), 1000));
     if (now.files > 0)
         return now.filesDone * 1000 / now.files;
     return 0;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -20,6 +22,15 @@ struct TransferCounts {
     // -1 while not known: still being summed, or a move (a rename writes nothing).
     std::int64_t bytes = -1;
     bool cancelled = false;
+    // The bytes read back by verified copies; -1 when the run verifies nothing.
+    std::int64_t bytesVerified = -1;
+
+    // Whether the run reads its copies back: its work is then every byte
+    // twice, once written and once read back.
+    bool Verifying() const { return bytesVerified >= 0; }
+    std::int64_t WorkDone() const { return bytesDone + std::max<std::int64_t>(bytesVerified, 0); }
+    // -1 while bytes is not known.
+    std::int64_t WorkTotal() const { return bytes < 0 ? -1 : (Verifying() ? 2 * bytes : bytes); }
 };
 
 class TransferMeter {
@@ -55,6 +66,7 @@ private:
     double SpanSeconds() const;
     QString BytesRateText(double bytesPerSecond) const;
     QString FilesRateText(double filesPerSecond) const;
+    static QString VerifiedBytesText(const TransferCounts& now);
 
     const TransferSeam& seam_;
     std::chrono::steady_clock::time_point started_;

@@ -36,8 +36,12 @@ struct Work {
               },
               cancel) {
         transfer.CountCopiedBytes(&bytesDone);
+        transfer.CountVerifiedBytes(&bytesVerified);
     }
-    ~Work() { transfer.CountCopiedBytes(nullptr); }
+    ~Work() {
+        transfer.CountCopiedBytes(nullptr);
+        transfer.CountVerifiedBytes(nullptr);
+    }
 
     FileTransfer& transfer;
     const std::vector<TransferRunner::Entry>& entries;
@@ -48,6 +52,7 @@ struct Work {
     std::atomic<int> done{0};     // file entries and files below folder entries finished
     std::atomic<int> current{-1}; // the entry a worker took last
     std::atomic<std::int64_t> bytesDone{0};
+    std::atomic<std::int64_t> bytesVerified{0}; // read back by verified copies
     std::atomic<bool> cancel{false};
     std::atomic<int> running{0}; // workers not yet finished
     std::atomic<bool> finished{false};
@@ -229,6 +234,8 @@ private:
                            ? static_cast<int>(work_.entries.size())
                            : static_cast<int>(std::max<std::int64_t>(files, counts.filesDone));
         counts.bytesDone = work_.bytesDone.load(std::memory_order_relaxed);
+        if (work_.transfer.GetChoices().verify)
+            counts.bytesVerified = work_.bytesVerified.load(std::memory_order_relaxed);
         counts.bytes = sizes_.Total();
         counts.cancelled = work_.cancel;
         return counts;

@@ -110,6 +110,22 @@ int WritersAtOnceThroughFuse(DiskKind kind) {
     return kind == DiskKind::Fat ? 1 : 8;
 }
 
+// An unknown Windows disk may be FAT: its times are taken as coarse as FAT's.
+std::int64_t TimePrecisionOf(DiskKind kind) {
+    switch (kind) {
+    case DiskKind::Fat:
+    case DiskKind::UnknownWindows:
+        return 2'000'000'000;
+    case DiskKind::ExFat:
+        return 10'000'000;
+    case DiskKind::Ntfs:
+        return 100;
+    case DiskKind::Other:
+        break;
+    }
+    return 1;
+}
+
 } // namespace
 
 DiskRules DiskRules::OfKind(DiskKind kind) {
@@ -124,6 +140,7 @@ DiskRules DiskRules::OfKind(DiskKind kind) {
         kind == DiskKind::Fat || kind == DiskKind::ExFat || kind == DiskKind::UnknownWindows;
     rules.largestFile = kind == DiskKind::Fat ? kFatLargestFile : -1;
     rules.keepsModes = kind != DiskKind::Fat && kind != DiskKind::ExFat;
+    rules.timePrecision = TimePrecisionOf(kind);
     return rules;
 }
 

@@ -40,6 +40,8 @@ public:
     // The source changed while it was read (it grew, shrank or was replaced),
     // so what was read is not one consistent file.
     static constexpr int kErrorSourceChanged = 0x10009;
+    // A verified copy read back from its disk other bytes than it wrote.
+    static constexpr int kErrorVerifyFailed = 0x1000A;
 
     // The bytes the kernel takes for a path: its UTF-8 form, with the bytes
     // that were not UTF-8 restored. The one conversion of names to the kernel.

@@ -4,6 +4,7 @@
 #include "platform/MoveSeam.h"
 #include "platform/NameAt.h"
 #include "platform/TerminationRequest.h"
+#include "platform/VerifiedCopy.h"
 #include "platform/WholeFileWriter.h"
 #include "platform/WriteRules.h"
 
@@ -270,6 +271,8 @@ struct Fill {
     const struct stat& source;
     bool durable; // wait until the data is on the disk
     std::atomic<std::int64_t>* copiedBytes;
+    bool verify = false; // read back from the disk and compared (VerifiedCopy)
+    std::atomic<std::int64_t>* verifiedBytes = nullptr;
 };
 
 // The bytes of one destination: where the source has holes, its data only.
@@ -284,9 +287,18 @@ int CopyData(int in, int out, const Fill& fill) {
 }
 
 // Content and metadata of one destination.
+// A verified copy is read back before anything else is set on it: a file
+// whose bytes did not come back is never named, so its metadata is not needed.
+int CopyVerified(int in, int out, const Fill& fill) {
+    VerifiedCopy copy(fill.copiedBytes, fill.verifiedBytes);
+    if (int error = copy.Copy(in, out, fill.source))
+        return error;
+    return copy.Check(out);
+}
+
 int FillDestination(int in, int out, const Fill& fill, const WriteRules& rules) {
     const struct stat& source = fill.source;
-    if (int error = CopyData(in, out, fill))
+    if (int error = fill.verify ? CopyVerified(in, out, fill) : CopyData(in, out, fill))
         return error;
     if (int error = CopyMetadata(out, source, rules))
         return error;
@@ -425,7 +437,7 @@ FileOutcome MoveLinkAcross(const SourceFile& source, int folder, const std::stri
 // on the copy is the only one left. A folder across file systems fails, as on
 // Windows.
 FileOutcome MoveAcross(const SourceFile& source, const Folder& target, const std::string& name,
-                       std::atomic<std::int64_t>* copiedBytes) {
+                       const CopyOptions& options) {
     const int folder = target.fd;
     FileDescriptor in(
         openat(source.folder, source.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -443,7 +455,9 @@ FileOutcome MoveAcross(const SourceFile& source, const Folder& target, const std
         return SourceFailure(EINVAL);
     if (TooLarge(status, target.rules.largestFile))
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
-    if (int error = WriteNew(target, in.Get(), {status, true, copiedBytes}, name))
+    if (int error = WriteNew(
+            target, in.Get(),
+            {status, true, options.copiedBytes, options.verify, options.verifiedBytes}, name))
         return DestinationFailure(error);
     return RemoveMovedSource(source, status, folder, name);
 }
@@ -455,6 +469,30 @@ int NotAFolder(int folder, const std::string& name) {
     if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     return S_ISLNK(status.st_mode) ? FileSystem::kErrorLinkInOutputTree : ENOTDIR;
+}
+
+// Whether two modification times are one on a disk that keeps them to
+// precision nanoseconds: a disk rounds the time it is given, up or down.
+bool SameTime(const timespec& left, const timespec& right, std::int64_t precision) {
+    const std::int64_t apart =
+        (static_cast<std::int64_t>(left.tv_sec) - right.tv_sec) * 1'000'000'000 +
+        (left.tv_nsec - right.tv_nsec);
+    return apart < precision && -apart < precision;
+}
+
+// Whether name in folder already holds a regular file of the source's size
+// and time. Only the names are looked at: a destination that is up to date
+// costs two look-ups and no open.
+bool UpToDate(const SourceFile& source, int folder, const std::string& name,
+              const WriteRules& rules) {
+    struct stat from {};
+    struct stat to {};
+    const int follow = source.followLink ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (fstatat(source.folder, source.name.c_str(), &from, follow) != 0 || !S_ISREG(from.st_mode))
+        return false;
+    if (fstatat(folder, name.c_str(), &to, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(to.st_mode))
+        return false;
+    return from.st_size == to.st_size && SameTime(from.st_mtim, to.st_mtim, rules.timePrecision);
 }
 
 const WriteRules& RulesOr(const WriteRules* rules) {
@@ -529,6 +567,8 @@ int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& c
 
 FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& name,
                                    const CopyOptions& options) const {
+    if (options.onlyChanged && !options.likelyFree && UpToDate(source, fd_, name, RulesOr(rules_)))
+        return {0, FileSide::Destination, true};
     FileDescriptor in;
     struct stat status {};
     if (int error = OpenSource(source, in, status))
@@ -536,7 +576,7 @@ FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& 
     const Folder target{fd_, RulesOr(rules_)};
     if (TooLarge(status, target.rules.largestFile))
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
-    const Fill fill{status, false, options.copiedBytes};
+    const Fill fill{status, false, options.copiedBytes, options.verify, options.verifiedBytes};
     int state = options.likelyFree ? 0 : CheckReplaceable(fd_, name);
     // Where a new name costs a claim, a free one is written as an old one is
     // replaced: one rename over whatever is there by then. A copy replaces an
@@ -559,12 +599,12 @@ FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& 
 }
 
 FileOutcome FolderHandle::MoveInto(const SourceFile& source, const std::string& name,
-                                   std::atomic<std::int64_t>* copiedBytes) const {
+                                   const CopyOptions& options) const {
     const Folder target{fd_, RulesOr(rules_)};
     int error = WholeFileWriter::RenameWithoutReplacing(source.folder, source.name.c_str(), fd_,
                                                         target.rules, name.c_str());
     if (error == EXDEV)
-        return MoveAcross(source, target, name, copiedBytes);
+        return MoveAcross(source, target, name, options);
     if (error == 0)
         return {};
     // A failed rename concerns the source when the source is gone.

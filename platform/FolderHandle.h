@@ -33,6 +33,8 @@ struct WriteRules;
 struct [[nodiscard]] FileOutcome {
     int error = 0;
     FileSide side = FileSide::Destination;
+    // Nothing was written: the destination already held the file (CopyOptions::onlyChanged).
+    bool upToDate = false;
     bool Failed() const { return error != 0; }
 };
 
@@ -56,6 +58,16 @@ struct CopyOptions {
     bool likelyFree = false;
     // Byte progress: every chunk written is added as it lands (none when null).
     std::atomic<std::int64_t>* copiedBytes = nullptr;
+    // With verify, every chunk read back from the disk (none when null).
+    std::atomic<std::int64_t>* verifiedBytes = nullptr;
+    // A regular file already at the name, of the source's size and
+    // modification time (as finely as the disk keeps times, WriteRules), is
+    // left as it is, and the outcome says upToDate.
+    bool onlyChanged = false;
+    // The copy is read back from the disk and compared before it takes its
+    // name (VerifiedCopy); bytes that differ fail it with
+    // FileSystem::kErrorVerifyFailed, and the name keeps what it held.
+    bool verify = false;
 };
 
 class FolderHandle {
@@ -106,8 +118,14 @@ public:
     // put in its place stays with it, the copy (the only one left of the file
     // that was moved) at the destination; a file changed in place meanwhile
     // stays alone, its torn copy removed.
+    // With options.verify, a copy across file systems is verified as CopyInto
+    // verifies, and the source stays when it fails; a rename needs no check.
     [[nodiscard]] FileOutcome MoveInto(const SourceFile& source, const std::string& name,
-                                       std::atomic<std::int64_t>* copiedBytes = nullptr) const;
+                                       const CopyOptions& options) const;
+    [[nodiscard]] FileOutcome MoveInto(const SourceFile& source, const std::string& name,
+                                       std::atomic<std::int64_t>* copiedBytes = nullptr) const {
+        return MoveInto(source, name, CopyOptions{false, copiedBytes});
+    }
     [[nodiscard]] FileOutcome MoveInto(const std::string& source, const std::string& name,
                                        std::atomic<std::int64_t>* copiedBytes = nullptr) const {
         return MoveInto(SourceFile::Path(source), name, copiedBytes);

@@ -219,7 +219,8 @@ int WholeFileWriter::Start(mode_t mode, bool unnamedAllowed) {
 int WholeFileWriter::StartUnnamed(mode_t mode) {
     if (!FastPaths() || rules_.refusesUnnamedFiles)
         return EOPNOTSUPP;
-    file_.Reset(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    // Readable too: a verified copy reads its file back before naming it.
+    file_.Reset(openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (file_.IsOpen())
         return 0;
     int error = errno;

@@ -19,6 +19,9 @@ struct WriteRules {
     // False where the disk keeps no permission bits (FAT, exFAT): they are
     // then not set at all.
     bool keepsModes = true;
+    // How finely the disk keeps a file's modification time, in nanoseconds
+    // (2 s on FAT): two times closer than this are one time there.
+    std::int64_t timePrecision = 1;
     // Learned during the run, from answers about the disk only: a file's
     // rename or link refused, never a folder's (a folder is never linked, and
     // one moved into itself is refused for that alone).

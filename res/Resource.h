@@ -14,6 +14,9 @@ constexpr int kMoveButton = 6;
 constexpr int kCopyButton = 7;
 constexpr int kLoadPathsButton = 8;
 constexpr int kVersionButton = 9;
+// The choices beside 复制 and 移动: only changed files, verify after copying.
+constexpr int kOnlyChangedBox = 10;
+constexpr int kVerifyBox = 11;
 constexpr int kFileList = 1000;
 constexpr int kBaseDirectoryBox = 1001;
 constexpr int kBrowseBaseButton = 1002;

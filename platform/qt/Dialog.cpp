@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -66,6 +67,12 @@ QPushButton* MakePushButton(const QString& text, QWidget* parent) {
     button->setDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
+}
+
+QCheckBox* MakeCheckBox(const QString& text, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setFocusPolicy(Qt::StrongFocus);
+    return box;
 }
 
 QLabel* MakeLabel(const QString& text, QWidget* parent) {
@@ -187,6 +194,9 @@ QWidget* Dialog::MakeControl(const ControlTemplate& control) {
         case ControlKind::StaticText:
         case ControlKind::StatusLine:
             widget = MakeLabel(text, this);
+            break;
+        case ControlKind::CheckBox:
+            widget = MakeCheckBox(text, this);
             break;
         }
     }
@@ -328,6 +338,16 @@ void Dialog::SetControlText(int id, const std::u16string& text) {
         button->setText(ToQString(text));
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(ToQString(text));
+}
+
+bool Dialog::IsControlChecked(int id) const {
+    auto* box = qobject_cast<QCheckBox*>(GetControl(id));
+    return box != nullptr && box->isChecked();
+}
+
+void Dialog::SetControlChecked(int id, bool checked) {
+    if (auto* box = qobject_cast<QCheckBox*>(GetControl(id)))
+        box->setChecked(checked);
 }
 
 QRect Dialog::ControlRect(int id) const {

@@ -52,6 +52,9 @@ public:
     // The caption of a button or label, the edit field of a combo box.
     std::u16string GetControlText(int id) const;
     void SetControlText(int id, const std::u16string& text);
+    // Whether the check box id is checked; false for any other control.
+    bool IsControlChecked(int id) const;
+    void SetControlChecked(int id, bool checked);
 
     void SetCloseCommandEnabled(bool enable);
     bool IsCloseCommandEnabled() const { return closeEnabled_; }

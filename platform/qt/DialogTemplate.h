@@ -14,6 +14,8 @@ enum class ControlKind {
     StaticText, // left-aligned label
     StatusLine, // a line that reports a state, without a caption of its own;
                 // a label unless the dialog binds a widget of its own to it
+    CheckBox,   // a choice that is on or off, with a tab stop; a click reaches
+                // OnCommand as a button's does
 };
 
 // The edges of a resizable window that a control keeps its distance to: with

@@ -70,6 +70,8 @@ constexpr WordsOfError kWordsOfErrors[] = {
     {FileSystem::kErrorNameNotUtf8, PLOVANE_TR_NOOP("FileSystem", "文件名不是有效的 UTF-8 文本")},
     {EILSEQ, PLOVANE_TR_NOOP("FileSystem", "文件名不是有效的 UTF-8 文本")},
     {FileSystem::kErrorSourceChanged, PLOVANE_TR_NOOP("FileSystem", "读取期间源文件被改动")},
+    {FileSystem::kErrorVerifyFailed,
+     PLOVANE_TR_NOOP("FileSystem", "校验失败：写入磁盘的内容与源文件不同")},
 };
 
 // A value without words of its own is told by its number only: the C

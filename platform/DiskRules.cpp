@@ -158,6 +158,9 @@ DiskRules DiskRules::OfFolder(int folderFd) {
     DiskRules rules = OfKind(kind);
     if (fuse)
         rules.writersAtOnce = WritersAtOnceThroughFuse(kind);
+    // exfat-fuse keeps no hundredths: its times are FAT's two seconds.
+    if (fuse && kind == DiskKind::ExFat)
+        rules.timePrecision = TimePrecisionOf(DiskKind::Fat);
     return rules;
 }
 

@@ -25,7 +25,8 @@ struct DiskRules {
     // Whether the disk keeps permission bits.
     bool keepsModes = true;
     // How finely the disk keeps a file's modification time, in nanoseconds:
-    // 2 s on FAT, 10 ms on exFAT, 100 ns on NTFS, 1 ns elsewhere.
+    // 2 s on FAT, 10 ms on exFAT (2 s through exfat-fuse, which keeps no
+    // hundredths), 100 ns on NTFS, 1 ns elsewhere.
     std::int64_t timePrecision = 1;
     // The largest file the disk holds, in bytes; -1 when it sets no limit of
     // its own.

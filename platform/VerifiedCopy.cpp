@@ -1,6 +1,7 @@
 #include "platform/VerifiedCopy.h"
 
 #include "platform/ContentHash.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace Platform_ns {
@@ -59,6 +61,17 @@ ssize_t ReadAt(int fd, char* buffer, size_t length, off_t at) {
     }
 }
 
+// The written file opened afresh for reading, through the process's own
+// descriptor table: an unnamed file has no other name. A FUSE program hands
+// what it was written to its disk only once a descriptor is opened or closed
+// (fusefat answers a read on the writing descriptor from what it has not
+// written yet); the descriptor that wrote serves where /proc is missing.
+FileDescriptor ReopenForReading(int out) {
+    std::string self = "/proc/self/fd/";
+    self += std::to_string(out);
+    return FileDescriptor(open(self.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
 } // namespace
 
 VerifiedCopy::VerifiedCopy(std::atomic<std::int64_t>* writtenBytes,
@@ -102,12 +115,14 @@ int VerifiedCopy::Check(int out) const {
     // asks the disk and not the memory the bytes were written from.
     if (fdatasync(out) != 0)
         return LastErrno();
-    (void)posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
+    FileDescriptor reopened = ReopenForReading(out);
+    const int in = reopened.IsOpen() ? reopened.Get() : out;
+    (void)posix_fadvise(in, 0, 0, POSIX_FADV_DONTNEED);
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     ContentHash readBack;
     off_t at = 0;
     for (;;) {
-        ssize_t got = ReadAt(out, buffer.get(), kBufferSize, at);
+        ssize_t got = ReadAt(in, buffer.get(), kBufferSize, at);
         if (got < 0)
             return static_cast<int>(-got);
         if (got == 0)

@@ -581,6 +581,105 @@ TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
     }
 }
 
+// What tells that a file was written: its inode and its inode change time.
+struct Written {
+    ino_t inode = 0;
+    timespec changed{};
+    bool operator==(const Written& other) const {
+        return inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+Written WrittenOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return {status.st_ino, status.st_ctim};
+}
+
+// 复制 with "only changed", repeated: the second run writes nothing and
+// counts every file up to date, listed ones and those of a folder entry;
+// then one changed file and one new file are all a third run writes.
+TEST_P(DestinationDiskTest, ARepeatedCopyWritesOnlyWhatChanged) {
+    const std::vector<std::string> names = {"a.txt", "tree/b.txt", "tree/sub/c.bin",
+                                            "tree/sub/d.txt"};
+    for (const std::string& name : names)
+        Source(name, "content of " + name);
+    std::vector<Entry> entries = EntriesFor({"a.txt"});
+    entries.push_back({S("/tree"), S(root_ / "src/tree"), FileTransfer::Origin::Drop});
+    auto run = [&] {
+        FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+        transfer.SetChoices({true, false});
+        RunAll(transfer, entries);
+        EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{}));
+        return std::make_pair(transfer.WrittenCount(), transfer.UpToDateCount());
+    };
+    EXPECT_EQ(run(), std::make_pair(std::int64_t{4}, std::int64_t{0}));
+    std::map<std::string, Written> first;
+    for (const std::string& name : names)
+        first[name] = WrittenOf(out_ + "/" + name);
+    // Far enough apart for any disk's clock to tell the second run's writes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam() == DiskKind::Fat ? 2100 : 20));
+    EXPECT_EQ(run(), std::make_pair(std::int64_t{0}, std::int64_t{4}));
+    for (const std::string& name : names)
+        EXPECT_TRUE(WrittenOf(out_ + "/" + name) == first[name]) << name << " was written again";
+
+    Source("tree/sub/c.bin", "changed, and longer than before");
+    Source("tree/new.txt", "new");
+    EXPECT_EQ(run(), std::make_pair(std::int64_t{2}, std::int64_t{3}));
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/tree/sub/c.bin"), "changed, and longer than before");
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/tree/new.txt"), "new");
+    for (const char* name : {"a.txt", "tree/b.txt", "tree/sub/d.txt"})
+        EXPECT_TRUE(WrittenOf(out_ + "/" + name) == first[name]) << name;
+    // A destination of the source's size but another time is written again.
+    fs::remove(out_ + "/a.txt");
+    TempFolder::WriteAt(out_ + "/a.txt", std::string(16, 'x'));
+    fs::last_write_time(out_ + "/a.txt",
+                        fs::last_write_time(root_ / "src/a.txt") + std::chrono::seconds(4));
+    run();
+    EXPECT_EQ(TempFolder::ReadFile(out_ + "/a.txt"), "content of a.txt");
+    EXPECT_TRUE(TemporariesBelow(out_).empty());
+}
+
+// 复制 and 移动 with "verify after copying": everything arrives whole, an
+// old file is replaced, and every byte written is read back once.
+TEST_P(DestinationDiskTest, AVerifiedCopyAndMoveArriveWhole) {
+    const std::map<std::string, std::string> files = {
+        {"small.txt", "small"},
+        {"empty.txt", ""},
+        {"big/three.bin", std::string(3 << 20, 'v')},
+        {"big/tree/odd.bin", std::string((1 << 20) + 7, 'o')},
+    };
+    std::int64_t bytes = 0;
+    for (const auto& [name, content] : files) {
+        Source(name, content);
+        bytes += static_cast<std::int64_t>(content.size());
+    }
+    TempFolder::WriteAt(out_ + "/small.txt", "an old file, replaced");
+    for (auto kind : {FileTransfer::Kind::Copy, FileTransfer::Kind::Move}) {
+        SCOPED_TRACE(kind == FileTransfer::Kind::Copy ? "copy" : "move");
+        if (kind == FileTransfer::Kind::Move) {
+            fs::remove_all(out_);
+            fs::create_directories(out_);
+        }
+        std::atomic<std::int64_t> written{0}, verified{0};
+        FileTransfer transfer(kind, String_cl(), S(out_), Journals());
+        transfer.SetChoices({false, true});
+        transfer.CountCopiedBytes(&written);
+        transfer.CountVerifiedBytes(&verified);
+        std::vector<Entry> entries = EntriesFor({"small.txt", "empty.txt"});
+        entries.push_back({S("/big"), S(root_ / "src/big"), FileTransfer::Origin::Drop});
+        RunAll(transfer, entries);
+        EXPECT_EQ(ReasonsOf(transfer), (std::map<std::string, std::string>{}));
+        for (const auto& [name, content] : files)
+            EXPECT_EQ(TempFolder::ReadFile(out_ + "/" + name), content) << name;
+        EXPECT_EQ(written.load(), bytes);
+        EXPECT_EQ(verified.load(), bytes);
+        EXPECT_EQ(fs::exists(root_ / "src/small.txt"), kind == FileTransfer::Kind::Copy);
+        EXPECT_TRUE(TemporariesBelow(out_).empty());
+    }
+}
+
 std::string KindName(const testing::TestParamInfo<DiskKind>& kind) {
     return ScratchDisk::NameOf(kind.param);
 }

@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/WholeFileWriter.h"
 #include "support/DeepTree.h"
+#include "support/LyingStick.h"
 #include "support/ScratchDisk.h"
 #include "support/TempFolder.h"
 #include "support/TemporaryName.h"
@@ -744,6 +745,77 @@ TEST(TmpfsDiskTest, ASparseFileArrivesAsHoles) {
         close(in);
         EXPECT_EQ(fs::exists(sparse), kind == FileTransfer::Kind::Copy);
     }
+}
+
+// A stick that returns other bytes than it was given: a file beginning with
+// the marker reads back one byte off, and one larger than its 1 MiB wraps
+// onto its own start. An unverified copy onto it succeeds (the reason the
+// choice exists); a verified one fails exactly those files with the reason,
+// leaves no bad file under a final name and an old file as it was, and a
+// verified move keeps their sources.
+TEST(LyingStickTest, AVerifiedCopyFailsExactlyTheFilesTheStickSpoils) {
+    TempFolder root;
+    TestSupport::LyingStick stick(root.Path() / "stick", "SPOILED", 1);
+    if (!stick.IsMounted())
+        GTEST_SKIP() << stick.SkipReason();
+    std::string big((1 << 20) + (200 << 10), '\0');
+    for (size_t at = 0; at < big.size(); ++at)
+        big[at] = static_cast<char>('a' + at % 23);
+    const std::map<std::string, std::string> files = {
+        {"fine.txt", "fine"},          {"spoiled.txt", "SPOILED on the stick"}, {"big.bin", big},
+        {"tree/fine.txt", "fine too"}, {"tree/spoiled.txt", "SPOILED as well"},
+    };
+    auto makeSources = [&] {
+        for (const auto& [name, bytes] : files)
+            TempFolder::WriteAt(root / ("src/" + name), bytes);
+    };
+    std::vector<Entry> entries;
+    for (const char* name : {"fine.txt", "spoiled.txt", "big.bin", "tree"})
+        entries.push_back({S(std::string("/") + name), S((root.Path() / "src" / name).string()),
+                           FileTransfer::Origin::Drop});
+    const std::string mismatch = Reason(FileSystem::kErrorVerifyFailed);
+    const std::map<std::string, std::string> spoiled = {
+        {"/spoiled.txt", mismatch}, {"/big.bin", mismatch}, {"/tree/spoiled.txt", mismatch}};
+    makeSources();
+    for (bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "verified" : "unverified");
+        const std::string folder = verify ? "verified" : "unverified";
+        const std::string out = stick.MountPoint() / folder;
+        fs::create_directories(out);
+        TempFolder::WriteAt(out + "/spoiled.txt", "an old file");
+        FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out), root / "journal");
+        transfer.SetChoices({false, verify});
+        RunAll(transfer, entries);
+        const std::map<std::string, std::string> none;
+        EXPECT_EQ(ReasonsOf(transfer), verify ? spoiled : none);
+        EXPECT_EQ(TempFolder::ReadFile(out + "/fine.txt"), "fine");
+        EXPECT_EQ(TempFolder::ReadFile(out + "/tree/fine.txt"), "fine too");
+        const fs::path held = stick.Holds() / folder;
+        if (verify) {
+            EXPECT_EQ(TempFolder::ReadFile(held / "spoiled.txt"), "an old file");
+            EXPECT_FALSE(fs::exists(held / "big.bin"));
+            EXPECT_FALSE(fs::exists(held / "tree/spoiled.txt"));
+        } else {
+            // What the stick gives back is not what it was given.
+            EXPECT_EQ(TempFolder::ReadFile(out + "/spoiled.txt"),
+                      std::string("SPOILED\0on the stick", 20));
+            EXPECT_NE(TempFolder::ReadFile(out + "/big.bin"), big);
+            EXPECT_EQ(fs::file_size(out + "/big.bin"), big.size());
+        }
+        EXPECT_TRUE(TemporariesBelow(stick.Holds()).empty());
+    }
+    const std::string out = stick.MountPoint() / "moved";
+    fs::create_directories(out);
+    FileTransfer move(FileTransfer::Kind::Move, String_cl(), S(out), root / "journal");
+    move.SetChoices({false, true});
+    RunAll(move, entries);
+    EXPECT_EQ(ReasonsOf(move), spoiled);
+    for (const auto& [name, bytes] : files) {
+        const bool bad = spoiled.count("/" + name) != 0;
+        EXPECT_EQ(fs::exists(root / ("src/" + name)), bad) << name;
+        EXPECT_EQ(fs::exists(stick.Holds() / "moved" / name), !bad) << name;
+    }
+    EXPECT_TRUE(TemporariesBelow(stick.Holds()).empty());
 }
 
 // Row upon row of case pairs moved within an exFAT stick, where the disk

@@ -472,6 +472,10 @@
         <source>系统错误（代码 %1）</source>
         <translation>system error (code %1)</translation>
     </message>
+    <message>
+        <source>校验失败：写入磁盘的内容与源文件不同</source>
+        <translation>verification failed: what the disk holds differs from the source file</translation>
+    </message>
 </context>
 <context>
     <name>FileTransfer</name>
@@ -514,6 +518,10 @@
     <message>
         <source>名称中含有反斜杠，解压 zip 时会被当作目录分隔符，落到别的路径</source>
         <translation>the name holds a backslash, which a zip's readers take for a folder separator, unpacking it elsewhere</translation>
+    </message>
+    <message>
+        <source>已复制 %1 个文件，%2 个文件已是最新</source>
+        <translation>%1 file(s) copied, %2 file(s) already up to date</translation>
     </message>
 </context>
 <context>
@@ -643,6 +651,22 @@
         <source>打开文件夹选择窗口，把选中的文件夹填入过滤目录</source>
         <translation>Opens a folder picker and puts the chosen folder into the base folder box</translation>
     </message>
+    <message>
+        <source>只复制有变化的文件</source>
+        <translation>Copy only changed files</translation>
+    </message>
+    <message>
+        <source>复制时跳过目标中大小和修改时间都相同的文件</source>
+        <translation>When copying, skip files whose size and modification time match at the destination</translation>
+    </message>
+    <message>
+        <source>复制后校验</source>
+        <translation>Verify after copying</translation>
+    </message>
+    <message>
+        <source>复制或移动后从磁盘读回每个文件，与源文件比较</source>
+        <translation>After copying or moving, read each file back from the disk and compare it with its source</translation>
+    </message>
 </context>
 <context>
     <name>ProgressWindow</name>
@@ -717,6 +741,14 @@
     <message>
         <source>添加有改动的文件</source>
         <translation>Add changed files</translation>
+    </message>
+    <message>
+        <source>，已写入 %1 MB，已校验 %2 MB</source>
+        <translation>, written %1 MB, verified %2 MB</translation>
+    </message>
+    <message>
+        <source>，已写入 %1 / %3 MB，已校验 %2 / %3 MB</source>
+        <translation>, written %1 / %3 MB, verified %2 / %3 MB</translation>
     </message>
 </context>
 </TS>

@@ -4,11 +4,13 @@
 #include "CTL/ComboBox.h"
 #include "CTL/FileListBox.h"
 #include "app/FileTransfer.h"
+#include "app/ListStatusLine.h"
 #include "app/Paths.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 #include "support/ListEntries.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 
 #include <algorithm>
@@ -80,6 +82,54 @@ TEST_F(TransferTest, CopyRecreatesTheRelativeFolders) {
     EXPECT_EQ(asked[0].request.title, u"请设置输出目录：");
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(Enabled(kCopyButton));
+}
+
+// The two choices beside 复制 and 移动 start off, and nothing of them is
+// written until the user changes one; then they are kept for the next start.
+// With "only changed" on, a second 复制 leaves the file as it is and the line
+// under the list says so.
+TEST_F(TransferTest, TheChoicesAreOffUntilChosenAndKept) {
+    auto box = [this](int id) { return qobject_cast<QCheckBox*>(dialog->GetControl(id)); };
+    for (int id : {kOnlyChangedBox, kVerifyBox}) {
+        ASSERT_NE(box(id), nullptr) << id;
+        EXPECT_FALSE(box(id)->isChecked()) << id;
+    }
+    EXPECT_EQ(box(kOnlyChangedBox)->text().toStdU16String(), u"只复制有变化的文件");
+    EXPECT_EQ(box(kVerifyBox)->text().toStdU16String(), u"复制后校验");
+    TempFolder::WriteAt(data + "/x.txt", "x");
+    SetBaseDirectory(data);
+    Drop({data + "/x.txt"});
+    Answer(out);
+    Click(kCopyButton);
+    const std::string settings = Read(Storage_ns::FileStoragePath());
+    EXPECT_EQ(settings.find("只复制有变化的文件"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("复制后校验"), std::string::npos) << settings;
+    EXPECT_EQ(dialog->StatusLine().text().toStdU16String().find(u"最新"), std::u16string::npos);
+
+    box(kOnlyChangedBox)->click();
+    EXPECT_EQ(Storage_ns::GetCustomFromFile()->GetCustom(String_cl(u"只复制有变化的文件")),
+              String_cl(u"1"));
+    struct stat before {};
+    ASSERT_EQ(stat((out + "/x.txt").c_str(), &before), 0);
+    Answer(out);
+    Click(kCopyButton);
+    struct stat after {};
+    ASSERT_EQ(stat((out + "/x.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "an up-to-date file is left as it is";
+    EXPECT_NE(
+        dialog->StatusLine().text().toStdU16String().find(u"已复制 0 个文件，1 个文件已是最新"),
+        std::u16string::npos)
+        << dialog->StatusLine().text().toStdString();
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    box(kVerifyBox)->click();
+    box(kOnlyChangedBox)->click();
+    CloseDialog();
+    OpenDialog();
+    EXPECT_FALSE(box(kOnlyChangedBox)->isChecked());
+    EXPECT_TRUE(box(kVerifyBox)->isChecked());
+    EXPECT_EQ(Storage_ns::GetCustomFromFile()->GetCustom(String_cl(u"复制后校验")),
+              String_cl(u"1"));
 }
 
 TEST_F(TransferTest, PickerStartsAtTheStoredOutputFolder) {

@@ -117,8 +117,9 @@ std::vector<FileTransfer::Entry> EntriesFor(const fs::path& from,
 fs::path journalFolder;
 
 void RunTransfer(FileTransfer::Kind kind, const fs::path& from, const fs::path& to,
-                 const std::vector<std::string>& names) {
+                 const std::vector<std::string>& names, FileTransfer::Choices choices = {}) {
     FileTransfer transfer(kind, String_cl(), U(to), journalFolder.string());
+    transfer.SetChoices(choices);
     std::vector<FileTransfer::Entry> entries = EntriesFor(from, names);
     transfer.Prepare(entries);
     Platform_ns::FolderCursor cursor = transfer.NewCursor();
@@ -217,12 +218,14 @@ private:
 };
 
 // Copies to new names and over old files in the same folder, below root or
-// into a folder of its own (on another disk).
+// into a folder of its own (on another disk); verified, a kill while a copy is
+// read back leaves no file that was not read back under its final name.
 class CopyStep : public Step {
 public:
     explicit CopyStep(fs::path root) : root_(std::move(root)), out_(root_ / "out") {}
-    CopyStep(fs::path root, fs::path out) : root_(std::move(root)), out_(std::move(out)) {}
-    const char* Name() const override { return "copy"; }
+    CopyStep(fs::path root, fs::path out, bool verify = false)
+        : root_(std::move(root)), out_(std::move(out)), verify_(verify) {}
+    const char* Name() const override { return verify_ ? "verified copy" : "copy"; }
 
     void Setup(int round) override {
         fs::remove_all(root_);
@@ -239,7 +242,9 @@ public:
         round_ = round;
     }
 
-    void Work() override { RunTransfer(FileTransfer::Kind::Copy, root_ / "src", out_, names_); }
+    void Work() override {
+        RunTransfer(FileTransfer::Kind::Copy, root_ / "src", out_, names_, {false, verify_});
+    }
 
     void Check(bool finished, Tally& tally) override {
         for (size_t i = 0; i < kSizes.size(); ++i) {
@@ -267,6 +272,7 @@ public:
 private:
     fs::path root_;
     fs::path out_;
+    bool verify_ = false;
     std::vector<std::string> names_;
     int round_ = 0;
 };
@@ -629,11 +635,15 @@ int main(int argc, char** argv) {
     journalFolder = work / "journal";
     std::vector<std::unique_ptr<Step>> steps;
     steps.push_back(std::make_unique<CopyStep>(work / "copy"));
+    steps.push_back(
+        std::make_unique<CopyStep>(work / "verified-copy", work / "verified-copy/out", true));
     auto stick = std::make_unique<TestSupport::ScratchDisk>(TestSupport::ScratchDisk::Kind::Fat,
                                                             work / "stick");
-    if (stick->IsMounted())
+    if (stick->IsMounted()) {
         steps.push_back(std::make_unique<CopyStep>(work / "copy-fat", stick->MountPoint() / "out"));
-    else
+        steps.push_back(std::make_unique<CopyStep>(work / "verified-copy-fat",
+                                                   stick->MountPoint() / "verified", true));
+    } else
         std::printf("skipped: the copy to FAT (%s)\n", stick->SkipReason().c_str());
     auto exfatStick = std::make_unique<TestSupport::ScratchDisk>(
         TestSupport::ScratchDisk::Kind::ExFat, work / "exfat-stick");

@@ -552,7 +552,7 @@ String_cl FileTransfer::FailureSummary() const {
 }
 
 String_cl FileTransfer::UpToDateNote() const {
-    if (upToDate_ == 0)
+    if (!choices_.onlyChanged || kind_ != Kind::Copy)
         return {};
     return String_cl(
         FillIn(Tr("FileTransfer", "已复制 %1 个文件，%2 个文件已是最新"),

@@ -111,8 +111,8 @@ public:
     // Read once no entry is in progress.
     std::int64_t WrittenCount() const { return written_; }
     std::int64_t UpToDateCount() const { return upToDate_; }
-    // What the user is told of the files found up to date: empty when the
-    // run found none.
+    // What the user is told of the files written and found up to date by a
+    // copy with Choices::onlyChanged; empty for any other run.
     String_cl UpToDateNote() const;
 
     // Copies or moves the entry at index to the output folder. What could not

@@ -5,6 +5,9 @@
 //                                        drop: what the list itself costs
 //   bench_dialog copy|move LIST BASE OUT  drops BASE/each line of LIST, then
 //                                        copies or moves into OUT
+//   bench_dialog update|verify LIST BASE OUT
+//                                        the same copy with "只复制有变化的文件"
+//                                        or "复制后校验" chosen
 //   bench_dialog batch PATHS BASE FILE   drops PATHS, then writes the batch FILE
 //   bench_dialog export PATHS BASE       drops PATHS, then "输出路径"
 //   bench_dialog import FILE LINES       "直接载入路径" of FILE (LINES entries) into
@@ -41,6 +44,7 @@
 #include "platform/Text.h"
 #include "platform/WholeFile.h"
 #include "platform/qt/ShellDrop.h"
+#include "res/Resource.h"
 #include "support/ListKeeperProbe.h"
 #include "support/SavedListBytes.h"
 
@@ -149,13 +153,21 @@ int Fill(BenchSession& session, const std::string& pathsFile, const std::string&
     return count;
 }
 
+// The choices beside the commands, as the user leaves them before the click.
+struct Choices {
+    bool onlyChanged = false;
+    bool verify = false;
+};
+
 int Transfer(BenchSession& session, bool move, const std::string& listFile, const std::string& base,
-             const std::string& output) {
+             const std::string& output, Choices choices = {}) {
     std::vector<std::string> list = Bench_ns::ReadLines(listFile);
     session.SetBaseDirectory(base + "/");
     DropAll(session, UnderBase(base, list));
     session.Answer(output);
     auto& dialog = session.Dialog();
+    dialog.SetControlChecked(Resource_ns::kOnlyChangedBox, choices.onlyChanged);
+    dialog.SetControlChecked(Resource_ns::kVerifyBox, choices.verify);
     double seconds = SecondsOf([&] { move ? dialog.OnBnClickedMove() : dialog.OnBnClickedCopy(); });
     std::printf("seconds %.6f\n", seconds);
     return static_cast<int>(list.size());
@@ -258,6 +270,9 @@ int Run(BenchSession& session, const std::vector<std::string>& args) {
         return Fill(session, args[1], args[2]);
     if ((command == "copy" || command == "move") && args.size() == 4)
         return Transfer(session, command == "move", args[1], args[2], args[3]);
+    if ((command == "update" || command == "verify") && args.size() == 4)
+        return Transfer(session, false, args[1], args[2], args[3],
+                        {command == "update", command == "verify"});
     if (command == "batch" && args.size() == 4)
         return Batch(session, args[1], args[2], args[3]);
     if (command == "export" && args.size() == 3)
@@ -280,6 +295,7 @@ int Run(BenchSession& session, const std::vector<std::string>& args) {
 void Usage() {
     std::fprintf(stderr, "usage: bench_dialog drop|fill PATHS BASE\n"
                          "       bench_dialog copy|move LIST BASE OUT\n"
+                         "       bench_dialog update|verify LIST BASE OUT\n"
                          "       bench_dialog batch PATHS BASE FILE\n"
                          "       bench_dialog export PATHS BASE\n"
                          "       bench_dialog import FILE LINES\n"

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <iterator>
 #include <set>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -631,7 +633,7 @@ FileOutcome FileTransfer::TransferFound(const FolderFile& file,
     if (kind_ == Kind::Move)
         return folder.MoveInto(source, components.back(), CopyOptionsAt(cursor));
     if (file.link)
-        return folder.CopyLinkInto(source, components.back());
+        return folder.CopyLinkInto(source, components.back(), CopyOptionsAt(cursor).onlyChanged);
     return folder.CopyInto(source, components.back(), CopyOptionsAt(cursor));
 }
 
@@ -662,12 +664,31 @@ void FileTransfer::ReleaseFolder(const std::shared_ptr<FolderNode>& folder,
         FinishFolder(*node, cursor);
 }
 
+// Whether a folder a copy with only changed files did not make already has
+// the times and permission bits it would be given: nothing written into it
+// changed them, and setting them again would be three requests for nothing.
+bool FileTransfer::FolderUpToDate(const FolderNode& folder,
+                                  const Platform_ns::FolderCursor& cursor) const {
+    if (!choices_.onlyChanged || kind_ != Kind::Copy || folder.made)
+        return false;
+    struct stat there {};
+    if (fstatat(cursor.Current().NativeHandle(), folder.components.back().c_str(), &there,
+                AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(there.st_mode))
+        return false;
+    const bool modeKept =
+        !disk_.keepsModes || (there.st_mode & 07777) == (folder.status.mode & 07777);
+    return modeKept && there.st_mtim.tv_sec == folder.status.modified.tv_sec &&
+           there.st_mtim.tv_nsec == folder.status.modified.tv_nsec;
+}
+
 // Its times last, as writing into it changed them; a folder the move merged
 // into keeps its own.
 void FileTransfer::FinishFolder(const FolderNode& folder, Platform_ns::FolderCursor& cursor) {
     const std::vector<std::string>& components = folder.components;
     if ((kind_ == Kind::Copy || folder.made) && !components.empty() &&
-        cursor.Enter(components, components.size() - 1, false) == 0)
+        cursor.Enter(components, components.size() - 1, false) == 0 &&
+        !FolderUpToDate(folder, cursor))
         (void)cursor.Current().SetFolderStatus(components.back(), folder.status);
     // Fails while anything is left in it, and what is left was reported.
     // Removed by its name in its open parent, never by a path: a folder of

@@ -193,6 +193,7 @@ private:
     void ReleaseFolder(const std::shared_ptr<FolderNode>& folder,
                        Platform_ns::FolderCursor& cursor) override;
     void FinishFolder(const FolderNode& folder, Platform_ns::FolderCursor& cursor);
+    bool FolderUpToDate(const FolderNode& folder, const Platform_ns::FolderCursor& cursor) const;
     // Entries below a listed folder that its walk handles.
     void FindCoveredEntries(const std::vector<Entry>& entries);
     // DestinationOf in the form the file system takes.

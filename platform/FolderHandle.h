@@ -133,8 +133,11 @@ public:
 
     // Makes name in this folder a symbolic link with the target and times of
     // the link at source, replacing an old file or link as CopyInto replaces a
-    // file (never a folder). The link is made, never followed. (FolderTree.cpp)
-    FileOutcome CopyLinkInto(const SourceFile& source, const std::string& name) const;
+    // file (never a folder). The link is made, never followed. With
+    // onlyChanged, a link already at name with the same target is left as it
+    // is, and the outcome says upToDate. (FolderTree.cpp)
+    FileOutcome CopyLinkInto(const SourceFile& source, const std::string& name,
+                             bool onlyChanged = false) const;
     FileOutcome CopyLinkInto(const std::string& source, const std::string& name) const {
         return CopyLinkInto(SourceFile::Path(source), name);
     }

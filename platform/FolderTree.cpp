@@ -78,13 +78,17 @@ void FolderHandle::SetLinkTimes(int folder, const std::string& name, const struc
     (void)utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-FileOutcome FolderHandle::CopyLinkInto(const SourceFile& source, const std::string& name) const {
+FileOutcome FolderHandle::CopyLinkInto(const SourceFile& source, const std::string& name,
+                                       bool onlyChanged) const {
     struct stat link {};
     if (fstatat(source.folder, source.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
         return {errno, FileSide::Source};
     std::string target;
     if (int error = ReadLink(source, target))
         return {error, FileSide::Source};
+    std::string there;
+    if (onlyChanged && ReadLink(SourceFile::In(fd_, name), there) == 0 && there == target)
+        return {0, FileSide::Destination, true};
     const WriteRules& rules = rules_ != nullptr ? *rules_ : WholeFileWriter::NoRules();
     if (int error = MakeLink(fd_, rules, target, name))
         return {error, FileSide::Destination};

@@ -640,6 +640,26 @@ TEST_P(DestinationDiskTest, ARepeatedCopyWritesOnlyWhatChanged) {
     run();
     EXPECT_EQ(TempFolder::ReadFile(out_ + "/a.txt"), "content of a.txt");
     EXPECT_TRUE(TemporariesBelow(out_).empty());
+    if (WindowsDisk(GetParam()))
+        return; // no links there
+    // A link of the tree is made again only when its target changed; a link
+    // put at a file's place, leading to a file of the source's size and time,
+    // is never taken for it nor written through.
+    fs::create_symlink("b.txt", root_ / "src/tree/link");
+    run();
+    const Written link = WrittenOf(out_ + "/tree/link");
+    fs::remove(out_ + "/tree/sub/d.txt");
+    fs::create_symlink(root_ / "src/tree/sub/d.txt", out_ + "/tree/sub/d.txt");
+    FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+    transfer.SetChoices({true, false});
+    RunAll(transfer, entries);
+    EXPECT_EQ(ReasonsOf(transfer),
+              (std::map<std::string, std::string>{
+                  {"/tree/sub/d.txt", Reason(FileSystem::kErrorLinkInOutputTree)}}));
+    EXPECT_EQ(transfer.UpToDateCount(), 5);
+    EXPECT_EQ(transfer.WrittenCount(), 0);
+    EXPECT_TRUE(WrittenOf(out_ + "/tree/link") == link);
+    EXPECT_TRUE(fs::is_symlink(out_ + "/tree/sub/d.txt"));
 }
 
 // 复制 and 移动 with "verify after copying": everything arrives whole, an

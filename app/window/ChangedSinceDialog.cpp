@@ -2,13 +2,13 @@
 
 #include "app/window/AnswerSeam.h"
 
+#include "app/window/GatheringLayout.h"
 #include "app/window/Pickers.h"
 #include "platform/text/Translation.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDateTimeEdit>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +36,6 @@ ChangedSinceDialog::ChangedSinceDialog(QWidget* owner, const String_cl& folder,
       default_(since) {
     setWindowTitle(Q(Platform_ns::Tr("ChangedSinceDialog", "添加有改动的文件")));
     auto* folderLabel = new QLabel(Q(Platform_ns::Tr("ChangedSinceDialog", "文件夹：")), this);
-    folderLabel->setBuddy(folder_);
     auto* timeLabel = new QLabel(Q(Platform_ns::Tr("ChangedSinceDialog", "修改时间晚于：")), this);
     timeLabel->setBuddy(time_);
     browse_->setAccessibleName(Q(Platform_ns::Tr("ChangedSinceDialog", "选择文件夹")));
@@ -47,27 +46,17 @@ ChangedSinceDialog::ChangedSinceDialog(QWidget* owner, const String_cl& folder,
         since ? Q(Platform_ns::Tr("ChangedSinceDialog", "默认是上次从该基础目录复制或移动的时间。"))
               : Q(Platform_ns::Tr("ChangedSinceDialog", "尚未从该基础目录复制或移动过。")),
         this);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Q(Platform_ns::Tr("ChangedSinceDialog", "添加")),
-                       QDialogButtonBox::AcceptRole);
-    buttons->addButton(Q(Platform_ns::Tr("ChangedSinceDialog", "取消")),
-                       QDialogButtonBox::RejectRole);
 
-    // As narrow as the main window's "..." beside the base folder.
-    browse_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    browse_->setFixedWidth(browse_->fontMetrics().horizontalAdvance(browse_->text()) * 3);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(folderLabel, 0, 0);
-    layout->addWidget(folder_, 0, 1);
-    layout->addWidget(browse_, 0, 2);
+    GatheringLayout::PlaceFolderRow(*layout, folderLabel, folder_, browse_);
     layout->addWidget(timeLabel, 1, 0);
     layout->addWidget(time_, 1, 1, 1, 2);
     layout->addWidget(note, 2, 0, 1, 3);
-    layout->addWidget(buttons, 3, 0, 1, 3);
+    GatheringLayout::PlaceButtonRow(*this, *layout, 3,
+                                    Q(Platform_ns::Tr("ChangedSinceDialog", "添加")),
+                                    Q(Platform_ns::Tr("ChangedSinceDialog", "取消")));
 
     connect(browse_, &QPushButton::clicked, this, &ChangedSinceDialog::BrowseFolder);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 bool ChangedSinceDialog::Ask() {

@@ -3,6 +3,7 @@
 #include "app/window/AnswerSeam.h"
 
 #include "app/gather/GitChanges.h"
+#include "app/window/GatheringLayout.h"
 #include "app/window/Pickers.h"
 #include "platform/files/FileSystem.h"
 #include "platform/text/Text.h"
@@ -10,7 +11,6 @@
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,6 @@ GatherChangesDialog::GatherChangesDialog(QWidget* owner, const String_cl& folder
       reference_(new QComboBox(this)) {
     setWindowTitle(Q(Platform_ns::Tr("GatherChangesDialog", "添加 Git 改动")));
     auto* folderLabel = new QLabel(Q(Platform_ns::Tr("GatherChangesDialog", "仓库文件夹：")), this);
-    folderLabel->setBuddy(folder_);
     browse_->setAccessibleName(Q(Platform_ns::Tr("GatherChangesDialog", "选择仓库文件夹")));
     uncommitted_->setChecked(true);
     reference_->setEditable(true);
@@ -47,30 +46,20 @@ GatherChangesDialog::GatherChangesDialog(QWidget* owner, const String_cl& folder
     reference_->completer()->setCompletionMode(QCompleter::PopupCompletion);
     reference_->completer()->setFilterMode(Qt::MatchContains);
     reference_->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Q(Platform_ns::Tr("GatherChangesDialog", "添加")),
-                       QDialogButtonBox::AcceptRole);
-    buttons->addButton(Q(Platform_ns::Tr("GatherChangesDialog", "取消")),
-                       QDialogButtonBox::RejectRole);
 
-    // As narrow as the main window's "..." beside the base folder.
-    browse_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    browse_->setFixedWidth(browse_->fontMetrics().horizontalAdvance(browse_->text()) * 3);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(folderLabel, 0, 0);
-    layout->addWidget(folder_, 0, 1);
-    layout->addWidget(browse_, 0, 2);
+    GatheringLayout::PlaceFolderRow(*layout, folderLabel, folder_, browse_);
     layout->addWidget(uncommitted_, 1, 0, 1, 3);
     layout->addWidget(since_, 2, 0);
     layout->addWidget(reference_, 2, 1, 1, 2);
-    layout->addWidget(buttons, 3, 0, 1, 3);
+    GatheringLayout::PlaceButtonRow(*this, *layout, 3,
+                                    Q(Platform_ns::Tr("GatherChangesDialog", "添加")),
+                                    Q(Platform_ns::Tr("GatherChangesDialog", "取消")));
 
     connect(browse_, &QPushButton::clicked, this, &GatherChangesDialog::BrowseFolder);
     connect(folder_, &QLineEdit::editingFinished, this, &GatherChangesDialog::FillReferences);
     // Typing or choosing a commit means gathering since it.
     connect(reference_, &QComboBox::editTextChanged, this, [this] { since_->setChecked(true); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     FillReferences();
 }
 

@@ -1,7 +1,8 @@
 #include "app/gather/ChangedSince.h"
 
+#include "platform/files/NameAt.h"
+
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace App_ns {
@@ -47,8 +48,7 @@ void ChangedSince::Found(const Platform_ns::WalkItem& item) {
         return;
     ++examined_;
     struct stat status {};
-    if (::fstatat(item.parent, item.name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode))
+    if (Platform_ns::StatusAtName(item.parent, item.name, status) != 0 || !S_ISREG(status.st_mode))
         return;
     if (Later(status.st_mtim, since_))
         files_.push_back(prefix_ + item.relative);

@@ -1,10 +1,11 @@
 #include "app/gather/GitChanges.h"
 
+#include "platform/files/NameAt.h"
+
 #include <git2.h>
 
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
 
 namespace App_ns {
 
@@ -240,10 +241,10 @@ std::string GitChanges::ReferenceOf(const std::string& completion) {
 
 void GitChanges::AddChanged(const std::string& relative) {
     std::string path = topFolder_ + '/' + relative;
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
+    Platform_ns::NameType type{};
+    if (Platform_ns::LookAtPath(path, type) != 0)
         missing_.push_back(std::move(path));
-    else if (S_ISDIR(status.st_mode))
+    else if (type == Platform_ns::NameType::Folder)
         submodules_.push_back(WithoutTrailingSlash(std::move(path)));
     else
         files_.push_back(std::move(path));

@@ -2,7 +2,6 @@
 
 #include "IO/FailureWords.h"
 #include "platform/desktop/Locations.h"
-#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/NameAt.h"
 #include "platform/files/RegularFile.h"
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace App_ns {
 
@@ -267,11 +265,7 @@ bool ListKeeper::TakeOffered(const SavedListSink& sink) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         Platform_ns::RegularFile::OpenForReading(path), &std::fclose);
     if (file != nullptr) {
-        struct stat status {};
-        const std::size_t size =
-            Platform_ns::FileDescriptor::StatusOf(fileno(file.get()), status) == 0
-                ? static_cast<std::size_t>(status.st_size)
-                : 0;
+        const std::size_t size = Platform_ns::RegularFile::SizeOf(file.get());
         decoded = ReadSavedList(
             [stream = file.get()](char* buffer, std::size_t room) -> long {
                 const std::size_t got = std::fread(buffer, 1, room, stream);

@@ -1,6 +1,7 @@
 #include "app/window/CommandLine.h"
 
 #include "app/window/AppInfo.h"
+#include "platform/desktop/ConsoleText.h"
 #include "platform/text/Text.h"
 #include "platform/text/Translation.h"
 
@@ -8,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
-#include <cstdio>
 #include <iterator>
 #include <string_view>
 
@@ -59,12 +59,6 @@ std::u16string Details() {
     return Platform_ns::Tr("CommandLine",
                            "不存在的路径不加入列表，而在一个提示框中列出。列表随时保存在 "
                            "$XDG_STATE_HOME/Plovane/ 中，下次启动时可以恢复。");
-}
-
-void Print(std::FILE* stream, const std::u16string& text) {
-    const std::string bytes = Platform_ns::Utf16ToUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::fflush(stream);
 }
 
 // A text as roff reads it: backslashes and leading dots or quotes made plain.
@@ -169,13 +163,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& given) {
 int CommandLine::Answer() const {
     switch (action_) {
     case Action::Help:
-        Print(stdout, HelpText());
+        Platform_ns::ConsoleText::Print(Platform_ns::ConsoleText::Stream::Output, HelpText());
         return 0;
     case Action::Version:
-        Print(stdout, VersionText());
+        Platform_ns::ConsoleText::Print(Platform_ns::ConsoleText::Stream::Output, VersionText());
         return 0;
     case Action::Error:
-        Print(stderr, std::u16string(u"plovane: ") + problem_ + u'\n' + HelpText());
+        Platform_ns::ConsoleText::Print(Platform_ns::ConsoleText::Stream::Error,
+                                        std::u16string(u"plovane: ") + problem_ + u'\n' +
+                                            HelpText());
         return 2;
     case Action::Run:
         break;

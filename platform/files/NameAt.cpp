@@ -11,7 +11,11 @@
 namespace Platform_ns {
 
 int StatusAtName(int folder, const std::string& name, struct stat& status) {
-    return fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return StatusAtName(folder, name.c_str(), status);
+}
+
+int StatusAtName(int folder, const char* name, struct stat& status) {
+    return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 int LookAtName(int folder, const std::string& name, NameType& type) {

@@ -18,6 +18,7 @@ enum class NameType { File, Folder, Link, Other };
 
 // The same with all the kernel tells of it.
 [[nodiscard]] int StatusAtName(int folder, const std::string& name, struct stat& status);
+[[nodiscard]] int StatusAtName(int folder, const char* name, struct stat& status);
 
 // Whether something of any kind, a link too (even one that leads nowhere),
 // has the name.

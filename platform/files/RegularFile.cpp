@@ -38,6 +38,13 @@ std::FILE* RegularFile::OpenForReading(const std::string& path) {
     return stream;
 }
 
+std::size_t RegularFile::SizeOf(std::FILE* stream) {
+    struct stat info {};
+    if (fstat(fileno(stream), &info) != 0 || info.st_size < 0)
+        return 0;
+    return static_cast<std::size_t>(info.st_size);
+}
+
 std::FILE* RegularFile::OpenForWriting(const std::string& path) {
     // The kernel refuses to open a folder for writing (EISDIR).
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);

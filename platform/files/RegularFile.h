@@ -1,5 +1,6 @@
 #pragma once
 // Opening files the program reads or writes as data, and removing them.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,8 @@ public:
     // umask), or an existing one emptied. Null with errno set; a folder is
     // refused with EISDIR.
     static std::FILE* OpenForWriting(const std::string& path);
+    // The size of the file stream reads, or 0 when the system cannot tell.
+    static std::size_t SizeOf(std::FILE* stream);
     // Removes the file at path; false with errno set. A folder is refused.
     [[nodiscard]] static bool Remove(const std::string& path);
 };

@@ -1,0 +1,83 @@
+#include "app/window/ListStatusLine.h"
+
+#include "platform/qt/QtText.h"
+#include "platform/text/SizeText.h"
+#include "platform/text/Translation.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace App_ns {
+
+ListStatusLine::ListStatusLine(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    offer_ = new QPushButton(this);
+    // Drawn as a link in the line, but a button to the keyboard and to a
+    // screen reader.
+    offer_->setFlat(true);
+    offer_->setCursor(Qt::PointingHandCursor);
+    offer_->setAutoDefault(false);
+    QPalette linkColours = offer_->palette();
+    linkColours.setColor(QPalette::ButtonText, linkColours.color(QPalette::Link));
+    offer_->setPalette(linkColours);
+    offer_->hide();
+    layout->addStretch(1);
+    layout->addWidget(offer_, 0);
+    connect(offer_, &QPushButton::clicked, this, &ListStatusLine::RestoreRequested);
+}
+
+void ListStatusLine::ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing) {
+    summary_ = SummaryOf(count, bytes, missing);
+    ShowText();
+}
+
+void ListStatusLine::ShowSaveFailure(const std::u16string& reason) {
+    saveFailure_ = reason.empty()
+                       ? std::u16string()
+                       : Platform_ns::FillIn(
+                             Platform_ns::Tr("ListStatusLine", " · 列表未能保存：%1"), {reason});
+    ShowText();
+}
+
+void ListStatusLine::ShowRunNote(const std::u16string& note) {
+    runNote_ = note.empty() ? std::u16string() : u" · " + note;
+    ShowText();
+}
+
+void ListStatusLine::ShowText() {
+    setText(Platform_ns::ToQString(summary_ + saveFailure_ + runNote_));
+}
+
+void ListStatusLine::ShowOffer(std::size_t count) {
+    if (count == 0) {
+        offer_->hide();
+        return;
+    }
+    offer_->setText(Platform_ns::ToQString(
+        Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"),
+                            {Platform_ns::GroupedNumber(count)})));
+    offer_->show();
+}
+
+QString ListStatusLine::SummaryText() const {
+    return text();
+}
+
+std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,
+                                         std::size_t missing) {
+    std::u16string text =
+        bytes < 0 || count == 0
+            ? Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "共 %1 项"),
+                                  {Platform_ns::GroupedNumber(count)})
+            : Platform_ns::FillIn(
+                  Platform_ns::Tr("ListStatusLine", "共 %1 项，%2"),
+                  {Platform_ns::GroupedNumber(count), Platform_ns::SizeText(bytes)});
+    if (missing > 0)
+        text += Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", " · %1 项不存在"),
+                                    {Platform_ns::GroupedNumber(missing)});
+    return text;
+}
+
+} // namespace App_ns

@@ -1,0 +1,139 @@
+#include "platform/files/VerifiedCopy.h"
+
+#include "platform/files/ContentHash.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileSystem.h"
+#include "platform/desktop/TerminationRequest.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace Platform_ns {
+
+namespace {
+
+// Large enough that the calls cost nothing beside the bytes, small enough that
+// the progress of a big file moves.
+constexpr size_t kBufferSize = size_t{1} << 20;
+
+int LastErrno() {
+    return errno != 0 ? errno : EIO;
+}
+
+void Count(std::atomic<std::int64_t>* counter, std::int64_t bytes) {
+    if (counter != nullptr)
+        counter->fetch_add(bytes, std::memory_order_relaxed);
+}
+
+bool MayHoldHoles(const struct stat& source) {
+    return source.st_size > 0 && static_cast<off_t>(source.st_blocks) * 512 < source.st_size;
+}
+
+bool AllZero(const char* bytes, size_t length) {
+    return std::all_of(bytes, bytes + length, [](char byte) { return byte == 0; });
+}
+
+int WriteAllAt(int out, const char* bytes, size_t length, off_t at) {
+    for (size_t written = 0; written < length;) {
+        ssize_t now =
+            pwrite(out, bytes + written, length - written, at + static_cast<off_t>(written));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            return LastErrno();
+        written += static_cast<size_t>(now);
+    }
+    return 0;
+}
+
+// Reads from at into buffer: the bytes read, 0 at the end, -errno on failure.
+ssize_t ReadAt(int fd, char* buffer, size_t length, off_t at) {
+    for (;;) {
+        ssize_t got = pread(fd, buffer, length, at);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            return -LastErrno();
+    }
+}
+
+// The written file opened afresh for reading, through the process's own
+// descriptor table: an unnamed file has no other name. A FUSE program hands
+// what it was written to its disk only once a descriptor is opened or closed
+// (fusefat answers a read on the writing descriptor from what it has not
+// written yet); the descriptor that wrote serves where /proc is missing.
+FileDescriptor ReopenForReading(int out) {
+    std::string self = "/proc/self/fd/";
+    self += std::to_string(out);
+    return FileDescriptor(open(self.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+} // namespace
+
+VerifiedCopy::VerifiedCopy(std::atomic<std::int64_t>* writtenBytes,
+                           std::atomic<std::int64_t>* readBackBytes)
+    : writtenBytes_(writtenBytes), readBackBytes_(readBackBytes), sourceHash_(new ContentHash) {}
+
+VerifiedCopy::~VerifiedCopy() {
+    delete sourceHash_;
+}
+
+int VerifiedCopy::Copy(int in, int out, const struct stat& source) {
+    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    const bool keepHoles = MayHoldHoles(source);
+    bool skipped = false;
+    off_t at = 0;
+    for (;;) {
+        ssize_t got = ReadAt(in, buffer.get(), kBufferSize, at);
+        if (got < 0)
+            return static_cast<int>(-got);
+        if (got == 0)
+            break;
+        const auto length = static_cast<size_t>(got);
+        sourceHash_->Add(buffer.get(), length);
+        if (keepHoles && AllZero(buffer.get(), length))
+            skipped = true;
+        else if (int error = WriteAllAt(out, buffer.get(), length, at))
+            return error;
+        at += got;
+        Count(writtenBytes_, got);
+        if (TerminationRequest::Requested())
+            return ECANCELED;
+    }
+    // Zeros left unwritten at the end are made by the size.
+    if (skipped && ftruncate(out, at) != 0)
+        return LastErrno();
+    return 0;
+}
+
+int VerifiedCopy::Check(int out) const {
+    // On the disk first, then out of the page cache, so that the read below
+    // asks the disk and not the memory the bytes were written from.
+    if (fdatasync(out) != 0)
+        return LastErrno();
+    FileDescriptor reopened = ReopenForReading(out);
+    const int in = reopened.IsOpen() ? reopened.Get() : out;
+    (void)posix_fadvise(in, 0, 0, POSIX_FADV_DONTNEED);
+    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    ContentHash readBack;
+    off_t at = 0;
+    for (;;) {
+        ssize_t got = ReadAt(in, buffer.get(), kBufferSize, at);
+        if (got < 0)
+            return static_cast<int>(-got);
+        if (got == 0)
+            break;
+        readBack.Add(buffer.get(), static_cast<size_t>(got));
+        at += got;
+        Count(readBackBytes_, got);
+        if (TerminationRequest::Requested())
+            return ECANCELED;
+    }
+    return readBack.Value() == sourceHash_->Value() ? 0 : FileSystem::kErrorVerifyFailed;
+}
+
+} // namespace Platform_ns

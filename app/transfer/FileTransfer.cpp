@@ -8,6 +8,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/FolderCounter.h"
 #include "platform/files/NameAt.h"
+#include "platform/files/NamingProbe.h"
 #include "platform/text/Text.h"
 #include "platform/text/Translation.h"
 
@@ -223,6 +224,8 @@ void FileTransfer::Prepare(const std::vector<Entry>& entries) {
     CheckBaseFolder(entries);
     CheckOutputFolder();
     StartJournal();
+    // How finished files are named is settled here, before any worker writes.
+    Platform_ns::NamingProbe::Learn(output_.NativeHandle(), writeRules_);
     FindCoveredEntries(entries);
     FindSharedDestinations(entries);
 }

@@ -83,10 +83,10 @@ public:
     // naming the output folder, with the reason, when that cannot be opened
     // and entered: the command stops there, once. Removes the
     // temporaries killed runs left, learns what the output folder's disk
-    // holds, and takes the destination of every listed entry for the run:
-    // an entry that goes to a place an entry before it in the list goes to,
-    // and a file or folder a folder entry's walk finds at a listed entry's
-    // place, are passed over, never written over the first.
+    // holds and how finished files are named there (NamingWay), and takes the destination of every
+    // listed entry for the run: an entry that goes to a place an entry before it in the list goes
+    // to, and a file or folder a folder entry's walk finds at a listed entry's place, are passed
+    // over, never written over the first.
     void Prepare(const std::vector<Entry>& entries);
     // Where the copies add the bytes they write as they land (nullptr: not
     // counted); set before the entries are handed out.
@@ -108,6 +108,8 @@ public:
     // How many workers the output folder's disk serves best; 0 when the
     // machine's cores decide.
     int WorkersWanted() const { return disk_.writersAtOnce; }
+    // How this run gives finished files their names, as Prepare found it.
+    std::string NamingWay() const { return writeRules_.NamingWay(); }
     // A cursor at the output folder; valid as long as this object.
     Platform_ns::FolderCursor NewCursor() const { return Platform_ns::FolderCursor(output_); }
     // The bytes a copy of the entry writes: its source's size, or 0 when it

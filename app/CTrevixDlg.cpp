@@ -745,10 +745,13 @@ void CTrevixDlg::AddGitChanges(const String_cl& folder, bool since, const std::s
             baseDirectoryBox_->SetWindowText(U16(changes.TopFolder()) + u'/');
         AddGatheredPaths(changes.Files());
         const PassedOverList notGathered = NotGathered(changes);
+        const auto notGatheredCount = static_cast<std::int64_t>(notGathered.Entries().size());
         if (!notGathered.IsEmpty())
             Platform_ns::ShowMessageBox(
                 Handle(),
-                notGathered.Summary(Platform_ns::Tr("CTrevixDlg", "有 %1 个改动未加入列表："))
+                notGathered
+                    .Summary(Platform_ns::TrN("CTrevixDlg", "有 %1 个改动未加入列表：", nullptr,
+                                              notGatheredCount))
                     .Std(),
                 Platform_ns::Tr("Error", "用户错误"));
     });
@@ -795,7 +798,8 @@ void CTrevixDlg::AddChangedFiles(const String_cl& folder, timespec since) {
             Platform_ns::ShowMessageBox(
                 Handle(),
                 Platform_ns::FillIn(
-                    Platform_ns::Tr("CTrevixDlg", "有 %1 个文件夹无法读取，其中的文件未加入列表。"),
+                    Platform_ns::TrN("CTrevixDlg", "有 %1 个文件夹无法读取，其中的文件未加入列表。",
+                                     nullptr, walk.Unreadable()),
                     {count}),
                 Platform_ns::Tr("Error", "用户错误"));
         }

@@ -46,9 +46,10 @@ public:
         // where the work counts at all.
         const std::u16string count = QString::number(counts.filesDone).toStdU16String();
         window_->CountLabel()->setText(QString::fromStdU16String(
-            examined_
-                ? Platform_ns::FillIn(Platform_ns::Tr("GatherRunner", "已查看 %1 个文件"), {count})
-                : Platform_ns::Tr("GatherRunner", "正在读取…")));
+            examined_ ? Platform_ns::FillIn(Platform_ns::TrN("GatherRunner", "已查看 %1 个文件",
+                                                             nullptr, counts.filesDone),
+                                            {count})
+                      : Platform_ns::Tr("GatherRunner", "正在读取…")));
     }
 
 private:

@@ -50,9 +50,10 @@ void ListStatusLine::ShowOffer(std::size_t count) {
         offer_->hide();
         return;
     }
-    offer_->setText(Platform_ns::ToQString(
-        Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"),
-                            {Platform_ns::GroupedNumber(count)})));
+    const auto entries = static_cast<std::int64_t>(count);
+    offer_->setText(Platform_ns::ToQString(Platform_ns::FillIn(
+        Platform_ns::TrN("ListStatusLine", "恢复上次的列表（%1 项）", nullptr, entries),
+        {Platform_ns::GroupedNumber(count)})));
     offer_->show();
 }
 
@@ -62,12 +63,13 @@ QString ListStatusLine::SummaryText() const {
 
 std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,
                                          std::size_t missing) {
+    const auto entries = static_cast<std::int64_t>(count);
     std::u16string text =
         bytes < 0 || count == 0
-            ? Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "共 %1 项"),
+            ? Platform_ns::FillIn(Platform_ns::TrN("ListStatusLine", "共 %1 项", nullptr, entries),
                                   {Platform_ns::GroupedNumber(count)})
             : Platform_ns::FillIn(
-                  Platform_ns::Tr("ListStatusLine", "共 %1 项，%2"),
+                  Platform_ns::TrN("ListStatusLine", "共 %1 项，%2", nullptr, entries),
                   {Platform_ns::GroupedNumber(count), Platform_ns::SizeText(bytes)});
     if (missing > 0)
         text += Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", " · %1 项不存在"),

@@ -70,8 +70,9 @@ void TransferMeter::Record(const TransferCounts& counts) {
 
 QString TransferMeter::CountText() const {
     const TransferCounts& now = samples_.back().counts;
-    QString text = Filled(Tr("ProgressWindow", "已完成 %1 / %2 个文件"),
-                          {Number(now.filesDone), Number(now.files)});
+    QString text =
+        Filled(Platform_ns::TrN("ProgressWindow", "已完成 %1 / %2 个文件", nullptr, now.files),
+               {Number(now.filesDone), Number(now.files)});
     if (now.bytes >= 0) {
         // A file that grew while it was copied must not make the total look short.
         std::int64_t total = std::max(now.bytes, now.bytesDone);

@@ -25,8 +25,41 @@ constexpr unsigned kBottomStretch =
 constexpr unsigned kBottomLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorBottom;
 constexpr unsigned kBottomRight = Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
 
+// What each button does, for the tooltip that tells before it is pressed.
+struct ToolTip {
+    int id;
+    const char16_t* text;
+};
+const ToolTip kToolTips[] = {
+    {kCopyButton,
+     PLOVANE_TR_NOOP("MainDialog",
+                     "把列表中的文件复制到所选的输出目录，保持它们在基础目录下的路径")},
+    {kMoveButton,
+     PLOVANE_TR_NOOP("MainDialog",
+                     "把列表中的文件移动到所选的输出目录，保持它们在基础目录下的路径")},
+    {kMakeBatchButton,
+     PLOVANE_TR_NOOP("MainDialog",
+                     "把列表写成批处理文件或 Shell 脚本，在基础目录中运行它即可复制这些文件")},
+    {kOutputPathsButton,
+     PLOVANE_TR_NOOP("MainDialog", "把列表中的路径写入 Result.txt，并在文本查看器中打开")},
+    {kLoadPathsButton,
+     PLOVANE_TR_NOOP("MainDialog", "从程序旁的 PathInfo.txt 或所选的文本文件载入路径，每行一个")},
+    {kClearButton, PLOVANE_TR_NOOP("MainDialog", "清空列表")},
+    {kVersionButton, PLOVANE_TR_NOOP("MainDialog", "显示版本信息")},
+    {kCloseButton, PLOVANE_TR_NOOP("MainDialog", "关闭窗口")},
+    {kBrowseBaseButton, PLOVANE_TR_NOOP("MainDialog", "选择过滤目录")},
+};
+
+Platform_ns::DialogTemplate WithToolTips(Platform_ns::DialogTemplate dialogTemplate) {
+    for (Platform_ns::ControlTemplate& control : dialogTemplate.controls)
+        for (const ToolTip& tip : kToolTips)
+            if (control.id == tip.id)
+                control.toolTip = tip.text;
+    return dialogTemplate;
+}
+
 Platform_ns::DialogTemplate MakeTemplate() {
-    return {
+    return WithToolTips({
         199,
         342,
         PLOVANE_TR_NOOP("MainDialog", "主界面"),
@@ -64,7 +97,7 @@ Platform_ns::DialogTemplate MakeTemplate() {
         // Tab and a screen reader go through the controls as the window shows
         // them, not in the order above.
         Platform_ns::ControlOrder::Reading,
-    };
+    });
 }
 
 } // namespace

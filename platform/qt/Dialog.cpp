@@ -200,6 +200,8 @@ QWidget* Dialog::MakeControl(const ControlTemplate& control) {
         widget->setAccessibleName(TemplateText(control.accessibleName));
     if (!control.accessibleDescription.empty())
         widget->setAccessibleDescription(TemplateText(control.accessibleDescription));
+    if (!control.toolTip.empty())
+        widget->setToolTip(TemplateText(control.toolTip));
     return widget;
 }
 

@@ -39,6 +39,9 @@ struct ControlTemplate {
     // caption as the name. Translated like the caption.
     std::u16string accessibleName{};
     std::u16string accessibleDescription{};
+    // What the control does, shown when the pointer rests on it; translated
+    // like the caption.
+    std::u16string toolTip{};
 };
 
 // The order in which the controls are made: the order in which Tab visits

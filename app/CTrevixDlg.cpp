@@ -213,8 +213,11 @@ void CTrevixDlg::KeepList() {
     // The base folder is part of what is kept.
     connect(baseDirectoryBox_, &QComboBox::currentTextChanged, keeper_.get(),
             &ListKeeper::NoteChanged);
-    connect(keeper_.get(), &ListKeeper::OfferChanged, this,
-            [this] { statusLine_->ShowOffer(keeper_->OfferedCount()); });
+    connect(keeper_.get(), &ListKeeper::OfferChanged, this, [this] {
+        statusLine_->ShowOffer(keeper_->OfferedCount());
+        // The offer cannot be cut short: the window keeps room for it.
+        UpdateMinimumSize();
+    });
     connect(keeper_.get(), &ListKeeper::SaveFailureChanged, this,
             [this] { statusLine_->ShowSaveFailure(keeper_->SaveFailure()); });
     connect(statusLine_, &ListStatusLine::RestoreRequested, this, &CTrevixDlg::OnRestoreList);

@@ -12,8 +12,8 @@ using Platform_ns::ControlKind;
 constexpr int kNoId = -1;
 
 // The list takes the room a larger window gives; the box above it widens with
-// it, and the line under it that tells what it holds; the buttons keep their size and order, the
-// two columns under the list following its bottom corners.
+// it, and the line under it that tells what it holds; the buttons keep their
+// height and order, the two columns under the list sharing the width evenly.
 constexpr unsigned kTopLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop;
 constexpr unsigned kStretch = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop |
                               Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
@@ -22,8 +22,11 @@ constexpr unsigned kTopStretch =
 constexpr unsigned kTopRight = Platform_ns::kAnchorTop | Platform_ns::kAnchorRight;
 constexpr unsigned kBottomStretch =
     Platform_ns::kAnchorLeft | Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
-constexpr unsigned kBottomLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorBottom;
-constexpr unsigned kBottomRight = Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
+// The buttons under the list: two columns that share the growth evenly.
+constexpr unsigned kBottomLeft =
+    Platform_ns::kAnchorLeft | Platform_ns::kAnchorMiddle | Platform_ns::kAnchorBottom;
+constexpr unsigned kBottomRight =
+    Platform_ns::kAnchorMiddle | Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
 
 // What each button does, for the tooltip that tells before it is pressed.
 struct ToolTip {
@@ -89,7 +92,7 @@ Platform_ns::DialogTemplate MakeTemplate() {
             {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "过滤目录"), 7, 8, 29, 9,
              kTopLeft, kBaseDirectoryBox},
             {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "请把文件拖曳到下面："),
-             7, 31, 185, 9, kTopLeft, kFileList},
+             7, 31, 185, 9, kTopStretch, kFileList},
             {kBaseDirectoryBox, ControlKind::ComboBox, u"", 7, 17, 170, 329, kTopStretch},
         },
         "MainDialog",

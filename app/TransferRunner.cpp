@@ -4,6 +4,7 @@
 #include "app/ProgressWindow.h"
 #include "app/TransferMeter.h"
 #include "platform/TerminationRequest.h"
+#include "platform/Text.h"
 #include "platform/Translation.h"
 
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +32,7 @@ struct Work {
         : transfer(transferIn), entries(entriesIn), seam(seamIn), loop(loopIn),
           folderFiles(
               [this](const FolderFile& file, Platform_ns::FolderCursor& cursor) {
+                  NoteFolderFile(file);
                   seam.BeforeFolderFile();
                   transfer.TransferFolderFile(file, cursor);
                   ++done;
@@ -39,14 +42,41 @@ struct Work {
     }
     ~Work() { transfer.CountCopiedBytes(nullptr); }
 
+    // What the window names as the current file: the entry a worker took
+    // last, or the file below a folder entry that one took last, by its path
+    // below the output folder.
+    void NoteEntry(int index) {
+        std::lock_guard<std::mutex> lock(currentMutex);
+        current = index;
+        currentFolderFile.clear();
+    }
+    void NoteFolderFile(const FolderFile& file) {
+        std::string path;
+        for (const std::string& component : file.folder->components)
+            path.append(component).push_back('/');
+        path += file.name;
+        std::lock_guard<std::mutex> lock(currentMutex);
+        currentFolderFile = std::move(path);
+    }
+    std::u16string CurrentFile() {
+        std::lock_guard<std::mutex> lock(currentMutex);
+        if (!currentFolderFile.empty())
+            return Platform_ns::Utf8ToUtf16(currentFolderFile);
+        if (current < 0)
+            return {};
+        return entries[static_cast<size_t>(current)].displayText.Std();
+    }
+
     FileTransfer& transfer;
     const std::vector<TransferRunner::Entry>& entries;
     const TransferSeam& seam;
     QEventLoop& loop;
 
-    std::atomic<size_t> next{0};  // the next entry a worker takes
-    std::atomic<int> done{0};     // file entries and files below folder entries finished
-    std::atomic<int> current{-1}; // the entry a worker took last
+    std::atomic<size_t> next{0}; // the next entry a worker takes
+    std::atomic<int> done{0};    // file entries and files below folder entries finished
+    std::mutex currentMutex;
+    int current = -1;              // the entry a worker took last; guarded by currentMutex
+    std::string currentFolderFile; // below the output folder; guarded by currentMutex
     std::atomic<std::int64_t> bytesDone{0};
     std::atomic<bool> cancel{false};
     std::atomic<int> running{0}; // workers not yet finished
@@ -108,7 +138,7 @@ void HandleEntries(Work& work) {
             }
             return;
         }
-        work.current = static_cast<int>(index);
+        work.NoteEntry(static_cast<int>(index));
         work.seam.BeforeEntry(static_cast<int>(index));
         work.transfer.TransferEntry(static_cast<int>(index), entries[index], cursor,
                                     &work.folderFiles);
@@ -234,13 +264,7 @@ private:
         return counts;
     }
 
-    QString CurrentFile() const {
-        int index = work_.current;
-        if (index < 0)
-            return {};
-        return QString::fromStdU16String(
-            work_.entries[static_cast<size_t>(index)].displayText.Std());
-    }
+    QString CurrentFile() const { return QString::fromStdU16String(work_.CurrentFile()); }
 
     QWidget* owner_;
     Work& work_;

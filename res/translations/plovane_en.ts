@@ -775,5 +775,9 @@
         <source>添加有改动的文件</source>
         <translation>Add changed files</translation>
     </message>
+    <message>
+        <source>%1 KB/秒</source>
+        <translation>%1 KB/s</translation>
+    </message>
 </context>
 </TS>

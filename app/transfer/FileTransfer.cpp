@@ -216,6 +216,17 @@ std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry, const String_
     return {Under(baseFolder, path)};
 }
 
+String_cl FileTransfer::FileOf(const Entry& entry, const String_cl& baseFolder) {
+    const std::vector<String_cl> sources = SourcesOf(entry, baseFolder);
+    for (const String_cl& source : sources) {
+        Platform_ns::NameType type{};
+        // Only a name that is not there sends a copy on to the next source.
+        if (Platform_ns::LookAtPath(Native(source), type) != ENOENT)
+            return source;
+    }
+    return sources.empty() ? String_cl() : sources.front();
+}
+
 bool FileTransfer::IsFolderEntry(const Entry& entry, const String_cl& baseFolder) {
     return !FolderSourceOf(SourcesOf(entry, baseFolder)).empty();
 }

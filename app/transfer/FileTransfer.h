@@ -142,6 +142,11 @@ public:
     // full path; one without needs the base folder. Empty when there is none.
     std::vector<String_cl> SourcesOf(const Entry& entry) const;
     static std::vector<String_cl> SourcesOf(const Entry& entry, const String_cl& baseFolder);
+    // The file an entry stands for, as a copy finds it: the first of its
+    // sources that exists, or the first one when none does; empty when it has
+    // none. Every other place that shows or opens an entry's file asks here,
+    // so that the list never calls missing what a copy would take.
+    static String_cl FileOf(const Entry& entry, const String_cl& baseFolder);
     // True when the entry's source is a folder on disk (a link to one counts),
     // so that it stands for its whole tree.
     static bool IsFolderEntry(const Entry& entry, const String_cl& baseFolder);

@@ -12,8 +12,8 @@ using Platform_ns::ControlKind;
 constexpr int kNoId = -1;
 
 // The list takes the room a larger window gives; the box above it widens with
-// it, and the line under it that tells what it holds; the buttons keep their size and order, the
-// two columns under the list following its bottom corners.
+// it, and the line under it that tells what it holds; the buttons keep their
+// height and order, the two columns under the list sharing the width evenly.
 constexpr unsigned kTopLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop;
 constexpr unsigned kStretch = Platform_ns::kAnchorLeft | Platform_ns::kAnchorTop |
                               Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
@@ -22,11 +22,47 @@ constexpr unsigned kTopStretch =
 constexpr unsigned kTopRight = Platform_ns::kAnchorTop | Platform_ns::kAnchorRight;
 constexpr unsigned kBottomStretch =
     Platform_ns::kAnchorLeft | Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
-constexpr unsigned kBottomLeft = Platform_ns::kAnchorLeft | Platform_ns::kAnchorBottom;
-constexpr unsigned kBottomRight = Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
+// The buttons under the list: two columns that share the growth evenly.
+constexpr unsigned kBottomLeft =
+    Platform_ns::kAnchorLeft | Platform_ns::kAnchorMiddle | Platform_ns::kAnchorBottom;
+constexpr unsigned kBottomRight =
+    Platform_ns::kAnchorMiddle | Platform_ns::kAnchorRight | Platform_ns::kAnchorBottom;
+
+// What each button does, for the tooltip that tells before it is pressed.
+struct ToolTip {
+    int id;
+    const char16_t* text;
+};
+const ToolTip kToolTips[] = {
+    {kCopyButton,
+     PLOVANE_TR_NOOP("MainDialog",
+                     "把列表中的文件复制到所选的输出目录，保持它们在基础目录下的路径")},
+    {kMoveButton,
+     PLOVANE_TR_NOOP("MainDialog",
+                     "把列表中的文件移动到所选的输出目录，保持它们在基础目录下的路径")},
+    {kMakeBatchButton,
+     PLOVANE_TR_NOOP("MainDialog",
+                     "把列表写成批处理文件或 Shell 脚本，在基础目录中运行它即可复制这些文件")},
+    {kOutputPathsButton,
+     PLOVANE_TR_NOOP("MainDialog", "把列表中的路径写入 Result.txt，并在文本查看器中打开")},
+    {kLoadPathsButton,
+     PLOVANE_TR_NOOP("MainDialog", "从程序旁的 PathInfo.txt 或所选的文本文件载入路径，每行一个")},
+    {kClearButton, PLOVANE_TR_NOOP("MainDialog", "清空列表")},
+    {kVersionButton, PLOVANE_TR_NOOP("MainDialog", "显示版本信息")},
+    {kCloseButton, PLOVANE_TR_NOOP("MainDialog", "关闭窗口")},
+    {kBrowseBaseButton, PLOVANE_TR_NOOP("MainDialog", "选择过滤目录")},
+};
+
+Platform_ns::DialogTemplate WithToolTips(Platform_ns::DialogTemplate dialogTemplate) {
+    for (Platform_ns::ControlTemplate& control : dialogTemplate.controls)
+        for (const ToolTip& tip : kToolTips)
+            if (control.id == tip.id)
+                control.toolTip = tip.text;
+    return dialogTemplate;
+}
 
 Platform_ns::DialogTemplate MakeTemplate() {
-    return {
+    return WithToolTips({
         199,
         366,
         PLOVANE_TR_NOOP("MainDialog", "主界面"),
@@ -43,7 +79,7 @@ Platform_ns::DialogTemplate MakeTemplate() {
              267,
              185,
              10,
-             kBottomLeft,
+             kBottomStretch,
              kNoId,
              {},
              PLOVANE_TR_NOOP("MainDialog", "复制时跳过目标中大小和修改时间都相同的文件")},
@@ -54,7 +90,7 @@ Platform_ns::DialogTemplate MakeTemplate() {
              279,
              185,
              10,
-             kBottomLeft,
+             kBottomStretch,
              kNoId,
              {},
              PLOVANE_TR_NOOP("MainDialog", "复制或移动后从磁盘读回每个文件，与源文件比较")},
@@ -78,7 +114,7 @@ Platform_ns::DialogTemplate MakeTemplate() {
             {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "过滤目录"), 7, 8, 29, 9,
              kTopLeft, kBaseDirectoryBox},
             {kNoId, ControlKind::StaticText, PLOVANE_TR_NOOP("MainDialog", "请把文件拖曳到下面："),
-             7, 31, 185, 9, kTopLeft, kFileList},
+             7, 31, 185, 9, kTopStretch, kFileList},
             {kBaseDirectoryBox, ControlKind::ComboBox, u"", 7, 17, 170, 329, kTopStretch},
         },
         "MainDialog",
@@ -86,7 +122,7 @@ Platform_ns::DialogTemplate MakeTemplate() {
         // Tab and a screen reader go through the controls as the window shows
         // them, not in the order above.
         Platform_ns::ControlOrder::Reading,
-    };
+    });
 }
 
 } // namespace

@@ -35,9 +35,11 @@ public:
     QString CountText() const override {
         if (!examined_)
             return QString::fromStdU16String(Platform_ns::Tr("GatherRunner", "正在读取…"));
-        const std::u16string count = QString::number(examined_()).toStdU16String();
-        return QString::fromStdU16String(
-            Platform_ns::FillIn(Platform_ns::Tr("GatherRunner", "已查看 %1 个文件"), {count}));
+        const std::size_t examined = examined_();
+        const auto counted = static_cast<std::int64_t>(examined);
+        const std::u16string count = QString::number(examined).toStdU16String();
+        return QString::fromStdU16String(Platform_ns::FillIn(
+            Platform_ns::TrN("GatherRunner", "已查看 %1 个文件", nullptr, counted), {count}));
     }
 
 private:

@@ -70,8 +70,9 @@ void TransferMeter::Record(const TransferCounts& counts) {
 
 QString TransferMeter::CountText() const {
     const TransferCounts& now = samples_.back().counts;
-    QString text = Filled(Tr("ProgressWindow", "已完成 %1 / %2 个文件"),
-                          {Number(now.filesDone), Number(now.files)});
+    QString text =
+        Filled(Platform_ns::TrN("ProgressWindow", "已完成 %1 / %2 个文件", nullptr, now.files),
+               {Number(now.filesDone), Number(now.files)});
     if (now.Verifying())
         return text + VerifiedBytesText(now);
     if (now.bytes >= 0) {
@@ -111,32 +112,46 @@ QString TransferMeter::RateText() const {
     if (!Steady())
         return Shown(Tr("ProgressWindow", "正在估算剩余时间…"));
     const TransferCounts& then = samples_.front().counts;
-    double span = SpanSeconds();
-    if (now.WorkDone() > 0)
-        return BytesRateText(static_cast<double>(now.WorkDone() - then.WorkDone()) / span);
-    return FilesRateText((now.filesDone - then.filesDone) / span);
-}
-
-QString TransferMeter::BytesRateText(double bytesPerSecond) const {
-    const TransferCounts& now = samples_.back().counts;
-    QString text = Filled(Tr("ProgressWindow", "%1 MB/秒"),
-                          {QString::number(bytesPerSecond / kMegabyte, 'f', 1)});
-    if (bytesPerSecond > 0 && now.bytes >= 0) {
-        double left =
-            static_cast<double>(std::max<std::int64_t>(now.WorkTotal() - now.WorkDone(), 0));
-        text += Filled(Tr("ProgressWindow", "，剩余约 %1"), {Duration(left / bytesPerSecond)});
-    }
+    const double span = SpanSeconds();
+    const int files = now.filesDone - then.filesDone;
+    QString text =
+        PaceText(static_cast<double>(now.WorkDone() - then.WorkDone()) / span, files / span, files);
+    if (const double left = SecondsLeft(); left >= 0)
+        text += Filled(Tr("ProgressWindow", "，剩余约 %1"), {Duration(left)});
     return text;
 }
 
-QString TransferMeter::FilesRateText(double filesPerSecond) const {
+// Megabytes a second where the content goes at that pace at least; files a
+// second where many small files go slower; kilobytes a second for a slow file.
+QString TransferMeter::PaceText(double bytesPerSecond, double filesPerSecond, int filesInSpan) {
+    if (bytesPerSecond >= kMegabyte)
+        return Filled(Tr("ProgressWindow", "%1 MB/秒"),
+                      {QString::number(bytesPerSecond / kMegabyte, 'f', 1)});
+    if (filesInSpan > 0 || bytesPerSecond <= 0)
+        return Filled(Tr("ProgressWindow", "每秒 %1 个文件"),
+                      {QString::number(filesPerSecond, 'f', filesPerSecond < 10 ? 1 : 0)});
+    return Filled(Tr("ProgressWindow", "%1 KB/秒"),
+                  {QString::number(bytesPerSecond / 1024.0, 'f', 0)});
+}
+
+double TransferMeter::SecondsLeft() const {
     const TransferCounts& now = samples_.back().counts;
-    QString text = Filled(Tr("ProgressWindow", "每秒 %1 个文件"),
-                          {QString::number(filesPerSecond, 'f', filesPerSecond < 10 ? 1 : 0)});
-    if (filesPerSecond > 0)
-        text += Filled(Tr("ProgressWindow", "，剩余约 %1"),
-                       {Duration((now.files - now.filesDone) / filesPerSecond)});
-    return text;
+    const TransferCounts& then = samples_.front().counts;
+    // Without the total, only a move by renames (no bytes) can tell.
+    if (now.bytes < 0 && now.bytesDone > 0)
+        return -1;
+    const double span = SpanSeconds();
+    const double work = static_cast<double>(now.WorkDone() - then.WorkDone()) +
+                        static_cast<double>(now.filesDone - then.filesDone) * kBytesPerFile;
+    if (span <= 0 || work <= 0)
+        return -1;
+    const double bytesLeft =
+        now.bytes < 0
+            ? 0.0
+            : static_cast<double>(std::max<std::int64_t>(now.WorkTotal() - now.WorkDone(), 0));
+    const double workLeft =
+        bytesLeft + static_cast<double>(std::max(now.files - now.filesDone, 0)) * kBytesPerFile;
+    return workLeft / (work / span);
 }
 
 int TransferMeter::Permille() const {

@@ -51,10 +51,19 @@ public:
 
     // The rate is shown once the work has run this long...
     static constexpr std::chrono::seconds kSteadyAfter{2};
-    // ...measured over at most this much of its recent past...
-    static constexpr std::chrono::seconds kRateWindow{3};
+    // ...measured over at most this much of its recent past, long enough that
+    // a run of small files after a large one does not swing the time left...
+    static constexpr std::chrono::seconds kRateWindow{10};
     // ...and over no less than this.
     static constexpr std::chrono::seconds kShortestSpan{1};
+    // A file costs about as much as this many bytes besides its content
+    // (opening, creating, closing, setting its times): the time left counts
+    // both, so that many small files are not taken for no work.
+    static constexpr double kBytesPerFile = 64.0 * 1024.0;
+
+    // The seconds left at the pace of the recent past; negative while not
+    // known.
+    double SecondsLeft() const;
 
 private:
     struct Sample {
@@ -64,8 +73,7 @@ private:
 
     bool Steady() const;
     double SpanSeconds() const;
-    QString BytesRateText(double bytesPerSecond) const;
-    QString FilesRateText(double filesPerSecond) const;
+    static QString PaceText(double bytesPerSecond, double filesPerSecond, int filesInSpan);
     static QString VerifiedBytesText(const TransferCounts& now);
 
     const TransferSeam& seam_;

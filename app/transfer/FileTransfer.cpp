@@ -8,6 +8,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/FolderCounter.h"
 #include "platform/files/NameAt.h"
+#include "platform/files/NamingProbe.h"
 #include "platform/text/SizeText.h"
 #include "platform/text/Text.h"
 #include "platform/text/Translation.h"
@@ -219,6 +220,17 @@ std::vector<String_cl> FileTransfer::SourcesOf(const Entry& entry, const String_
     return {Under(baseFolder, path)};
 }
 
+String_cl FileTransfer::FileOf(const Entry& entry, const String_cl& baseFolder) {
+    const std::vector<String_cl> sources = SourcesOf(entry, baseFolder);
+    for (const String_cl& source : sources) {
+        Platform_ns::NameType type{};
+        // Only a name that is not there sends a copy on to the next source.
+        if (Platform_ns::LookAtPath(Native(source), type) != ENOENT)
+            return source;
+    }
+    return sources.empty() ? String_cl() : sources.front();
+}
+
 bool FileTransfer::IsFolderEntry(const Entry& entry, const String_cl& baseFolder) {
     return !FolderSourceOf(SourcesOf(entry, baseFolder)).empty();
 }
@@ -227,6 +239,8 @@ void FileTransfer::Prepare(const std::vector<Entry>& entries) {
     CheckBaseFolder(entries);
     CheckOutputFolder();
     StartJournal();
+    // How finished files are named is settled here, before any worker writes.
+    Platform_ns::NamingProbe::Learn(output_.NativeHandle(), writeRules_);
     FindCoveredEntries(entries);
     FindSharedDestinations(entries);
 }

@@ -83,10 +83,10 @@ public:
     // naming the output folder, with the reason, when that cannot be opened
     // and entered: the command stops there, once. Removes the
     // temporaries killed runs left, learns what the output folder's disk
-    // holds, and takes the destination of every listed entry for the run:
-    // an entry that goes to a place an entry before it in the list goes to,
-    // and a file or folder a folder entry's walk finds at a listed entry's
-    // place, are passed over, never written over the first.
+    // holds and how finished files are named there (NamingWay), and takes the destination of every
+    // listed entry for the run: an entry that goes to a place an entry before it in the list goes
+    // to, and a file or folder a folder entry's walk finds at a listed entry's place, are passed
+    // over, never written over the first.
     void Prepare(const std::vector<Entry>& entries);
     // Where the copies add the bytes they write as they land (nullptr: not
     // counted); set before the entries are handed out.
@@ -131,6 +131,8 @@ public:
     // How many workers the output folder's disk serves best; 0 when the
     // machine's cores decide.
     int WorkersWanted() const { return disk_.writersAtOnce; }
+    // How this run gives finished files their names, as Prepare found it.
+    std::string NamingWay() const { return writeRules_.NamingWay(); }
     // A cursor at the output folder; valid as long as this object.
     Platform_ns::FolderCursor NewCursor() const { return Platform_ns::FolderCursor(output_); }
     // The bytes a copy of the entry writes: its source's size, or 0 when it
@@ -163,6 +165,11 @@ public:
     // full path; one without needs the base folder. Empty when there is none.
     std::vector<String_cl> SourcesOf(const Entry& entry) const;
     static std::vector<String_cl> SourcesOf(const Entry& entry, const String_cl& baseFolder);
+    // The file an entry stands for, as a copy finds it: the first of its
+    // sources that exists, or the first one when none does; empty when it has
+    // none. Every other place that shows or opens an entry's file asks here,
+    // so that the list never calls missing what a copy would take.
+    static String_cl FileOf(const Entry& entry, const String_cl& baseFolder);
     // True when the entry's source is a folder on disk (a link to one counts),
     // so that it stands for its whole tree.
     static bool IsFolderEntry(const Entry& entry, const String_cl& baseFolder);

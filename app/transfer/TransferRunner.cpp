@@ -4,11 +4,14 @@
 #include "app/progress/RunningCommand.h"
 #include "app/transfer/FolderFileQueue.h"
 #include "platform/desktop/TerminationRequest.h"
+#include "platform/text/Text.h"
 #include "platform/text/Translation.h"
 
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -24,6 +27,7 @@ struct SharedWork {
         : transfer(transferIn), entries(entriesIn), seam(seamIn),
           folderFiles(
               [this](const FolderFile& file, Platform_ns::FolderCursor& cursor) {
+                  NoteFolderFile(file);
                   seam.BeforeFolderFile();
                   transfer.TransferFolderFile(file, cursor);
                   ++done;
@@ -39,13 +43,40 @@ struct SharedWork {
     SharedWork(const SharedWork&) = delete;
     SharedWork& operator=(const SharedWork&) = delete;
 
+    // What the window names as the current file: the entry a worker took
+    // last, or the file below a folder entry that one took last, by its path
+    // below the output folder.
+    void NoteEntry(int index) {
+        std::lock_guard<std::mutex> lock(currentMutex);
+        current = index;
+        currentFolderFile.clear();
+    }
+    void NoteFolderFile(const FolderFile& file) {
+        std::string path;
+        for (const std::string& component : file.folder->components)
+            path.append(component).push_back('/');
+        path += file.name;
+        std::lock_guard<std::mutex> lock(currentMutex);
+        currentFolderFile = std::move(path);
+    }
+    std::u16string CurrentFile() {
+        std::lock_guard<std::mutex> lock(currentMutex);
+        if (!currentFolderFile.empty())
+            return Platform_ns::Utf8ToUtf16(currentFolderFile);
+        if (current < 0)
+            return {};
+        return entries[static_cast<size_t>(current)].displayText.Std();
+    }
+
     FileTransfer& transfer;
     const std::vector<TransferRunner::Entry>& entries;
     const TransferSeam& seam;
 
-    std::atomic<size_t> next{0};  // the next entry a worker takes
-    std::atomic<int> done{0};     // file entries and files below folder entries finished
-    std::atomic<int> current{-1}; // the entry a worker took last
+    std::atomic<size_t> next{0}; // the next entry a worker takes
+    std::atomic<int> done{0};    // file entries and files below folder entries finished
+    std::mutex currentMutex;
+    int current = -1;              // the entry a worker took last; guarded by currentMutex
+    std::string currentFolderFile; // below the output folder; guarded by currentMutex
     std::atomic<std::int64_t> bytesDone{0};
     std::atomic<std::int64_t> bytesVerified{0}; // read back by verified copies
     std::atomic<bool> cancel{false};
@@ -98,7 +129,7 @@ void HandleEntries(SharedWork& work) {
             }
             return;
         }
-        work.current = static_cast<int>(index);
+        work.NoteEntry(static_cast<int>(index));
         work.seam.BeforeEntry(static_cast<int>(index));
         work.transfer.TransferEntry(static_cast<int>(index), entries[index], cursor,
                                     &work.folderFiles);
@@ -195,13 +226,7 @@ public:
         return counts;
     }
 
-    QString CurrentText() const override {
-        int index = work_.current;
-        if (index < 0)
-            return {};
-        return QString::fromStdU16String(
-            work_.entries[static_cast<size_t>(index)].displayText.Std());
-    }
+    QString CurrentText() const override { return QString::fromStdU16String(work_.CurrentFile()); }
 
 private:
     SharedWork& work_;

@@ -81,6 +81,11 @@ bool StartsWithExactly(const String_cl& path, const String_cl& prefix) {
 
 namespace {
 
+FileTransfer::Origin TransferOrigin(CTL_ns::EntryOrigin origin) {
+    return origin == CTL_ns::EntryOrigin::PathList ? FileTransfer::Origin::PathList
+                                                   : FileTransfer::Origin::Drop;
+}
+
 // How much of path is the base folder's text: the text as typed, or else,
 // for a relative one, its absolute form, which is what a path the system
 // gives begins with; 0 when the path does not begin with either.
@@ -209,8 +214,11 @@ void CTrevixDlg::KeepList() {
     // The base folder is part of what is kept.
     connect(baseDirectoryBox_, &QComboBox::currentTextChanged, keeper_.get(),
             &ListKeeper::NoteChanged);
-    connect(keeper_.get(), &ListKeeper::OfferChanged, this,
-            [this] { statusLine_->ShowOffer(keeper_->OfferedCount()); });
+    connect(keeper_.get(), &ListKeeper::OfferChanged, this, [this] {
+        statusLine_->ShowOffer(keeper_->OfferedCount());
+        // The offer cannot be cut short: the window keeps room for it.
+        UpdateMinimumSize();
+    });
     connect(keeper_.get(), &ListKeeper::SaveFailureChanged, this,
             [this] { statusLine_->ShowSaveFailure(keeper_->SaveFailure()); });
     connect(statusLine_, &ListStatusLine::RestoreRequested, this, &CTrevixDlg::OnRestoreList);
@@ -225,18 +233,12 @@ void CTrevixDlg::UpdateStatusLine() {
 
 void CTrevixDlg::WatchEntryStates() {
     fileList_->SetPathResolver([this] {
-        // A loaded entry is written the Windows way, relative to the base
-        // folder as it is when the check is asked for.
-        return
-            [base = BaseFolderNow().Std()](std::u16string_view path, CTL_ns::EntryOrigin origin) {
-                if (origin == CTL_ns::EntryOrigin::Drop)
-                    return Platform_ns::Utf16ToUtf8(path);
-                std::u16string resolved(path);
-                if (resolved.empty() || (resolved[0] != u'/' && resolved[0] != u'\\'))
-                    resolved = base + u'/' + resolved;
-                std::replace(resolved.begin(), resolved.end(), u'\\', u'/');
-                return Platform_ns::Utf16ToUtf8(resolved);
-            };
+        // The base folder as it is when the check is asked for.
+        return [base = BaseFolderNow()](std::u16string_view path, CTL_ns::EntryOrigin origin) {
+            return Platform_ns::Utf16ToUtf8(
+                FileTransfer::FileOf({String_cl(), String_cl(path), TransferOrigin(origin)}, base)
+                    .Std());
+        };
     });
     fileList_->SetStatesReported([this] { UpdateStatusLine(); });
 }
@@ -654,13 +656,7 @@ int CTrevixDlg::ChosenEntry() const {
 }
 
 String_cl CTrevixDlg::ContainingFolderOf(int index) const {
-    std::u16string path = FullPathOf(index).Std();
-    if (fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList) {
-        // A loaded entry is written the Windows way, relative to the base folder.
-        if (path.empty() || (path[0] != u'/' && path[0] != u'\\'))
-            path = BaseFolderNow().Std() + u'/' + path;
-        std::replace(path.begin(), path.end(), u'\\', u'/');
-    }
+    const std::u16string path = FileOf(index).Std();
     const std::size_t slash = path.rfind(u'/');
     if (slash == std::u16string::npos)
         return String_cl();
@@ -672,7 +668,9 @@ void CTrevixDlg::OnCopyPaths() {
     for (int index : fileList_->SelectedIndexes()) {
         if (!lines.empty())
             lines += u'\n';
-        lines += FullPathOf(index).Std();
+        // A loaded entry without a base folder names no file: its own text.
+        const String_cl file = FileOf(index);
+        lines += (file.IsEmpty() ? FullPathOf(index) : file).Std();
     }
     if (!lines.empty())
         Platform_ns::PutTextOnClipboard(lines);
@@ -775,10 +773,13 @@ void CTrevixDlg::AddGitChanges(const String_cl& folder, bool since, const std::s
             baseDirectoryBox_->SetWindowText(U16(changes.TopFolder()) + u'/');
         AddGatheredPaths(changes.Files());
         const PassedOverList notGathered = NotGathered(changes);
+        const auto notGatheredCount = static_cast<std::int64_t>(notGathered.Entries().size());
         if (!notGathered.IsEmpty())
             Platform_ns::ShowMessageBox(
                 Handle(),
-                notGathered.Summary(Platform_ns::Tr("CTrevixDlg", "有 %1 个改动未加入列表："))
+                notGathered
+                    .Summary(Platform_ns::TrN("CTrevixDlg", "有 %1 个改动未加入列表：", nullptr,
+                                              notGatheredCount))
                     .Std(),
                 Platform_ns::Tr("Error", "用户错误"));
     });
@@ -825,7 +826,8 @@ void CTrevixDlg::AddChangedFiles(const String_cl& folder, timespec since) {
             Platform_ns::ShowMessageBox(
                 Handle(),
                 Platform_ns::FillIn(
-                    Platform_ns::Tr("CTrevixDlg", "有 %1 个文件夹无法读取，其中的文件未加入列表。"),
+                    Platform_ns::TrN("CTrevixDlg", "有 %1 个文件夹无法读取，其中的文件未加入列表。",
+                                     nullptr, walk.Unreadable()),
                     {count}),
                 Platform_ns::Tr("Error", "用户错误"));
         }
@@ -868,6 +870,14 @@ String_cl CTrevixDlg::DisplayTextOf(int index) const {
 
 String_cl CTrevixDlg::FullPathOf(int index) const {
     return fileList_->GetFullPath(index);
+}
+
+FileTransfer::Entry CTrevixDlg::EntryAt(int index) const {
+    return {DisplayTextOf(index), FullPathOf(index), TransferOrigin(fileList_->GetOrigin(index))};
+}
+
+String_cl CTrevixDlg::FileOf(int index) const {
+    return FileTransfer::FileOf(EntryAt(index), BaseFolderNow());
 }
 
 void CTrevixDlg::OnBnClickedCopy() {
@@ -927,12 +937,8 @@ void CTrevixDlg::ShowTransferFailures(const FileTransfer& transfer) {
 std::vector<FileTransfer::Entry> CTrevixDlg::ListedEntries() const {
     std::vector<FileTransfer::Entry> entries;
     entries.reserve(static_cast<size_t>(fileList_->GetCount()));
-    for (int index = 0; index < fileList_->GetCount(); ++index) {
-        FileTransfer::Origin origin = fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList
-                                          ? FileTransfer::Origin::PathList
-                                          : FileTransfer::Origin::Drop;
-        entries.push_back({DisplayTextOf(index), FullPathOf(index), origin});
-    }
+    for (int index = 0; index < fileList_->GetCount(); ++index)
+        entries.push_back(EntryAt(index));
     return entries;
 }
 
@@ -998,13 +1004,9 @@ void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOv
 std::vector<bool> CTrevixDlg::FolderEntryFlags() const {
     const String_cl baseDirectory = BaseFolderNow();
     std::vector<bool> folders(static_cast<size_t>(fileList_->GetCount()));
-    for (int index = 0; index < fileList_->GetCount(); ++index) {
-        FileTransfer::Origin origin = fileList_->GetOrigin(index) == CTL_ns::EntryOrigin::PathList
-                                          ? FileTransfer::Origin::PathList
-                                          : FileTransfer::Origin::Drop;
+    for (int index = 0; index < fileList_->GetCount(); ++index)
         folders[static_cast<size_t>(index)] =
-            FileTransfer::IsFolderEntry({String_cl(), FullPathOf(index), origin}, baseDirectory);
-    }
+            FileTransfer::IsFolderEntry(EntryAt(index), baseDirectory);
     return folders;
 }
 

@@ -166,6 +166,9 @@ private:
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;
+    FileTransfer::Entry EntryAt(int index) const;
+    // The file entry index stands for, found as a copy finds it.
+    String_cl FileOf(int index) const;
 
     // Ends the dialog when the program is asked to end (TerminationRequest),
     // once the command in progress, if any, has stopped.
@@ -176,7 +179,7 @@ private:
     // The entry whose folder "打开所在文件夹" opens: the current one when it is
     // selected, else the first selected; -1 for none.
     int ChosenEntry() const;
-    // The folder holding entry index, as the file system names it.
+    // The folder holding the file of entry index.
     String_cl ContainingFolderOf(int index) const;
     void AddWaitingFiles();
     // Saves the list as it changes and offers back the one kept before.

@@ -61,6 +61,30 @@ std::u16string Details() {
                            "$XDG_STATE_HOME/Plovane/ 中，下次启动时可以恢复。");
 }
 
+// The option as the user typed it ("--bogus", "-x"), where the parser names it
+// without its dashes.
+std::u16string TypedOption(const QStringList& arguments, const QString& name) {
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        const QString& argument = arguments[at];
+        if (argument == QStringLiteral("--"))
+            break;
+        if (!argument.startsWith(u'-'))
+            continue;
+        const QString typed = argument.section(u'=', 0, 0);
+        QString bare = typed;
+        while (bare.startsWith(u'-'))
+            bare.remove(0, 1);
+        if (bare == name)
+            return typed.toStdU16String();
+    }
+    return (QStringLiteral("--") + name).toStdU16String();
+}
+
+std::u16string UnknownOptionText(const QStringList& arguments, const QString& name) {
+    return Platform_ns::FillIn(Platform_ns::Tr("CommandLine", "未知选项“%1”。"),
+                               {TypedOption(arguments, name)});
+}
+
 // A text as roff reads it: backslashes and leading dots or quotes made plain.
 std::string Roff(const std::u16string& text) {
     std::string out;
@@ -126,7 +150,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& given) {
 
     if (!parser.parse(list)) {
         line.action_ = Action::Error;
-        line.problem_ = parser.errorText().toStdU16String();
+        line.problem_ = parser.unknownOptionNames().isEmpty()
+                            ? parser.errorText().toStdU16String()
+                            : UnknownOptionText(list, parser.unknownOptionNames().front());
         return line;
     }
     if (parser.isSet(help)) {

@@ -5,7 +5,10 @@
 #include "platform/text/Translation.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
+
 #include <QPushButton>
+#include <algorithm>
 
 namespace App_ns {
 
@@ -13,6 +16,7 @@ ListStatusLine::ListStatusLine(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kOfferGap);
     offer_ = new QPushButton(this);
     // Drawn as a link in the line, but a button to the keyboard and to a
     // screen reader.
@@ -47,32 +51,56 @@ void ListStatusLine::ShowRunNote(const std::u16string& note) {
 }
 
 void ListStatusLine::ShowText() {
-    setText(Platform_ns::ToQString(summary_ + saveFailure_ + runNote_));
+    // The text gives way to the offer beside it: cut short with "…" where
+    // the line is too narrow for both, and whole in its tooltip.
+    const QString whole = SummaryText();
+    int room = contentsRect().width();
+    if (offer_->isVisibleTo(this))
+        room -= offer_->sizeHint().width() + kOfferGap;
+    const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, std::max(room, 0));
+    setText(shown);
+    setToolTip(shown == whole ? QString() : whole);
+}
+
+void ListStatusLine::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    ShowText();
+}
+
+QSize ListStatusLine::minimumSizeHint() const {
+    // The text can be cut short, to a few characters; the offer cannot.
+    const int offer = offer_->isVisibleTo(this) ? offer_->sizeHint().width() + kOfferGap : 0;
+    return {offer + kShortestText * fontMetrics().averageCharWidth(),
+            QLabel::minimumSizeHint().height()};
 }
 
 void ListStatusLine::ShowOffer(std::size_t count) {
     if (count == 0) {
         offer_->hide();
+        ShowText();
         return;
     }
-    offer_->setText(Platform_ns::ToQString(
-        Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"),
-                            {Platform_ns::GroupedNumber(count)})));
+    const auto entries = static_cast<std::int64_t>(count);
+    offer_->setText(Platform_ns::ToQString(Platform_ns::FillIn(
+        Platform_ns::TrN("ListStatusLine", "恢复上次的列表（%1 项）", nullptr, entries),
+        {Platform_ns::GroupedNumber(count)})));
     offer_->show();
+    ShowText();
 }
 
 QString ListStatusLine::SummaryText() const {
-    return text();
+    return Platform_ns::ToQString(summary_ + saveFailure_ + runNote_);
 }
 
 std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,
                                          std::size_t missing) {
+    const auto entries = static_cast<std::int64_t>(count);
     std::u16string text =
         bytes < 0 || count == 0
-            ? Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "共 %1 项"),
+            ? Platform_ns::FillIn(Platform_ns::TrN("ListStatusLine", "共 %1 项", nullptr, entries),
                                   {Platform_ns::GroupedNumber(count)})
             : Platform_ns::FillIn(
-                  Platform_ns::Tr("ListStatusLine", "共 %1 项，%2"),
+                  Platform_ns::TrN("ListStatusLine", "共 %1 项，%2", nullptr, entries),
                   {Platform_ns::GroupedNumber(count), Platform_ns::SizeText(bytes)});
     if (missing > 0)
         text += Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", " · %1 项不存在"),

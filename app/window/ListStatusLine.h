@@ -30,7 +30,9 @@ public:
     // Shows the offer of a kept list of count entries; 0 takes it away.
     void ShowOffer(std::size_t count);
 
+    // The whole text, as the tooltip gives it where the line shows it cut short.
     QString SummaryText() const;
+    QSize minimumSizeHint() const override;
     // Null-safe access for tests and the screen reader: the offer's button.
     QPushButton* OfferButton() const { return offer_; }
 
@@ -40,7 +42,12 @@ public:
 signals:
     void RestoreRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int kOfferGap = 8;     // pixels between the text and the offer
+    static constexpr int kShortestText = 8; // characters the text keeps at the least
     void ShowText();
 
     QPushButton* offer_ = nullptr;

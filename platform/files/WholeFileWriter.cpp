@@ -24,13 +24,6 @@ bool FastPaths() {
     return FileSystem::FastPathsEnabled();
 }
 
-// Keeps what the run learned of its disk; a writer without rules of a run
-// learns nothing.
-void Learn(std::atomic<bool>& flag, bool value, const WriteRules& rules) {
-    if (&rules != &WholeFileWriter::NoRules())
-        flag = value;
-}
-
 std::string RandomName() {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
@@ -82,18 +75,6 @@ int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
 // them) or without hard links (FAT, exFAT) answer the call.
 bool NoReplaceUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
-}
-
-// Whether linkat's refusal of a file speaks of the disk. A folder is never
-// linked anywhere; and a file of another user is refused where hard links
-// are protected, even on a disk that has them. ownFile: the caller wrote the
-// file itself, and source is the status of what it copied.
-bool LinkRefusedByTheDisk(int error, const struct stat& source, bool ownFile) {
-    if (!S_ISREG(source.st_mode))
-        return false;
-    if (error == EPERM && !ownFile && source.st_uid != geteuid())
-        return false;
-    return error == EOPNOTSUPP || error == ENOSYS || error == EPERM;
 }
 
 // The claim of a final name that a plain rename then takes over: the name is
@@ -223,10 +204,7 @@ int WholeFileWriter::StartUnnamed(mode_t mode) {
     file_.Reset(openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (file_.IsOpen())
         return 0;
-    int error = errno;
-    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
-        Learn(rules_.refusesUnnamedFiles, true, rules_);
-    return error;
+    return errno;
 }
 
 int WholeFileWriter::StartNamed(mode_t mode) {
@@ -343,8 +321,6 @@ int WholeFileWriter::RenameWithoutReplacing(int fromFolder, const char* from, in
         // answer is about the request, and the entry's failure.
         if (S_ISDIR(source.st_mode) && IsWithin(folder, source))
             return EINVAL;
-        if (S_ISREG(source.st_mode))
-            Learn(rules.refusesNoReplaceRename, FastPaths(), rules);
     }
     // A folder is never linked.
     if (!rules.refusesHardLinks && !(looked && S_ISDIR(source.st_mode))) {
@@ -355,13 +331,6 @@ int WholeFileWriter::RenameWithoutReplacing(int fromFolder, const char* from, in
         // Some file systems link nothing.
         if (!NoReplaceUnsupported(error) && error != EMLINK)
             return error;
-        if (!looked) {
-            if (int failure = StatusOf(fromFolder, from, timesOf, source))
-                return failure;
-            looked = true;
-        }
-        if (LinkRefusedByTheDisk(error, source, timesOf != nullptr))
-            Learn(rules.refusesHardLinks, true, rules);
     }
     if (!looked) {
         if (int failure = StatusOf(fromFolder, from, timesOf, source))

@@ -1,11 +1,12 @@
 #pragma once
 // What writing below an output folder heeds for one run, shared by every
 // folder entered from it and by every worker: the run's journal of
-// temporaries, what the disk can hold, and what the disk was found to refuse,
-// so that a FUSE disk is not asked again, for every file, for what it never
-// does.
-#include <atomic>
+// temporaries, what the disk can hold, and how a finished file gets its final
+// name there. The last is decided once, before the run writes anything, by
+// NamingProbe in the output folder, and never changes while workers write:
+// which way a disk takes can be read from this one object (NamingWay).
 #include <cstdint>
+#include <string>
 
 namespace Platform_ns {
 
@@ -22,16 +23,21 @@ struct WriteRules {
     // How finely the disk keeps a file's modification time, in nanoseconds
     // (2 s on FAT): two times closer than this are one time there.
     std::int64_t timePrecision = 1;
-    // Learned during the run, from answers about the disk only: a file's
-    // rename or link refused, never a folder's (a folder is never linked, and
-    // one moved into itself is refused for that alone).
-    mutable std::atomic<bool> refusesNoReplaceRename{false};
-    mutable std::atomic<bool> refusesHardLinks{false};
-    mutable std::atomic<bool> refusesUnnamedFiles{false}; // O_TMPFILE
+    // What the disk refuses a regular file, as the probe found it. Where it
+    // refuses nothing (or was not probed) every way is tried in order, and a
+    // refusal met then falls back to the next way for that file alone.
+    bool refusesNoReplaceRename = false;
+    bool refusesHardLinks = false;
+    bool refusesUnnamedFiles = false; // O_TMPFILE
 
     // A name that must not replace anything is then given by claiming it
     // first (WholeFileWriter::NameNew): a round trip or two more on a FUSE disk.
     bool NewNamesNeedClaims() const { return refusesNoReplaceRename && refusesHardLinks; }
+
+    // How a new file of this run gets its final name, in words for a reader
+    // of a test's output or of a report: for example "unnamed file, linked in;
+    // else no-replace rename".
+    std::string NamingWay() const;
 };
 
 } // namespace Platform_ns

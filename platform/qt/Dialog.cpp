@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace Platform_ns {
@@ -42,11 +44,37 @@ Qt::WindowFlags DialogWindowFlags(bool resizable) {
 
 // Moves one edge pair (left/right or top/bottom) of a control by how much the
 // window grew: stretched when anchored to both, moved when only to the far one.
-void FollowAnchors(int& start, int& length, int growth, bool nearAnchor, bool farAnchor) {
-    if (nearAnchor && farAnchor)
+// A control anchored to the middle and one edge takes half the growth, so
+// that two columns grow evenly and the gap between them stays.
+void FollowAnchors(int& start, int& length, int growth, bool nearAnchor, bool farAnchor,
+                   bool middle = false) {
+    const int half = growth / 2;
+    if (middle && nearAnchor) {
+        length += half;
+    } else if (middle && farAnchor) {
+        start += half;
+        length += growth - half;
+    } else if (nearAnchor && farAnchor) {
         length += growth;
-    else if (farAnchor)
+    } else if (farAnchor) {
         start += growth;
+    }
+}
+
+// How much of the window's growth a control's length takes, in halves: two
+// when it stretches with the window, one as a column sharing it, else none.
+int GrowthShare(bool nearAnchor, bool farAnchor, bool middle) {
+    if (middle && (nearAnchor || farAnchor))
+        return 1;
+    return nearAnchor && farAnchor ? 2 : 0;
+}
+
+// The least growth (negative: shrinking) that leaves a control of length its
+// least length, given its share of the growth.
+int GrowthFor(int length, int least, int share) {
+    if (share == 0)
+        return std::numeric_limits<int>::min();
+    return (least - length) * 2 / share;
 }
 
 bool IsEnterKey(const QKeyEvent& event) {
@@ -97,6 +125,7 @@ Dialog::Dialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     setFont(DialogFont(template_.fontPointSize));
     setWindowTitle(TemplateText(template_.caption));
     if (template_.resizable) {
+        // Until the controls tell how small they can be (Create).
         setMinimumSize(TemplateSize());
         resize(TemplateSize());
     } else {
@@ -117,8 +146,58 @@ void Dialog::Create() {
         return;
     created_ = true;
     CreateControls();
+    if (template_.resizable) {
+        UpdateMinimumSize();
+        resize(StartSize());
+    }
     OnInitDialog();
     FocusFirstTabStop();
+}
+
+void Dialog::UpdateMinimumSize() {
+    setMinimumSize(ControlsMinimum());
+}
+
+QSize Dialog::ControlsMinimum() const {
+    // Per axis, the growth at which the first stretching control reaches its
+    // own minimum; an axis along which nothing stretches keeps the template's
+    // length.
+    int growthX = std::numeric_limits<int>::min();
+    int growthY = std::numeric_limits<int>::min();
+    bool stretchesX = false;
+    bool stretchesY = false;
+    auto consider = [&](const QWidget* widget, const ControlTemplate& control) {
+        const QRect rect = units_.ToPixels(control.x, control.y, control.width, control.height);
+        const QSize least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+        const int shareX =
+            GrowthShare(control.anchors & kAnchorLeft, control.anchors & kAnchorRight,
+                        control.anchors & kAnchorMiddle);
+        const int shareY =
+            GrowthShare(control.anchors & kAnchorTop, control.anchors & kAnchorBottom, false);
+        stretchesX = stretchesX || shareX > 0;
+        stretchesY = stretchesY || shareY > 0;
+        growthX = std::max(growthX, GrowthFor(rect.width(), least.width(), shareX));
+        // A combo box's template height holds its dropped-down list.
+        if (qobject_cast<const QComboBox*>(widget) == nullptr)
+            growthY = std::max(growthY, GrowthFor(rect.height(), least.height(), shareY));
+    };
+    for (const ControlTemplate& control : template_.controls) {
+        if (const QWidget* widget = control.id != -1 ? GetControl(control.id) : nullptr)
+            consider(widget, control);
+    }
+    for (const auto& [label, control] : unnamedControls_)
+        consider(label, *control);
+    const QSize templateSize = TemplateSize();
+    return {stretchesX ? std::max(templateSize.width() + growthX, 1) : templateSize.width(),
+            stretchesY ? std::max(templateSize.height() + growthY, 1) : templateSize.height()};
+}
+
+QSize Dialog::StartSize() const {
+    QSize start = TemplateSize().expandedTo(minimumSize());
+    if (const QScreen* screen = this->screen())
+        start = start.boundedTo(screen->availableGeometry().size() -
+                                (frameGeometry().size() - geometry().size()));
+    return start.expandedTo(minimumSize());
 }
 
 void Dialog::CreateControls() {
@@ -210,6 +289,8 @@ QWidget* Dialog::MakeControl(const ControlTemplate& control) {
         widget->setAccessibleName(TemplateText(control.accessibleName));
     if (!control.accessibleDescription.empty())
         widget->setAccessibleDescription(TemplateText(control.accessibleDescription));
+    if (!control.toolTip.empty())
+        widget->setToolTip(TemplateText(control.toolTip));
     return widget;
 }
 
@@ -229,7 +310,7 @@ void Dialog::PlaceControl(QWidget* widget, const ControlTemplate& control) {
         const QSize growth = size() - TemplateSize();
         int x = rect.x(), y = rect.y(), width = rect.width(), height = rect.height();
         FollowAnchors(x, width, growth.width(), control.anchors & kAnchorLeft,
-                      control.anchors & kAnchorRight);
+                      control.anchors & kAnchorRight, control.anchors & kAnchorMiddle);
         FollowAnchors(y, height, growth.height(), control.anchors & kAnchorTop,
                       control.anchors & kAnchorBottom);
         rect = QRect(x, y, width, height);
@@ -261,7 +342,7 @@ void Dialog::resizeEvent(QResizeEvent* event) {
 }
 
 void Dialog::RestoreSize(const QSize& remembered) {
-    if (!template_.resizable || !remembered.isValid())
+    if (!template_.resizable || !remembered.isValid() || remembered.isEmpty())
         return;
     QSize largest = maximumSize();
     QScreen* screen = this->screen();

@@ -56,6 +56,10 @@ public:
     bool IsControlChecked(int id) const;
     void SetControlChecked(int id, bool checked);
 
+    // Sets the window's minimum to what the controls need now (ControlsMinimum):
+    // after a control's text changed.
+    void UpdateMinimumSize();
+
     void SetCloseCommandEnabled(bool enable);
     bool IsCloseCommandEnabled() const { return closeEnabled_; }
 
@@ -117,6 +121,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The template's size less what the stretching controls can give up
+    // before they reach their own minimum sizes (or more, where a text needs
+    // more room than the template gives it).
+    QSize ControlsMinimum() const;
+    // The template's size within the room the screen has.
+    QSize StartSize() const;
     void CreateControls();
     // The template's controls in the order they are made and visited by Tab.
     std::vector<const ControlTemplate*> ControlsInOrder() const;

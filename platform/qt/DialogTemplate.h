@@ -25,6 +25,10 @@ enum Anchor : unsigned {
     kAnchorTop = 2,
     kAnchorRight = 4,
     kAnchorBottom = 8,
+    // The window's vertical middle, for two columns that share the growth
+    // evenly: with kAnchorLeft the right edge follows the middle, with
+    // kAnchorRight the left edge does.
+    kAnchorMiddle = 16,
 };
 
 struct ControlTemplate {
@@ -41,6 +45,9 @@ struct ControlTemplate {
     // caption as the name. Translated like the caption.
     std::u16string accessibleName{};
     std::u16string accessibleDescription{};
+    // What the control does, shown when the pointer rests on it; translated
+    // like the caption.
+    std::u16string toolTip{};
 };
 
 // The order in which the controls are made: the order in which Tab visits
@@ -59,8 +66,10 @@ struct DialogTemplate {
     // The context under which the caption and the control texts are translated
     // (Tr); null leaves them as written.
     const char* translationContext = nullptr;
-    // A resizable window starts at the template's size, cannot be made smaller,
-    // can be maximised, and moves its controls by their anchors.
+    // A resizable window starts at the template's size (or what of it the
+    // screen holds), can be maximised, and moves its controls by their
+    // anchors. It can be made smaller as far as the controls that stretch
+    // keep their own minimum sizes.
     bool resizable = false;
     ControlOrder order = ControlOrder::Template;
 };

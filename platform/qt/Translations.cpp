@@ -21,6 +21,10 @@ std::u16string TranslateWithQt(const char* context, const char* source) {
     return ToU16(QCoreApplication::translate(context, source));
 }
 
+std::u16string TranslateCountingWithQt(const char* context, const char* source, int count) {
+    return ToU16(QCoreApplication::translate(context, source, nullptr, count));
+}
+
 } // namespace
 
 Translations::Translations(const std::string& localeName, const QString& programEnglish) {
@@ -34,10 +38,12 @@ Translations::Translations(const std::string& localeName, const QString& program
     if (!ShowsSourceTexts(localeName) && programTranslator_.load(programEnglish))
         QCoreApplication::installTranslator(&programTranslator_);
     previousFunction_ = SetTranslateFunction(TranslateWithQt);
+    previousCountingFunction_ = SetCountingTranslateFunction(TranslateCountingWithQt);
 }
 
 Translations::~Translations() {
     SetTranslateFunction(previousFunction_);
+    SetCountingTranslateFunction(previousCountingFunction_);
     QCoreApplication::removeTranslator(&programTranslator_);
     QCoreApplication::removeTranslator(&qtTranslator_);
 }

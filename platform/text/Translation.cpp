@@ -3,6 +3,9 @@
 #include "platform/text/HookSeam.h"
 #include "platform/text/Text.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace Platform_ns {
 
 namespace {
@@ -16,7 +19,23 @@ HookSeam<TranslateFunction>& Translator() {
     return seam;
 }
 
+std::u16string UntranslatedCounting(const char*, const char* source, int) {
+    return Utf8ToUtf16(source);
+}
+
+HookSeam<CountingTranslateFunction>& CountingTranslator() {
+    static HookSeam<CountingTranslateFunction> seam{UntranslatedCounting};
+    return seam;
+}
+
 } // namespace
+
+std::u16string TrN(const char* context, const char* source, const char*, std::int64_t count) {
+    // Every count past the largest a translation is asked about takes the
+    // same form.
+    const int asked = static_cast<int>(std::clamp<std::int64_t>(count, 0, INT_MAX));
+    return CountingTranslator().Call(context, source, asked);
+}
 
 std::u16string Tr(const char* context, const char* source) {
     return Translator().Call(context, source);
@@ -51,6 +70,10 @@ std::u16string FillIn(std::u16string_view pattern,
 
 TranslateFunction SetTranslateFunction(TranslateFunction function) {
     return Translator().Replace(std::move(function));
+}
+
+CountingTranslateFunction SetCountingTranslateFunction(CountingTranslateFunction function) {
+    return CountingTranslator().Replace(std::move(function));
 }
 
 } // namespace Platform_ns

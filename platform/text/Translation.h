@@ -6,8 +6,9 @@
 // settings) never pass through Tr.
 //
 // Tr's arguments are plain literals so that lupdate finds them (it is run with
-// "-tr-function-alias translate+=Tr,QT_TRANSLATE_NOOP+=PLOVANE_TR_NOOP"; see
+// "-tr-function-alias translate+=Tr,translate+=TrN,QT_TRANSLATE_NOOP+=PLOVANE_TR_NOOP"; see
 // res/CMakeLists.txt).
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -25,6 +26,15 @@ std::u16string Tr(const char* context, const char* source);
 // The same for a text held in UTF-16, such as a message of an error table.
 std::u16string Tr(const char* context, std::u16string_view source);
 
+// The text to show for a source that counts something: the translation's form
+// for count ("%1 entry", "%1 entries" in English), where the Chinese source
+// has one form for every count. The caller fills in the number (FillIn on %1),
+// so that it keeps its grouping in every language. disambiguation is there
+// because lupdate reads a call as context, source, disambiguation, count; it
+// is nullptr.
+std::u16string TrN(const char* context, const char* source, const char* disambiguation,
+                   std::int64_t count);
+
 // Replaces %1, %2, ... %9 in pattern by the arguments in order, the way
 // translated patterns are filled in; a translation may move them around.
 std::u16string FillIn(std::u16string_view pattern, std::span<const std::u16string_view> arguments);
@@ -33,8 +43,13 @@ std::u16string FillIn(std::u16string_view pattern,
 
 using TranslateFunction = std::function<std::u16string(const char* context, const char* source)>;
 
+using CountingTranslateFunction =
+    std::function<std::u16string(const char* context, const char* source, int count)>;
+
 // Installs the function Tr uses from now on and returns the one it replaces.
 // An empty function restores the untranslated source.
 TranslateFunction SetTranslateFunction(TranslateFunction function);
+// The same for TrN.
+CountingTranslateFunction SetCountingTranslateFunction(CountingTranslateFunction function);
 
 } // namespace Platform_ns

@@ -20,11 +20,11 @@
     <name>CTrevixDlg</name>
     <message>
         <source>请设置基础目录：</source>
-        <translation>Choose the base folder:</translation>
+        <translation>Choose the base folder</translation>
     </message>
     <message>
         <source>请设置输出目录：</source>
-        <translation>Choose the output folder:</translation>
+        <translation>Choose the output folder</translation>
     </message>
     <message>
         <source>路径信息文件 (*.txt)|*.txt|</source>
@@ -48,7 +48,7 @@
     </message>
     <message>
         <source>打开所在文件夹</source>
-        <translation>Open the containing folder</translation>
+        <translation>Open containing folder</translation>
     </message>
     <message>
         <source>复制路径</source>
@@ -88,7 +88,7 @@
     </message>
     <message>
         <source>以下路径不存在，未加入列表：</source>
-        <translation>These paths do not exist and were not listed:</translation>
+        <translation>These paths do not exist and were not added to the list:</translation>
     </message>
     <message>
         <source>%1制作</source>
@@ -118,9 +118,12 @@
         <source>添加有改动的文件…</source>
         <translation>Add files changed since…</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>有 %1 个改动未加入列表：</source>
-        <translation>%1 changes were not added to the list:</translation>
+        <translation>
+            <numerusform>%1 change was not added to the list:</numerusform>
+            <numerusform>%1 changes were not added to the list:</numerusform>
+        </translation>
     </message>
     <message>
         <source>未能打开文件夹“%1”：%2</source>
@@ -138,16 +141,19 @@
         <source>磁盘上没有，未添加</source>
         <translation>not on disk, not added</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>有 %1 个文件夹无法读取，其中的文件未加入列表。</source>
-        <translation>%1 folders could not be read; the files in them were not added to the list.</translation>
+        <translation>
+            <numerusform>%1 folder could not be read; the files in it were not added to the list.</numerusform>
+            <numerusform>%1 folders could not be read; the files in them were not added to the list.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>ChangedSinceDialog</name>
     <message>
         <source>请选择文件夹：</source>
-        <translation>Choose the folder:</translation>
+        <translation>Choose the folder</translation>
     </message>
     <message>
         <source>添加有改动的文件</source>
@@ -194,7 +200,7 @@
     </message>
     <message>
         <source>其后的参数都是文件，即使以 - 开头</source>
-        <translation>take every argument after it as a file, even one that starts with -</translation>
+        <translation>treat every later argument as a file, even one that starts with -</translation>
     </message>
     <message>
         <source>用法：%1 [选项]… [文件]…</source>
@@ -202,11 +208,11 @@
     </message>
     <message>
         <source>把文件列入窗口的列表；本桌面会话已有窗口时，交给那个窗口。</source>
-        <translation>Lists the files in the window&apos;s list; when this desktop session has a window already, hands them to that window.</translation>
+        <translation>Adds the files to the window&apos;s list; if this desktop session already has a window, hands them to that window.</translation>
     </message>
     <message>
         <source>不存在的路径不加入列表，而在一个提示框中列出。列表随时保存在 $XDG_STATE_HOME/Plovane/ 中，下次启动时可以恢复。</source>
-        <translation>Paths that do not exist are not listed but named in one message box. The list is saved in $XDG_STATE_HOME/Plovane/ as it changes and can be restored at the next start.</translation>
+        <translation>Paths that do not exist are not added; one message box names them all. The list is saved in $XDG_STATE_HOME/Plovane/ whenever it changes and can be restored at the next start.</translation>
     </message>
     <message>
         <source>选项：</source>
@@ -214,7 +220,11 @@
     </message>
     <message>
         <source>打开窗口时加入 FOLDER（默认为当前文件夹）所在 Git 仓库的改动：未提交的改动，或给出 REF 时自该提交以来的改动</source>
-        <translation>open the window with the changes of the Git repository holding FOLDER (default: the current folder) gathered: the uncommitted ones, or with REF those since that commit</translation>
+        <translation>open the window with the changes in the Git repository that holds FOLDER (default: the current folder): the uncommitted ones, or, with REF, those since that commit</translation>
+    </message>
+    <message>
+        <source>未知选项“%1”。</source>
+        <translation>Unknown option &apos;%1&apos;.</translation>
     </message>
 </context>
 <context>
@@ -276,7 +286,7 @@
     </message>
     <message>
         <source>未能在“%1”中创建文件夹：%2</source>
-        <translation>No folder could be made in “%1”: %2</translation>
+        <translation>Could not create a folder in “%1”: %2</translation>
     </message>
     <message>
         <source>未能写入文件“%1”：%2</source>
@@ -517,7 +527,7 @@
     </message>
     <message>
         <source>名称中含有反斜杠，解压 zip 时会被当作目录分隔符，落到别的路径</source>
-        <translation>the name holds a backslash, which a zip's readers take for a folder separator, unpacking it elsewhere</translation>
+        <translation>the name holds a backslash, which a zip&apos;s readers take for a folder separator, unpacking it elsewhere</translation>
     </message>
     <message>
         <source>已复制 %1 个文件，%2 个文件已是最新</source>
@@ -528,7 +538,7 @@
     <name>GatherChangesDialog</name>
     <message>
         <source>请选择仓库文件夹：</source>
-        <translation>Choose the repository folder:</translation>
+        <translation>Choose the repository folder</translation>
     </message>
     <message>
         <source>未提交的改动</source>
@@ -565,9 +575,12 @@
 </context>
 <context>
     <name>GatherRunner</name>
-    <message>
+    <message numerus="yes">
         <source>已查看 %1 个文件</source>
-        <translation>%1 files examined</translation>
+        <translation>
+            <numerusform>Examined %1 file</numerusform>
+            <numerusform>Examined %1 files</numerusform>
+        </translation>
     </message>
     <message>
         <source>正在读取…</source>
@@ -576,17 +589,26 @@
 </context>
 <context>
     <name>ListStatusLine</name>
-    <message>
+    <message numerus="yes">
         <source>恢复上次的列表（%1 项）</source>
-        <translation>Restore the last list (%1 entries)</translation>
+        <translation>
+            <numerusform>Restore the last list (%1 entry)</numerusform>
+            <numerusform>Restore the last list (%1 entries)</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>共 %1 项</source>
-        <translation>%1 entries</translation>
+        <translation>
+            <numerusform>%1 entry</numerusform>
+            <numerusform>%1 entries</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>共 %1 项，%2</source>
-        <translation>%1 entries, %2</translation>
+        <translation>
+            <numerusform>%1 entry, %2</numerusform>
+            <numerusform>%1 entries, %2</numerusform>
+        </translation>
     </message>
     <message>
         <source> · %1 项不存在</source>
@@ -594,7 +616,7 @@
     </message>
     <message>
         <source> · 列表未能保存：%1</source>
-        <translation> · list not saved: %1</translation>
+        <translation> · the list could not be saved: %1</translation>
     </message>
 </context>
 <context>
@@ -652,6 +674,38 @@
         <translation>Opens a folder picker and puts the chosen folder into the base folder box</translation>
     </message>
     <message>
+        <source>把列表中的文件复制到所选的输出目录，保持它们在基础目录下的路径</source>
+        <translation>Copy the listed files into a folder you choose, keeping their paths below the base folder</translation>
+    </message>
+    <message>
+        <source>把列表中的文件移动到所选的输出目录，保持它们在基础目录下的路径</source>
+        <translation>Move the listed files into a folder you choose, keeping their paths below the base folder</translation>
+    </message>
+    <message>
+        <source>把列表写成批处理文件或 Shell 脚本，在基础目录中运行它即可复制这些文件</source>
+        <translation>Write the list as a batch file or shell script that copies these files when run in the base folder</translation>
+    </message>
+    <message>
+        <source>把列表中的路径写入 Result.txt，并在文本查看器中打开</source>
+        <translation>Write the listed paths to Result.txt and open it in the text viewer</translation>
+    </message>
+    <message>
+        <source>从程序旁的 PathInfo.txt 或所选的文本文件载入路径，每行一个</source>
+        <translation>Load paths, one per line, from PathInfo.txt beside the program or from a text file you choose</translation>
+    </message>
+    <message>
+        <source>清空列表</source>
+        <translation>Remove every entry from the list</translation>
+    </message>
+    <message>
+        <source>显示版本信息</source>
+        <translation>Show the version</translation>
+    </message>
+    <message>
+        <source>关闭窗口</source>
+        <translation>Close the window</translation>
+    </message>
+    <message>
         <source>只复制有变化的文件</source>
         <translation>Copy only changed files</translation>
     </message>
@@ -698,13 +752,16 @@
         <source>%1 小时 %2 分</source>
         <translation>%1 h %2 min</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>已完成 %1 / %2 个文件</source>
-        <translation>%1 / %2 files done</translation>
+        <translation>
+            <numerusform>%1 of %2 file done</numerusform>
+            <numerusform>%1 of %2 files done</numerusform>
+        </translation>
     </message>
     <message>
         <source>，%1 / %2 MB</source>
-        <translation>, %1 / %2 MB</translation>
+        <translation>, %1 of %2 MB</translation>
     </message>
     <message>
         <source>，%1 MB</source>
@@ -741,6 +798,10 @@
     <message>
         <source>添加有改动的文件</source>
         <translation>Add changed files</translation>
+    </message>
+    <message>
+        <source>%1 KB/秒</source>
+        <translation>%1 KB/s</translation>
     </message>
     <message>
         <source>，已写入 %1 MB，已校验 %2 MB</source>

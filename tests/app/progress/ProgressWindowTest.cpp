@@ -89,16 +89,40 @@ const ProgressCase kCases[] = {
      u"已完成 20 / 40 个文件",
      u"每秒 10 个文件，剩余约 2 秒",
      500},
-    {"MinutesLeftFromTheRecentPace",
-     {{1000, Counts(1, 100, 10 * kMiB, 100 * kMiB)},
-      {2000, Counts(2, 100, 20 * kMiB, 100 * kMiB)},
-      {3000, Counts(3, 100, 30 * kMiB, 100 * kMiB)},
-      {4000, Counts(4, 100, 31 * kMiB, 100 * kMiB)},
-      {5000, Counts(5, 100, 32 * kMiB, 100 * kMiB)},
-      {6000, Counts(6, 100, 33 * kMiB, 100 * kMiB)}},
-     u"已完成 6 / 100 个文件，33.0 / 100.0 MB",
-     u"1.0 MB/秒，剩余约 1 分 07 秒",
-     330},
+    // Ten megabytes a second for three seconds, then one: at twelve seconds
+    // the pace is that of the last ten (19 MB and 10 files).
+    {"MinutesLeftFromTheLastTenSeconds",
+     {{1000, Counts(1, 100, 10 * kMiB, 200 * kMiB)},
+      {2000, Counts(2, 100, 20 * kMiB, 200 * kMiB)},
+      {3000, Counts(3, 100, 30 * kMiB, 200 * kMiB)},
+      {4000, Counts(4, 100, 31 * kMiB, 200 * kMiB)},
+      {5000, Counts(5, 100, 32 * kMiB, 200 * kMiB)},
+      {6000, Counts(6, 100, 33 * kMiB, 200 * kMiB)},
+      {7000, Counts(7, 100, 34 * kMiB, 200 * kMiB)},
+      {8000, Counts(8, 100, 35 * kMiB, 200 * kMiB)},
+      {9000, Counts(9, 100, 36 * kMiB, 200 * kMiB)},
+      {10000, Counts(10, 100, 37 * kMiB, 200 * kMiB)},
+      {11000, Counts(11, 100, 38 * kMiB, 200 * kMiB)},
+      {12000, Counts(12, 100, 39 * kMiB, 200 * kMiB)}},
+     u"已完成 12 / 100 个文件，39.0 / 200.0 MB",
+     u"1.9 MB/秒，剩余约 1 分 25 秒",
+     195},
+    // A hundred files of 1 KB a second: their pace in files, and the time
+    // left counts what each file costs besides its bytes.
+    {"SmallFilesGoByFiles",
+     {{1000, Counts(100, 1000, 102400, 1024000)},
+      {2000, Counts(200, 1000, 204800, 1024000)},
+      {3000, Counts(300, 1000, 307200, 1024000)}},
+     u"已完成 300 / 1000 个文件，0.3 / 1.0 MB",
+     u"每秒 100 个文件，剩余约 7 秒",
+     300},
+    {"OneSlowFile",
+     {{1000, Counts(0, 1, 102400, kMiB)},
+      {2000, Counts(0, 1, 204800, kMiB)},
+      {3000, Counts(0, 1, 307200, kMiB)}},
+     u"已完成 0 / 1 个文件，0.3 / 1.0 MB",
+     u"100 KB/秒，剩余约 8 秒",
+     292},
     {"FileGrewWhileCopied",
      {{1000, Counts(1, 1, 3 * kMiB, 2 * kMiB)}},
      u"已完成 1 / 1 个文件，3.0 / 3.0 MB",
@@ -130,6 +154,32 @@ INSTANTIATE_TEST_SUITE_P(Moments, ProgressWindowTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ProgressCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// Seconds that alternate a large file (8 MB) and a run of small ones (10
+// files, 100 KB): once the pace is steady, the time left shrinks second by
+// second and never jumps, whichever kind of second the last one was.
+TEST(ProgressPaceTest, TheTimeLeftDoesNotSwingBetweenLargeAndSmallFiles) {
+    std::chrono::milliseconds now{0};
+    TransferSeam seam;
+    seam.SetClock([&now] { return std::chrono::steady_clock::time_point(now); });
+    TransferMeter meter(seam);
+    TransferCounts counts = Counts(0, 400, 0, 600 * kMiB);
+    double before = -1;
+    for (int second = 1; second <= 40; ++second) {
+        const bool large = second % 2 == 1;
+        counts.filesDone += large ? 1 : 10;
+        counts.bytesDone += large ? 8 * kMiB : 100 * 1024;
+        now = std::chrono::seconds(second);
+        meter.Record(counts);
+        const double left = meter.SecondsLeft();
+        if (second > TransferMeter::kRateWindow.count() + 1) {
+            ASSERT_GT(before, 0) << second;
+            EXPECT_LT(left, before) << second << ": it only shrinks";
+            EXPECT_GT(left, before * 0.8) << second << ": by little at a time";
+        }
+        before = left;
+    }
+}
 
 // While the window runs, a screen reader can read the counts, the whole path of
 // the current file and the bar's name and value. (That it is told of each

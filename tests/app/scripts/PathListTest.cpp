@@ -5,6 +5,7 @@
 #include "CTL/FileListBox.h"
 #include "app/list/Paths.h"
 #include "app/scripts/PathListExport.h"
+#include "platform/desktop/DesktopHandler.h"
 #include "platform/desktop/TextViewer.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/text/Text.h"
@@ -14,6 +15,12 @@
 #include "support/ListEntries.h"
 #include "support/ScopedVariable.h"
 #include "support/ScratchDisk.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
@@ -285,6 +292,76 @@ TEST_F(PathListTest, ExportedLongPathsLoadBackTheSame) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(loaded, expected) << c.name;
     }
+}
+
+// What 输出路径 wrote, loaded back, names the same files: every entry is found
+// where a copy takes it from, by its state and icon, its tooltip, 打开所在文件夹
+// and 复制路径. The base folder is given as the folder picker returns it,
+// without a final '/', so each exported line begins with a separator.
+TEST_F(PathListTest, ExportedListLoadsBackWithEveryFileFound) {
+    work.WriteFile("base/b.txt", "bb");
+    work.WriteFile("base/sub/a.txt", "a");
+    work.WriteFile("outside/c.txt", "ccc");
+    SetBaseDirectory(work / "base");
+    ASSERT_TRUE(Drop({work / "base/sub/a.txt", work / "base/b.txt", work / "outside/c.txt"}));
+    Click(kOutputPathsButton);
+    ASSERT_EQ(viewedBytes.size(), 1u);
+    const std::string list = work / "lists/exported.txt";
+    WriteAt(list, viewedBytes[0]);
+    Click(kClearButton);
+    Answer(list);
+    Click(kLoadPathsButton);
+    ASSERT_TRUE(boxes.Boxes().empty());
+    CTL_ns::FileListBox_cl& entries = dialog->FileList();
+    QDeadlineTimer guard(30000); // a hang guard
+    while (entries.Checking() && !guard.hasExpired()) {
+        ProcessEvents();
+        QThread::msleep(5);
+    }
+    ProcessEvents();
+
+    struct Case {
+        std::u16string loaded; // the line as exported
+        std::string file;      // what a copy takes
+    };
+    const Case cases[] = {
+        {u"/b.txt", work / "base/b.txt"},
+        {u"/sub/a.txt", work / "base/sub/a.txt"},
+        // Outside the base folder: not below it, so the full path itself.
+        {U16(work / "outside/c.txt"), work / "outside/c.txt"},
+    };
+    ASSERT_EQ(entries.GetCount(), 3);
+    EXPECT_EQ(entries.Summarize().missing, 0u);
+    std::vector<std::string> opened;
+    const Platform_ns::FolderOpener previousOpener =
+        Platform_ns::SetFolderOpener([&opened](const std::string& path) {
+            opened.push_back(path);
+            return pid_t(0);
+        });
+    QAbstractItemModel* model = entries.model();
+    const std::vector<std::u16string> loaded = DisplayTexts();
+    for (const Case& c : cases) {
+        const int index =
+            static_cast<int>(std::find(loaded.begin(), loaded.end(), c.loaded) - loaded.begin());
+        if (index == 3) {
+            ADD_FAILURE() << U8(c.loaded) << " is not listed";
+            continue;
+        }
+        EXPECT_EQ(entries.KindOf(index), Platform_ns::EntryKind::File) << c.file;
+        const std::u16string tip =
+            model->data(model->index(index, 0), Qt::ToolTipRole).toString().toStdU16String();
+        EXPECT_EQ(tip.rfind(U16(c.file) + u'\n', 0), 0u) << c.file << ": " << U8(tip);
+        entries.clearSelection();
+        entries.selectionModel()->setCurrentIndex(model->index(index, 0),
+                                                  QItemSelectionModel::Select);
+        opened.clear();
+        Trigger(u"打开所在文件夹");
+        EXPECT_EQ(opened, std::vector<std::string>{fs::path(c.file).parent_path().string()});
+        Trigger(u"复制路径");
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.file);
+    }
+    Platform_ns::SetFolderOpener(previousOpener);
+    QApplication::clipboard()->clear();
 }
 
 // A list that is no regular file is refused at once: reading a named pipe

@@ -219,6 +219,26 @@ TEST_P(DestinationDiskTest, OrdinaryFilesArriveWholeWithTheirTimes) {
     EXPECT_TRUE(TemporariesBelow(out_).empty());
 }
 
+// How a finished file gets its name is settled once, before the run writes,
+// by a probe in the output folder that leaves nothing behind: the Windows
+// disks through FUSE make no unnamed files, and FAT and exFAT link nothing,
+// so a new name is claimed there first.
+TEST_P(DestinationDiskTest, HowFilesAreNamedIsSettledBeforeTheRun) {
+    const std::map<DiskKind, std::string> expected = {
+        {DiskKind::Fat, "temporary name, then claim and rename over it"},
+        {DiskKind::ExFat, "temporary name, then claim and rename over it"},
+        {DiskKind::Ntfs, "temporary name, then hard link"},
+    };
+    FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+    transfer.Prepare({});
+    const auto special = expected.find(GetParam());
+    EXPECT_EQ(transfer.NamingWay(),
+              special != expected.end()
+                  ? special->second
+                  : "unnamed file, linked in; else temporary name, then no-replace rename");
+    EXPECT_TRUE(TempFolder::NamesIn(out_).empty());
+}
+
 // A.txt and a.txt: one name where the disk ignores case. The second is passed
 // over, never written over the first; elsewhere both arrive. So for two files
 // of a folder entry: the one its walk finds first is written; and of a file

@@ -258,6 +258,41 @@ TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
     EXPECT_EQ(boxes.Boxes()[0].text, expected);
 }
 
+// Inside a folder entry the window names the file being copied, by its path
+// below the output folder, not the folder entry.
+TEST_F(TransferProgressTest, WindowNamesTheFileBeingCopiedInsideAFolder) {
+    Click(kClearButton);
+    for (const char* name : {"/dir/a/one.txt", "/dir/b/two.txt"})
+        TestSupport::TempFolder::WriteAt(data + name, name);
+    TestSupport::AddEntry(dialog->FileList(), String_cl(U16("/dir")),
+                          String_cl(U16(data + "/dir")));
+    dialog->EnableControls();
+    Seam().SetWorkers(1);
+    int files = 0;
+    QString named;
+    Seam().SetFolderFileHook([&] {
+        if (++files != 2)
+            return;
+        AdvanceTo(1000);
+        ASSERT_TRUE(WaitFor([this] { return Seam().ProgressShown(); }));
+        AdvanceTo(1100);
+        named = OnUiThread([] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<App_ns::ProgressWindow*>(widget))
+                    return window->CurrentFileLabel()->accessibleName();
+            }
+            return QString();
+        });
+    });
+    Answer(out);
+    Click(kCopyButton);
+    Seam().SetFolderFileHook({});
+    EXPECT_TRUE(named == QStringLiteral("dir/a/one.txt") ||
+                named == QStringLiteral("dir/b/two.txt"))
+        << named.toStdString();
+    EXPECT_TRUE(fs::exists(out + "/dir/b/two.txt"));
+}
+
 TEST_F(TransferProgressTest, DropsAreRefusedWhileBusy) {
     std::atomic<bool> accepted{true};
     Seam().SetEntryHook([&](int index) {

@@ -4,6 +4,9 @@
 
 #include "Container/List.h"
 #include "IO/ContainerFile.h"
+#include "app/progress/TransferMeter.h"
+#include "app/progress/TransferSeam.h"
+#include "app/window/ListStatusLine.h"
 #include "base/ErrorLog.h"
 #include "platform/qt/Translations.h"
 #include "platform/text/Translation.h"
@@ -15,7 +18,9 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -30,6 +35,7 @@ struct LanguageCase {
     const char* locale;
     std::u16string close, copy, makeBatch, dropLabel;
     std::u16string folderTitle;
+    std::u16string copyTip;
     std::u16string versionLine;
     std::u16string summary, summaryTitle;
     std::u16string systemError, systemErrorTitle, createFailed;
@@ -45,6 +51,7 @@ const LanguageCase kChinese{"zh_CN.UTF-8",
                             u"生成批处理文件",
                             u"请把文件拖曳到下面：",
                             u"请设置输出目录：",
+                            u"把列表中的文件复制到所选的输出目录，保持它们在基础目录下的路径",
                             u"Ostrel制作",
                             kChineseSummary,
                             u"用户错误",
@@ -79,6 +86,23 @@ TEST_P(LanguageTest, CaptionsFollowTheLocale) {
     EXPECT_EQ(dialog->GetControlText(kCopyButton), c.copy) << c.locale;
     EXPECT_EQ(dialog->GetControlText(kMakeBatchButton), c.makeBatch) << c.locale;
     EXPECT_EQ(LabelText(1), c.dropLabel) << c.locale;
+}
+
+// Every button tells what it does when the pointer rests on it, in the
+// window's language.
+TEST_P(LanguageTest, ButtonsExplainThemselvesInTheLocalesLanguage) {
+    const LanguageCase& c = GetParam();
+    EXPECT_EQ(dialog->GetControl(kCopyButton)->toolTip().toStdU16String(), c.copyTip) << c.locale;
+    const bool chinese = c.close == u"关闭";
+    for (const Platform_ns::ControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.kind != Platform_ns::ControlKind::PushButton)
+            continue;
+        const std::u16string tip = dialog->GetControl(control.id)->toolTip().toStdU16String();
+        EXPECT_FALSE(tip.empty()) << c.locale << " " << control.id;
+        const bool hasChinese =
+            std::any_of(tip.begin(), tip.end(), [](char16_t unit) { return unit >= u'\u4E00'; });
+        EXPECT_EQ(hasChinese, chinese) << c.locale << " " << control.id;
+    }
 }
 
 TEST_P(LanguageTest, VersionBoxFollowsTheLocale) {
@@ -165,7 +189,9 @@ const LanguageCase kEnglish{"en_US.UTF-8",
                             u"Copy",
                             u"Make batch file",
                             u"Drag files here:",
-                            u"Choose the output folder:",
+                            u"Choose the output folder",
+                            u"Copy the listed files into a folder you choose, keeping their paths "
+                            u"below the base folder",
                             u"Made by Ostrel",
                             kEnglishSummary,
                             u"User error",
@@ -184,6 +210,42 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                                  name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
                              return name;
                          });
+
+// Counts read as English counts do ("1 entry", "2 entries"); the Chinese texts
+// have one form for every count.
+TEST(LanguageCountTest, CountsTakeTheLanguagesPluralForms) {
+    struct Case {
+        const char* locale;
+        std::size_t count;
+        std::u16string summary, withSize, offer, done;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", 0, u"0 entries", u"0 entries", u"", u"0 of 0 files done"},
+        {"en_US.UTF-8", 1, u"1 entry", u"1 entry, 6 B", u"Restore the last list (1 entry)",
+         u"1 of 1 file done"},
+        {"en_US.UTF-8", 2, u"2 entries", u"2 entries, 6 B", u"Restore the last list (2 entries)",
+         u"2 of 2 files done"},
+        {"zh_CN.UTF-8", 0, u"共 0 项", u"共 0 项", u"", u"已完成 0 / 0 个文件"},
+        {"zh_CN.UTF-8", 1, u"共 1 项", u"共 1 项，6 B", u"恢复上次的列表（1 项）",
+         u"已完成 1 / 1 个文件"},
+        {"zh_CN.UTF-8", 2, u"共 2 项", u"共 2 项，6 B", u"恢复上次的列表（2 项）",
+         u"已完成 2 / 2 个文件"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.locale) + " " + std::to_string(c.count);
+        Platform_ns::Translations translations(c.locale, QString::fromLatin1(kEnglishTranslation));
+        EXPECT_EQ(App_ns::ListStatusLine::SummaryOf(c.count, -1, 0), c.summary) << name;
+        EXPECT_EQ(App_ns::ListStatusLine::SummaryOf(c.count, 6, 0), c.withSize) << name;
+        App_ns::ListStatusLine line;
+        line.ShowOffer(c.count);
+        EXPECT_EQ(line.OfferButton()->text().toStdU16String(), c.offer) << name;
+        App_ns::TransferSeam seam;
+        App_ns::TransferMeter meter(seam);
+        const int files = static_cast<int>(c.count);
+        meter.Record({files, files, 0, -1, false});
+        EXPECT_EQ(meter.CountText().toStdU16String(), c.done) << name;
+    }
+}
 
 // Under a Chinese locale every caption of the template is shown exactly as the
 // template writes it.

@@ -2,11 +2,14 @@
 // keep their size and stay inside, and the size comes back at the next start.
 #include "DialogFixture.h"
 
+#include "app/window/ListStatusLine.h"
 #include "res/MainDialogTemplate.h"
 #include "res/Resource.h"
 #include "storage/FileStorage.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 
 #include <map>
@@ -61,7 +64,6 @@ protected:
 
 TEST_F(WindowSizeTest, StartsAtTheTemplatesSizeAndCanBeMaximised) {
     EXPECT_EQ(dialog->size(), dialog->TemplateSize());
-    EXPECT_EQ(dialog->minimumSize(), dialog->TemplateSize());
     EXPECT_NE(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
     ExpectTidy("at the start");
@@ -76,9 +78,22 @@ TEST_F(WindowSizeTest, TheListTakesTheRoomAndButtonsKeepTheirSizeAndOrder) {
     EXPECT_EQ(larger[kFileList].size(), before[kFileList].size() + growth);
     EXPECT_EQ(larger[kBaseDirectoryBox].width(),
               before[kBaseDirectoryBox].width() + growth.width());
-    for (int id : {kOutputPathsButton, kClearButton, kCopyButton, kMoveButton, kLoadPathsButton,
-                   kMakeBatchButton, kVersionButton, kCloseButton, kBrowseBaseButton}) {
-        EXPECT_EQ(larger[id].size(), before[id].size()) << "button " << id;
+    EXPECT_EQ(larger[kBrowseBaseButton].size(), before[kBrowseBaseButton].size());
+    // The two columns of buttons share the new width evenly and keep the gap
+    // between them.
+    const int half = growth.width() / 2;
+    for (auto [left, right] :
+         {std::pair{kOutputPathsButton, kClearButton}, std::pair{kCopyButton, kMoveButton},
+          std::pair{kLoadPathsButton, kMakeBatchButton}, std::pair{kVersionButton, kCloseButton}}) {
+        EXPECT_EQ(larger[left].size(), before[left].size() + QSize(half, 0)) << "button " << left;
+        EXPECT_EQ(larger[right].size(), before[right].size() + QSize(growth.width() - half, 0))
+            << "button " << right;
+        EXPECT_EQ(larger[right].left() - larger[left].right(),
+                  before[right].left() - before[left].right())
+            << "buttons " << left << " and " << right;
+        EXPECT_EQ(larger[left].left(), before[left].left());
+        EXPECT_EQ(dialog->width() - larger[right].right(),
+                  dialog->TemplateSize().width() - before[right].right());
     }
     // The rows under the list keep their order, top to bottom and left to right.
     for (auto [upper, lower] :
@@ -92,9 +107,59 @@ TEST_F(WindowSizeTest, TheListTakesTheRoomAndButtonsKeepTheirSizeAndOrder) {
     ResizeTo(dialog->TemplateSize() + QSize(10, 10));
     ExpectTidy("smaller again");
     EXPECT_EQ(ControlRects()[kFileList].size(), before[kFileList].size() + QSize(10, 10));
-    ResizeTo(dialog->TemplateSize() - QSize(50, 50));
-    EXPECT_EQ(dialog->size(), dialog->TemplateSize()) << "no smaller than the template";
+    ResizeTo(dialog->TemplateSize());
     EXPECT_EQ(ControlRects(), before);
+}
+
+// The window can be made as small as its controls allow, and no smaller: the
+// list gives up its room down to a few rows, and every button keeps room for
+// its caption. At twice the scale the whole window then fits a 1280×1024
+// screen, title bar and all.
+TEST_F(WindowSizeTest, TheSmallestWindowKeepsEveryControlWhole) {
+    const QSize smallest = dialog->minimumSize();
+    EXPECT_LT(smallest.height(), dialog->TemplateSize().height());
+    EXPECT_LE(smallest.width(), dialog->TemplateSize().width());
+    const int titleBar = 40;
+    EXPECT_LE(smallest.width(), 1280 / 2);
+    EXPECT_LE(smallest.height() + titleBar, 1024 / 2);
+    ResizeTo(QSize(1, 1));
+    EXPECT_EQ(dialog->size(), smallest);
+    ExpectTidy("at the smallest");
+    for (int id : {kOutputPathsButton, kClearButton, kCopyButton, kMoveButton, kLoadPathsButton,
+                   kMakeBatchButton, kVersionButton, kCloseButton, kListStatus, kFileList}) {
+        const QWidget* widget = dialog->GetControl(id);
+        EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << "control " << id;
+    }
+    const QWidget* list = dialog->GetControl(kFileList);
+    EXPECT_GE(list->height(), 3 * list->fontMetrics().height()) << "a few rows of the list";
+}
+
+// The status line cuts its text short before the offer beside it, never runs
+// under it, and gives the whole text in its tooltip; at its smallest a few
+// characters of the text remain.
+TEST(StatusLineTest, TheTextGivesWayToTheOffer) {
+    App_ns::ListStatusLine line;
+    line.ShowSummary(123456, 7890123456, 54321);
+    line.ShowSaveFailure(u"磁盘空间不足，请在其他位置腾出空间后再试一次");
+    line.ShowOffer(98765);
+    line.show();
+    const int height = line.sizeHint().height();
+    for (int width : {320, line.minimumSizeHint().width()}) {
+        line.resize(width, height);
+        QApplication::processEvents();
+        const int shown = line.fontMetrics().horizontalAdvance(line.text());
+        const QRect offer = line.OfferButton()->geometry();
+        EXPECT_TRUE(line.rect().contains(offer)) << width;
+        EXPECT_LT(line.contentsRect().left() + shown, offer.left()) << width;
+        EXPECT_GT(line.text().size(), 1) << width;
+        EXPECT_TRUE(line.text().endsWith(QChar(0x2026))) << width;
+        EXPECT_EQ(line.toolTip(), line.SummaryText()) << width;
+    }
+    line.ShowSaveFailure(u"");
+    line.ShowSummary(1, 6, 0);
+    line.ShowOffer(0);
+    EXPECT_EQ(line.text(), line.SummaryText()) << "whole where it fits";
+    EXPECT_TRUE(line.toolTip().isEmpty());
 }
 
 TEST_F(WindowSizeTest, TheSizeComesBackAtTheNextStart) {
@@ -136,8 +201,8 @@ TEST_F(WindowSizeTest, AKeptSizeIsClampedToTheScreen) {
     Storage_ns::CloseFileStorage();
     OpenDialog();
     QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-    EXPECT_EQ(dialog->width(), std::max(screen.width(), dialog->TemplateSize().width()));
-    EXPECT_EQ(dialog->height(), std::max(screen.height(), dialog->TemplateSize().height()));
+    EXPECT_EQ(dialog->width(), std::max(screen.width(), dialog->minimumWidth()));
+    EXPECT_EQ(dialog->height(), std::max(screen.height(), dialog->minimumHeight()));
 }
 
 TEST_F(WindowSizeTest, AMalformedKeptSizeLeavesTheTemplatesSize) {

@@ -1,5 +1,6 @@
 // A resizable template: the window starts at the template's size, cannot be
-// made smaller, and each control follows the edges it is anchored to; its
+// made smaller than its controls allow, and each control follows the edges it
+// is anchored to (two columns share the growth through the middle); its
 // texts are translated under the template's context.
 #include "platform/qt/Dialog.h"
 #include "platform/text/Translation.h"
@@ -20,13 +21,14 @@ using namespace Platform_ns; // the anchors
 struct AnchorCase {
     const char* name;
     unsigned anchors;
-    QPoint moved;    // by the growth, in units of (grow x, grow y)
-    QSize stretched; // by the growth, in the same units
+    QPoint moved;    // by the growth, in halves of (grow x, grow y)
+    QSize stretched; // by the growth, in the same halves
 };
 
 DialogTemplate ResizableTemplate(unsigned anchors) {
     DialogTemplate dialogTemplate{120, 100, u"可调", 9, {}};
-    dialogTemplate.controls.push_back({7, ControlKind::PushButton, u"甲", 20, 30, 40, 14, anchors});
+    // Wide enough for its caption: the window starts at the template's size.
+    dialogTemplate.controls.push_back({7, ControlKind::PushButton, u"甲", 20, 30, 60, 14, anchors});
     dialogTemplate.resizable = true;
     return dialogTemplate;
 }
@@ -34,16 +36,21 @@ DialogTemplate ResizableTemplate(unsigned anchors) {
 TEST(DialogResizeTest, ControlsFollowTheirAnchors) {
     const AnchorCase cases[] = {
         {"left top stays", kAnchorLeft | kAnchorTop, {0, 0}, {0, 0}},
-        {"right bottom moves", kAnchorRight | kAnchorBottom, {1, 1}, {0, 0}},
-        {"left right stretches across", kAnchorLeft | kAnchorRight | kAnchorTop, {0, 0}, {1, 0}},
+        {"right bottom moves", kAnchorRight | kAnchorBottom, {2, 2}, {0, 0}},
+        {"left right stretches across", kAnchorLeft | kAnchorRight | kAnchorTop, {0, 0}, {2, 0}},
         {"all four stretch",
          kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom,
          {0, 0},
-         {1, 1}},
+         {2, 2}},
         {"top bottom stretches down, right moves",
          kAnchorTop | kAnchorBottom | kAnchorRight,
-         {1, 0},
-         {0, 1}},
+         {2, 0},
+         {0, 2}},
+        {"left column takes half", kAnchorLeft | kAnchorMiddle | kAnchorTop, {0, 0}, {1, 0}},
+        {"right column moves by half and takes the other half",
+         kAnchorMiddle | kAnchorRight | kAnchorBottom,
+         {1, 2},
+         {1, 0}},
     };
     const QSize growth(70, 40);
     for (const AnchorCase& c : cases) {
@@ -57,10 +64,10 @@ TEST(DialogResizeTest, ControlsFollowTheirAnchors) {
         QApplication::processEvents();
         const QRect grown = dialog.GetControl(7)->geometry();
         EXPECT_EQ(grown.topLeft() - start.topLeft(),
-                  QPoint(c.moved.x() * growth.width(), c.moved.y() * growth.height()))
+                  QPoint(c.moved.x() * growth.width() / 2, c.moved.y() * growth.height() / 2))
             << c.name;
-        EXPECT_EQ(grown.size() - start.size(), QSize(c.stretched.width() * growth.width(),
-                                                     c.stretched.height() * growth.height()))
+        EXPECT_EQ(grown.size() - start.size(), QSize(c.stretched.width() * growth.width() / 2,
+                                                     c.stretched.height() * growth.height() / 2))
             << c.name;
         dialog.resize(dialog.TemplateSize());
         QApplication::processEvents();

@@ -172,11 +172,22 @@ std::u16string FileListBox_cl::EntryDescription(int index) const {
     return {};
 }
 
+std::u16string FileListBox_cl::FileOf(const Record& entry) const {
+    // The file the entry's state was checked at, which for a loaded entry is
+    // found through the base folder.
+    if (resolverMaker_) {
+        const std::string path = resolverMaker_()(entry.FullPath(), entry.origin);
+        if (!path.empty())
+            return Platform_ns::Utf8ToUtf16(path);
+    }
+    return std::u16string(entry.FullPath());
+}
+
 std::u16string FileListBox_cl::EntryToolTip(int index) const {
     const Record* entry = EntryAt(index);
     if (entry == nullptr)
         return {};
-    std::u16string tip(entry->FullPath());
+    std::u16string tip = FileOf(*entry);
     const Platform_ns::EntryState& state = *entry;
     if (state.Kind() == EntryKind::Missing)
         return tip + u'\n' + Platform_ns::Tr("FileListBox", "不存在");

@@ -143,6 +143,8 @@ private:
     using HeldState = Platform_ns::EntryState::Held<>;
     const Record* EntryAt(int index) const;
     static HeldState CheckedState(const Record* record);
+    // The path the entry's state was checked at, as the tooltip shows it.
+    std::u16string FileOf(const Record& entry) const;
     void CheckStates(std::vector<HeldState> states, bool replacing);
 
     std::function<PathResolver()> resolverMaker_;

@@ -484,8 +484,6 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
     if (handled >= entries.size())
         return;
     cancelled_ = true;
-    handled_ = handled;
-    total_ = entries.size();
     for (size_t index = handled; index < entries.size(); ++index)
         Fail(static_cast<int>(index), entries[index],
              FailureReason(FailureReason::Kind::Cancelled));
@@ -498,27 +496,20 @@ void FileTransfer::NoteCancelled(const FolderFile& file) {
               FailureReason(FailureReason::Kind::Cancelled));
 }
 
-String_cl FileTransfer::FailureSummary() const {
+PassedOverList FileTransfer::NotDone() const {
     PassedOverList list;
-    std::size_t failedBeforeCancel = 0;
-    int lastIndex = -1;
-    for (const Failure& failure : failures_) {
-        list.Add(failure.displayText, failure.reason.Text());
-        // The files below a folder entry fail under its index, and the
-        // entries are counted: one entry however many of its files failed.
-        if (failure.index != lastIndex && static_cast<std::size_t>(failure.index) < handled_)
-            ++failedBeforeCancel;
-        lastIndex = failure.index;
-    }
-    std::u16string progress;
-    // What arrived: the entries handled, less those handled in vain.
-    if (cancelled_)
-        progress = FillIn(Tr("FileTransfer", "已取消：已完成 %1 / %2"),
-                          {String_cl(static_cast<int>(handled_ - failedBeforeCancel)).Std(),
-                           String_cl(static_cast<int>(total_)).Std()});
-    return list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
-                                            : Tr("FileTransfer", "有 %1 个文件未能移动："),
-                        progress);
+    for (const Failure& failure : failures_)
+        list.Add(failure.displayText, failure.reason.TextFor(failure.displayText));
+    return list;
+}
+
+std::size_t FileTransfer::Arrived(std::size_t filesDone) const {
+    // What was not handled after a cancel was never done.
+    const auto failedWhileDone = static_cast<std::size_t>(
+        std::count_if(failures_.begin(), failures_.end(), [](const Failure& failure) {
+            return failure.reason.GetKind() != FailureReason::Kind::Cancelled;
+        }));
+    return filesDone > failedWhileDone ? filesDone - failedWhileDone : 0;
 }
 
 // ------------------------------------------------------------ folder entries

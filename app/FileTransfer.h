@@ -128,11 +128,12 @@ public:
     Kind GetKind() const { return kind_; }
     // In list order. Read only once no entry is in progress.
     const std::vector<Failure>& Failures() const { return failures_; }
-    // What the user is told when entries were passed over: how many, after a
-    // cancel how far the work went, and the first kSummaryLimit entries with
-    // their reasons.
-    String_cl FailureSummary() const;
-    static constexpr int kSummaryLimit = PassedOverList::kSummaryLimit;
+    // Every failure with its reason in words, in list order.
+    PassedOverList NotDone() const;
+    // Whether the run was cancelled before every entry was handled.
+    bool WasCancelled() const { return cancelled_; }
+    // Of the files done (filesDone, failed ones included), those that arrived.
+    std::size_t Arrived(std::size_t filesDone) const;
 
     // Where an entry's file is read from, in the order tried; the next one is
     // tried only when the one before does not exist. A loaded entry beginning
@@ -246,8 +247,6 @@ private:
     std::mutex failuresMutex_;
     std::vector<Failure> failures_; // guarded by failuresMutex_, sorted by index
     bool cancelled_ = false;
-    std::size_t handled_ = 0;
-    std::size_t total_ = 0;
 };
 
 } // namespace App_ns

@@ -13,19 +13,38 @@ ListStatusLine::ListStatusLine(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    offer_ = new QPushButton(this);
+    layout->addStretch(1);
+    open_ = AddLink();
+    open_->setText(Platform_ns::ToQString(Platform_ns::Tr("ListStatusLine", "打开")));
+    offer_ = AddLink();
+    connect(offer_, &QPushButton::clicked, this, &ListStatusLine::RestoreRequested);
+    connect(open_, &QPushButton::clicked, this, [this] { emit OpenRequested(endingFolder_); });
+}
+
+QPushButton* ListStatusLine::AddLink() {
+    auto* link = new QPushButton(this);
     // Drawn as a link in the line, but a button to the keyboard and to a
     // screen reader.
-    offer_->setFlat(true);
-    offer_->setCursor(Qt::PointingHandCursor);
-    offer_->setAutoDefault(false);
-    QPalette linkColours = offer_->palette();
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setAutoDefault(false);
+    QPalette linkColours = link->palette();
     linkColours.setColor(QPalette::ButtonText, linkColours.color(QPalette::Link));
-    offer_->setPalette(linkColours);
-    offer_->hide();
-    layout->addStretch(1);
-    layout->addWidget(offer_, 0);
-    connect(offer_, &QPushButton::clicked, this, &ListStatusLine::RestoreRequested);
+    link->setPalette(linkColours);
+    link->hide();
+    layout()->addWidget(link);
+    return link;
+}
+
+void ListStatusLine::ShowEnding(const std::u16string& text, const std::u16string& folder) {
+    ending_ = text;
+    endingFolder_ = folder;
+    open_->setVisible(!ending_.empty() && !endingFolder_.empty());
+    ShowText();
+}
+
+void ListStatusLine::ClearEnding() {
+    ShowEnding({}, {});
 }
 
 void ListStatusLine::ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing) {
@@ -42,7 +61,7 @@ void ListStatusLine::ShowSaveFailure(const std::u16string& reason) {
 }
 
 void ListStatusLine::ShowText() {
-    setText(Platform_ns::ToQString(summary_ + saveFailure_));
+    setText(Platform_ns::ToQString((ending_.empty() ? summary_ : ending_) + saveFailure_));
 }
 
 void ListStatusLine::ShowOffer(std::size_t count) {

@@ -16,6 +16,15 @@ HookSeam<TranslateFunction>& Translator() {
     return seam;
 }
 
+std::u16string UntranslatedCount(const char*, const char* source, long long) {
+    return Utf8ToUtf16(source);
+}
+
+HookSeam<CountTranslateFunction>& CountTranslator() {
+    static HookSeam<CountTranslateFunction> seam{UntranslatedCount};
+    return seam;
+}
+
 } // namespace
 
 std::u16string Tr(const char* context, const char* source) {
@@ -24,6 +33,10 @@ std::u16string Tr(const char* context, const char* source) {
 
 std::u16string Tr(const char* context, std::u16string_view source) {
     return Tr(context, Utf16ToUtf8(source).c_str());
+}
+
+std::u16string TrCount(const char* context, const char* source, const char*, long long n) {
+    return CountTranslator().Call(context, source, n);
 }
 
 std::u16string FillIn(std::u16string_view pattern, std::span<const std::u16string_view> arguments) {
@@ -51,6 +64,10 @@ std::u16string FillIn(std::u16string_view pattern,
 
 TranslateFunction SetTranslateFunction(TranslateFunction function) {
     return Translator().Replace(std::move(function));
+}
+
+CountTranslateFunction SetCountTranslateFunction(CountTranslateFunction function) {
+    return CountTranslator().Replace(std::move(function));
 }
 
 } // namespace Platform_ns

@@ -6,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace Platform_ns {
@@ -21,6 +23,11 @@ std::u16string TranslateWithQt(const char* context, const char* source) {
     return ToU16(QCoreApplication::translate(context, source));
 }
 
+std::u16string TranslateCountWithQt(const char* context, const char* source, long long n) {
+    return ToU16(QCoreApplication::translate(context, source, nullptr,
+                                             static_cast<int>(std::min<long long>(n, INT_MAX))));
+}
+
 } // namespace
 
 Translations::Translations(const std::string& localeName, const QString& programEnglish) {
@@ -34,10 +41,12 @@ Translations::Translations(const std::string& localeName, const QString& program
     if (!ShowsSourceTexts(localeName) && programTranslator_.load(programEnglish))
         QCoreApplication::installTranslator(&programTranslator_);
     previousFunction_ = SetTranslateFunction(TranslateWithQt);
+    previousCountFunction_ = SetCountTranslateFunction(TranslateCountWithQt);
 }
 
 Translations::~Translations() {
     SetTranslateFunction(previousFunction_);
+    SetCountTranslateFunction(previousCountFunction_);
     QCoreApplication::removeTranslator(&programTranslator_);
     QCoreApplication::removeTranslator(&qtTranslator_);
 }

@@ -35,6 +35,7 @@ private:
     QTranslator qtTranslator_;
     QTranslator programTranslator_;
     TranslateFunction previousFunction_;
+    CountTranslateFunction previousCountFunction_;
 };
 
 } // namespace Platform_ns

@@ -84,8 +84,7 @@ TEST_P(LanguageTest, CaptionsFollowTheLocale) {
 TEST_P(LanguageTest, VersionBoxFollowsTheLocale) {
     Click(kVersionButton);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, u"Plovane\r\n\r\nv0.3.1\r\n\r\n" + GetParam().versionLine +
-                                         u"\r\n\r\nhttps://plovane.example.org/");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"Plovane\r\n\r\nv0.3.1\r\n\r\n" + GetParam().versionLine);
 }
 
 TEST_P(LanguageTest, PickerTitleAndEndSummaryFollowTheLocale) {

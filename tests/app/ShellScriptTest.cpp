@@ -116,9 +116,9 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
         EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none)
             << c.name;
         std::string bytes = TestSupport::TempFolder::ReadFile(script);
-        EXPECT_TRUE(bytes.starts_with("#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n"
-                                      "mkdir -p -- 'Out'\n"))
+        EXPECT_TRUE(bytes.starts_with("#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n"))
             << c.name;
+        EXPECT_NE(bytes.find("\nmkdir -p -- 'Out'\n"), std::string::npos) << c.name;
         ASSERT_EQ(RunShell("cd '" + base.string() + "' && sh ../copy.sh"), 0) << c.name;
 
         fs::path output = base.parent_path() / "copied";
@@ -136,8 +136,9 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
                 listed += u'/';
             listed += U16(c.file);
             ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+            EXPECT_EQ(boxes.Boxes()[shown].title, u"脚本未包含全部路径") << c.name;
             EXPECT_EQ(boxes.Boxes()[shown].text,
-                      u"有 1 个路径未写入脚本：\r\n" + listed + u"（" + c.reason + u"）")
+                      u"已写入 0 个路径，未写入 1 个\r\n" + listed + u"（" + c.reason + u"）")
                 << c.name;
             EXPECT_EQ(bytes.find(c.file), std::string::npos) << c.name;
             copied.erase(c.file);

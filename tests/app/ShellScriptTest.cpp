@@ -150,6 +150,29 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
     }
 }
 
+// Run in another folder, the script stops before it makes anything, naming
+// the folder to run it in; run there, it copies.
+TEST_F(ShellScriptTest, ScriptRunElsewhereStopsBeforeMakingAnything) {
+    const fs::path base = work.Path() / "base";
+    work.WriteFile("base/sub/a.txt", "a");
+    work.WriteFile("base/b.txt", "b");
+    fs::create_directories(work.Path() / "elsewhere");
+    SetBaseDirectory(base.string());
+    ASSERT_TRUE(Drop({(base / "sub/a.txt").string(), (base / "b.txt").string()}));
+    const std::string script = (work.Path() / "copy.sh").string();
+    MakeScript(script, 0);
+    const std::string err = (work.Path() / "err.txt").string();
+    EXPECT_EQ(RunShell("cd '" + (work.Path() / "elsewhere").string() +
+                       "' && LC_ALL=C.UTF-8 bash ../copy.sh 2>'" + err + "'"),
+              1);
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(err),
+              "请在基础目录中运行此脚本：" + base.string() + "\n");
+    EXPECT_TRUE(fs::is_empty(work.Path() / "elsewhere")) << "no Out made";
+    ASSERT_EQ(RunShell("cd '" + base.string() + "' && bash ../copy.sh"), 0);
+    EXPECT_EQ(TreeOf(base / "Out"),
+              (Tree{{"b.txt", "b"}, {"sub", "<folder>"}, {"sub/a.txt", "a"}}));
+}
+
 TEST_F(ShellScriptTest, TypeFollowsTheChosenFilterOrTheTypedName) {
     struct Case {
         const char* name;

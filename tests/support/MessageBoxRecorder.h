@@ -26,6 +26,7 @@ public:
 
     // Boxes and reports, in the order shown.
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
+    void Clear() { boxes_.clear(); }
 
 private:
     std::vector<ShownBox> boxes_;

@@ -8,6 +8,7 @@
 #include "platform/qt/QtText.h"
 
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace Platform_ns {
 
@@ -23,6 +24,10 @@ ReportBox::ReportBox(QWidget* owner, const Report& report)
     if (details_.empty())
         return;
     setDetailedText(ToQString(details_));
+    // Reached by Tab too, so that Ctrl+A and Ctrl+C take the names without a
+    // mouse.
+    if (auto* area = findChild<QTextEdit*>())
+        area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     saveList_ = addButton(ToQString(Tr("ReportBox", "保存列表…")), QMessageBox::ActionRole);
     // Saving leaves the box open: the button's own connections, through which
     // the box would close, are cut.

@@ -907,9 +907,8 @@ void CTrevixDlg::ShowTransferEnding(const FileTransfer& transfer,
                                     const String_cl& outputDir) {
     const bool copy = transfer.GetKind() == FileTransfer::Kind::Copy;
     ShowEnding(CommandEnding(copy ? CommandEnding::Command::Copy : CommandEnding::Command::Move,
-                             transfer.Arrived(result.filesDone),
-                             copy ? result.bytesDone : std::int64_t{-1}, outputDir.Std(),
-                             transfer.NotDone(), transfer.WasCancelled()));
+                             transfer.Arrived(), copy ? result.bytesDone : std::int64_t{-1},
+                             outputDir.Std(), transfer.NotDone(), transfer.WasCancelled()));
 }
 
 void CTrevixDlg::ShowEnding(const CommandEnding& ending) {

@@ -436,6 +436,17 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
     outcome = DiskOwnReason(outcome);
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
+    else
+        filesArrived_ += FilesAt(components);
+}
+
+std::size_t FileTransfer::FilesAt(const std::vector<std::string>& components) const {
+    std::string path = FileSystem::ToNativePath(outputFolder_.Std());
+    for (const std::string& component : components)
+        path += '/' + component;
+    // A folder moved whole in one rename: its files arrived with it.
+    const std::int64_t files = Platform_ns::FolderCounter::FilesInFolder(path);
+    return files < 0 ? 1 : static_cast<std::size_t>(files);
 }
 
 FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources,
@@ -503,15 +514,6 @@ PassedOverList FileTransfer::NotDone() const {
     return list;
 }
 
-std::size_t FileTransfer::Arrived(std::size_t filesDone) const {
-    // What was not handled after a cancel was never done.
-    const auto failedWhileDone = static_cast<std::size_t>(
-        std::count_if(failures_.begin(), failures_.end(), [](const Failure& failure) {
-            return failure.reason.GetKind() != FailureReason::Kind::Cancelled;
-        }));
-    return filesDone > failedWhileDone ? filesDone - failedWhileDone : 0;
-}
-
 // ------------------------------------------------------------ folder entries
 
 bool FileTransfer::NeedsWalk(const FileOutcome& outcome) const {
@@ -566,6 +568,8 @@ void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::Folde
         FailBelow(*folder.root,
                   folder.relative.empty() ? file.name : folder.relative + '/' + file.name,
                   Reason(outcome.error, outcome.side));
+    else
+        ++filesArrived_;
     ReleaseFolder(file.folder, cursor);
 }
 

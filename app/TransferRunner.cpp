@@ -334,8 +334,7 @@ TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfe
     // Files a walk found but nobody did before the stop.
     work.folderFiles.TakeLeft(
         [&transfer](const FolderFile& file) { transfer.NoteCancelled(file); });
-    return {std::min(work.next.load(), entries.size()), work.failure,
-            static_cast<std::size_t>(FilesDone(work)), work.bytesDone.load()};
+    return {std::min(work.next.load(), entries.size()), work.failure, work.bytesDone.load()};
 }
 
 } // namespace App_ns

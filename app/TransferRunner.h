@@ -37,8 +37,7 @@ public:
         // worker that could not be started); null when none did. The
         // failures the transfer recorded until then stand beside it.
         std::exception_ptr error;
-        // The files finished, failed ones included, and the bytes copies wrote.
-        std::size_t filesDone = 0;
+        // The bytes the copies wrote.
         std::int64_t bytesDone = 0;
     };
 

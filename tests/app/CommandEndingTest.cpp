@@ -195,6 +195,30 @@ TEST_F(CommandEndingTest, SuccessLineOpensTheDestinationAndLastsUntilTheListChan
     EXPECT_FALSE(open->isVisible());
 }
 
+// A folder moved in one rename brings its files, each counted; one copied
+// file by file counts the same.
+TEST_F(CommandEndingTest, AFolderCountsTheFilesItBrought) {
+    for (const int button : {kCopyButton, kMoveButton}) {
+        const std::string folder = button == kCopyButton ? "copied" : "moved";
+        OpenDialog();
+        for (const char* name : {"dir/a.txt", "dir/b.txt", "dir/sub/c.txt"})
+            work.WriteFile(folder + "/data/" + name, name);
+        const std::string data = work / (folder + "/data");
+        const std::string out = work / (folder + "/out");
+        fs::create_directories(out);
+        SetBaseDirectory(data);
+        ASSERT_TRUE(Drop({data + "/dir"}));
+        Answer(out);
+        Click(button);
+        EXPECT_TRUE(fs::exists(out + "/dir/sub/c.txt")) << folder;
+        EXPECT_TRUE(StatusLine().starts_with(button == kCopyButton ? u"已复制 3 个文件"
+                                                                   : u"已移动 3 个文件"))
+            << U8(StatusLine());
+        CloseDialog();
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 struct ElideCase {
     std::u16string name;
     std::size_t most;

@@ -343,8 +343,7 @@ TEST_F(FileTransferTest, CancelNamesTheEntriesNotHandled) {
     transfer.NoteCancelled(entries, 2);
     EXPECT_EQ(TempFolder::ReadFile(tree / "out/a"), "a");
     EXPECT_TRUE(transfer.WasCancelled());
-    // Two entries done, one of them in vain.
-    EXPECT_EQ(transfer.Arrived(2), 1u);
+    EXPECT_EQ(transfer.Arrived(), 1u);
     std::vector<std::u16string> notDone;
     const App_ns::PassedOverList listed = transfer.NotDone();
     for (const auto& entry : listed.Entries())

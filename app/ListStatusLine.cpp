@@ -4,8 +4,11 @@
 #include "platform/Translation.h"
 #include "platform/qt/QtText.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace App_ns {
 
@@ -44,6 +47,7 @@ void ListStatusLine::ShowEnding(const std::u16string& text, const std::u16string
 }
 
 void ListStatusLine::ClearEnding() {
+    setToolTip({});
     ShowEnding({}, {});
 }
 
@@ -61,22 +65,49 @@ void ListStatusLine::ShowSaveFailure(const std::u16string& reason) {
 }
 
 void ListStatusLine::ShowText() {
-    setText(Platform_ns::ToQString((ending_.empty() ? summary_ : ending_) + saveFailure_));
+    if (ending_.empty()) {
+        setAccessibleName({});
+        setText(Platform_ns::ToQString(summary_ + saveFailure_));
+        return;
+    }
+    // The folder is the end of the line: shortened, it keeps its last names,
+    // and the whole line is what a screen reader reads and the tip shows.
+    const QString whole = Platform_ns::ToQString(ending_ + saveFailure_);
+    setAccessibleName(whole);
+    setToolTip(whole);
+    setText(FittedEnding());
+}
+
+QString ListStatusLine::FittedEnding() const {
+    int room = contentsRect().width();
+    for (const QPushButton* link : {open_, offer_})
+        if (!link->isHidden())
+            room -= link->sizeHint().width() + layout()->spacing();
+    return fontMetrics().elidedText(Platform_ns::ToQString(ending_ + saveFailure_), Qt::ElideMiddle,
+                                    std::max(room, 0));
+}
+
+void ListStatusLine::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (!ending_.empty())
+        setText(FittedEnding());
 }
 
 void ListStatusLine::ShowOffer(std::size_t count) {
     if (count == 0) {
         offer_->hide();
+        ShowText();
         return;
     }
     offer_->setText(Platform_ns::ToQString(
         Platform_ns::FillIn(Platform_ns::Tr("ListStatusLine", "恢复上次的列表（%1 项）"),
                             {Platform_ns::GroupedNumber(count)})));
     offer_->show();
+    ShowText();
 }
 
 QString ListStatusLine::SummaryText() const {
-    return text();
+    return Platform_ns::ToQString((ending_.empty() ? summary_ : ending_) + saveFailure_);
 }
 
 std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,

@@ -34,6 +34,7 @@ public:
     // Takes the ending away: the summary shows again.
     void ClearEnding();
 
+    // The line as a whole, however narrow the window shows it.
     QString SummaryText() const;
     // Null-safe access for tests and the screen reader: the offer's button.
     QPushButton* OfferButton() const { return offer_; }
@@ -48,8 +49,13 @@ signals:
     // "打开" was clicked: the folder of the ending shown.
     void OpenRequested(const std::u16string& folder);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void ShowText();
+    // The ending shortened in the middle to the room its links leave.
+    QString FittedEnding() const;
     QPushButton* AddLink();
 
     QPushButton* offer_ = nullptr;

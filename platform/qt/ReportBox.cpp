@@ -41,6 +41,8 @@ bool ReportBox::SaveList() {
     request.filter = Tr("ReportBox", "文本文件 (*.txt)|*.txt|");
     request.defaultExtension = u"txt";
     const std::u16string path = PickFileToSave(request);
+    // Enter then closes the box rather than saving again.
+    button(QMessageBox::Ok)->setFocus();
     if (path.empty())
         return false;
     if (WriteWholeFile(Utf16ToUtf8(path), Utf16ToUtf8(details_)))

@@ -129,7 +129,7 @@ protected:
         return {};
     }
 
-    std::u16string StatusLine() { return dialog->StatusLine().text().toStdU16String(); }
+    std::u16string StatusLine() { return dialog->StatusLine().SummaryText().toStdU16String(); }
 
     std::vector<std::string> opened;
 
@@ -180,6 +180,12 @@ TEST_F(CommandEndingTest, SuccessLineOpensTheDestinationAndLastsUntilTheListChan
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(&dialog->StatusLine());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(QAccessible::Name).toStdU16String(), StatusLine());
+    // Shortened in the middle where the window is narrow, the line as shown
+    // ends before its link begins.
+    ProcessEvents();
+    const QString shown = dialog->StatusLine().text();
+    EXPECT_LE(dialog->StatusLine().fontMetrics().horizontalAdvance(shown), open->x())
+        << shown.toStdString();
     open->click();
     EXPECT_EQ(opened, std::vector<std::string>{out});
 

@@ -128,12 +128,12 @@ TEST_P(LanguageTest, SuccessLineFollowsTheLocale) {
     ASSERT_TRUE(Drop({data + "/x.txt"}));
     Answer(out);
     Click(kCopyButton);
-    EXPECT_EQ(dialog->StatusLine().text().toStdU16String(),
+    EXPECT_EQ(dialog->StatusLine().SummaryText().toStdU16String(),
               Platform_ns::FillIn(c.copiedOne, {U16(out)}));
     ASSERT_TRUE(Drop({data + "/y.txt"}));
     Answer(out);
     Click(kCopyButton);
-    EXPECT_EQ(dialog->StatusLine().text().toStdU16String(),
+    EXPECT_EQ(dialog->StatusLine().SummaryText().toStdU16String(),
               Platform_ns::FillIn(c.copiedTwo, {U16(out)}));
     EXPECT_TRUE(boxes.Boxes().empty());
 }

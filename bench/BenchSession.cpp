@@ -1,11 +1,11 @@
 #include "BenchSession.h"
 
 #include "CTL/FileListBox.h"
-#include "app/Paths.h"
-#include "platform/MessageBox.h"
-#include "platform/Text.h"
-#include "platform/TextViewer.h"
+#include "app/list/Paths.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/desktop/TextViewer.h"
 #include "platform/qt/Pickers.h"
+#include "platform/text/Text.h"
 #include "res/Resource.h"
 
 #include <QDragEnterEvent>

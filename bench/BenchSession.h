@@ -3,7 +3,7 @@
 // own settings, state and runtime folders under a private temporary folder, the
 // pickers answered from a queue, message boxes kept instead of shown, and the
 // text viewer replaced by one that starts nothing.
-#include "app/CTrevixDlg.h"
+#include "app/window/CTrevixDlg.h"
 
 #include <QApplication>
 #include <QByteArray>

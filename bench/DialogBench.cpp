@@ -34,13 +34,13 @@
 #include "BenchSession.h"
 
 #include "CTL/FileListBox.h"
-#include "app/ListKeeper.h"
-#include "app/PathListExport.h"
-#include "app/SavedList.h"
+#include "app/list/ListKeeper.h"
+#include "app/list/SavedList.h"
+#include "app/scripts/PathListExport.h"
 #include "base/Error.h"
-#include "platform/Text.h"
-#include "platform/WholeFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/qt/ShellDrop.h"
+#include "platform/text/Text.h"
 #include "support/ListKeeperProbe.h"
 #include "support/SavedListBytes.h"
 

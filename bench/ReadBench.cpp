@@ -6,8 +6,8 @@
 #include "IO/FileStream.h"
 #include "IO/TextIStream.h"
 #include "IO/WTextOStream.h"
-#include "platform/CodePage.h"
-#include "platform/Text.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // was made up or lost), its display starts lie within their paths, and the
 // count read from the head alone agrees with the whole, and so does the
 // check made at start-up.
-#include "app/SavedList.h"
+#include "app/list/SavedList.h"
 #include "support/SavedListBytes.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "res/MainDialogTemplate.h"
 
-#include "platform/Translation.h"
+#include "platform/text/Translation.h"
 #include "res/Resource.h"
 
 namespace Resource_ns {

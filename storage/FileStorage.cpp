@@ -1,6 +1,6 @@
 #include "storage/FileStorage.h"
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 #include "storage/SettingsFile.h"
 
 #include <QStandardPaths>

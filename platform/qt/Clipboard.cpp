@@ -1,9 +1,9 @@
 #include "platform/qt/Clipboard.h"
 
-#include "platform/NameAt.h"
-#include "platform/Text.h"
+#include "platform/files/NameAt.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ShellDrop.h"
+#include "platform/text/Text.h"
 
 #include <QByteArray>
 #include <QClipboard>

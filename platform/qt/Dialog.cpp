@@ -2,10 +2,10 @@
 
 #include "platform/qt/QtText.h"
 
-#include "platform/Translation.h"
 #include "platform/qt/ComboBoxControl.h"
 #include "platform/qt/ListBoxControl.h"
 #include "platform/qt/ShellDrop.h"
+#include "platform/text/Translation.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -9,7 +9,7 @@
 // by the label the template ties to it, or by the name the template gives it.
 // The focus starts on the first control of the template that takes it,
 // whatever the order of Tab.
-#include "platform/MessageBox.h"
+#include "platform/desktop/MessageBox.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/DialogUnits.h"
 

@@ -3,7 +3,7 @@
 // priority, so that neither a list of a million entries nor a slow disk ever
 // holds up the window. What it finds is reported to the window's thread from
 // its event loop, at most a few times a second.
-#include "platform/EntryState.h"
+#include "platform/files/EntryState.h"
 
 #include <QObject>
 

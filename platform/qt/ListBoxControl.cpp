@@ -1,7 +1,7 @@
 #include "platform/qt/ListBoxControl.h"
 
-#include "platform/SortedRows.h"
 #include "platform/qt/QtText.h"
+#include "platform/text/SortedRows.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

@@ -6,8 +6,8 @@
 // loaded list brings them: a batch is sorted once and merged into the rows
 // (SortedRows) in one pass. The view is told once per batch of additions, not
 // once per entry.
-#include "platform/EntryState.h"
-#include "platform/SortedRows.h"
+#include "platform/files/EntryState.h"
+#include "platform/text/SortedRows.h"
 
 #include <QIcon>
 #include <QListView>

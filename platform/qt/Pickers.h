@@ -3,7 +3,7 @@
 // save. Each gives a path (or paths), or an empty text (none) when the user
 // cancelled. Tests replace them through
 // SetPickers and answer without a window.
-#include "platform/MessageBox.h"
+#include "platform/desktop/MessageBox.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/ReportBox.h"
 
-#include "platform/MessageBox.h"
-#include "platform/ProcessInfo.h"
-#include "platform/TerminationRequest.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/desktop/ProcessInfo.h"
+#include "platform/desktop/TerminationRequest.h"
 
 #include <QMessageBox>
 

@@ -1,11 +1,11 @@
 #include "platform/qt/ReportBox.h"
 
-#include "platform/ProcessInfo.h"
-#include "platform/Text.h"
-#include "platform/Translation.h"
-#include "platform/WholeFile.h"
+#include "platform/desktop/ProcessInfo.h"
+#include "platform/files/WholeFile.h"
 #include "platform/qt/Pickers.h"
 #include "platform/qt/QtText.h"
+#include "platform/text/Text.h"
+#include "platform/text/Translation.h"
 
 #include <QPushButton>
 #include <QTextEdit>

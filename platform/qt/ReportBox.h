@@ -3,7 +3,7 @@
 // its title and short text, every name in Qt's details area (selectable, so
 // Ctrl+C copies them), and "保存列表…", which writes the names to a text file
 // in UTF-8 and leaves the box open.
-#include "platform/MessageBox.h"
+#include "platform/desktop/MessageBox.h"
 
 #include <QMessageBox>
 

@@ -1,7 +1,7 @@
 #include "platform/qt/ShellDrop.h"
 
-#include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "platform/text/Text.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

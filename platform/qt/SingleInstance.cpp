@@ -1,8 +1,8 @@
 #include "platform/qt/SingleInstance.h"
 
 #include "ProductInfo.h"
-#include "platform/DesktopSession.h"
-#include "platform/Text.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/text/Text.h"
 
 #include <QByteArray>
 #include <QLocalServer>

@@ -4,7 +4,7 @@
 // locale; Qt's own texts (the buttons of boxes, the pickers) from Qt's
 // translations for the locale. While an object lives, its translators are
 // installed in the application and Tr uses them; the destructor takes them out.
-#include "platform/Translation.h"
+#include "platform/text/Translation.h"
 
 #include <QString>
 #include <QTranslator>

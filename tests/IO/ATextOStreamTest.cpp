@@ -3,7 +3,7 @@
 #include "IO/ContainerFile.h"
 #include "IO/FileStream.h"
 #include "IOTestSupport.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

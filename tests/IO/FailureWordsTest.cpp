@@ -2,7 +2,7 @@
 // codes, on either side of a step.
 #include "IO/FailureWords.h"
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 #include <algorithm>
 #include <cerrno>

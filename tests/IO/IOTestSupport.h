@@ -4,7 +4,7 @@
 #include "IO/IContainer.h"
 #include "base/Error.h"
 #include "base/String.h"
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "IO/WTextOStream.h"
 
 #include "IOTestSupport.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "support/TempFolder.h"
 
 #include <climits>

@@ -4,11 +4,11 @@
 //       the locale, until "取消" is pressed; then ends with 0.
 // A real copy would have to last long enough for the window to appear, which
 // depends on the machine; this one lasts until the reader has heard it.
-#include "app/ProgressWindow.h"
-#include "app/TransferMeter.h"
-#include "app/TransferSeam.h"
-#include "platform/Translation.h"
+#include "app/progress/ProgressWindow.h"
+#include "app/progress/TransferMeter.h"
+#include "app/progress/TransferSeam.h"
 #include "platform/qt/Translations.h"
+#include "platform/text/Translation.h"
 #include "res/Resource.h"
 
 #include <QApplication>

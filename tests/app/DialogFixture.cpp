@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 
 #include "CTL/FileListBox.h"
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 #include "res/Resource.h"
 
 #include <QAction>

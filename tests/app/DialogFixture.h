@@ -2,8 +2,8 @@
 // A main dialog built offscreen, with its own settings folder, the message box
 // recorded and the pickers answered by the test.
 #include "CTL/FileListBox.h"
-#include "app/CTrevixDlg.h"
-#include "app/PathListExport.h"
+#include "app/scripts/PathListExport.h"
+#include "app/window/CTrevixDlg.h"
 #include "platform/qt/Pickers.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"

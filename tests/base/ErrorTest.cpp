@@ -4,8 +4,8 @@
 #include "base/SysError.h"
 #include "base/UserError.h"
 
-#include "platform/LocalTime.h"
-#include "platform/Text.h"
+#include "platform/text/LocalTime.h"
+#include "platform/text/Text.h"
 
 #include <iterator>
 #include <regex>

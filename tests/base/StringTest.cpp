@@ -1,6 +1,6 @@
 #include "base/String.h"
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 #include <climits>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "base/SysError.h"
 
 #include "base/ErrorLog.h"
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ScopedVariable.h"

@@ -1,6 +1,6 @@
 #include "base/Trusteeship.h"
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 #include "support/SourceFileName.h"
 
 #include <functional>

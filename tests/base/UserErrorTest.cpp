@@ -1,7 +1,7 @@
 #include "base/UserError.h"
 
 #include "base/ErrorLog.h"
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 

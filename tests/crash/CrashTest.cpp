@@ -9,15 +9,15 @@
 // child, and checks its names after the kill. Another step is one more class.
 //
 // Usage: test_crash WORK_FOLDER (a folder on the disk, under the build tree).
-#include "app/ArchiveWriter.h"
-#include "app/BatchFile.h"
-#include "app/EntryLists.h"
-#include "app/FileTransfer.h"
-#include "app/PassedOverList.h"
-#include "platform/FileSystem.h"
-#include "platform/TemporaryJournal.h"
-#include "platform/Text.h"
-#include "platform/WholeFileWriter.h"
+#include "app/archive/ArchiveWriter.h"
+#include "app/list/EntryLists.h"
+#include "app/scripts/BatchFile.h"
+#include "app/transfer/FileTransfer.h"
+#include "app/transfer/PassedOverList.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/TemporaryJournal.h"
+#include "platform/files/WholeFileWriter.h"
+#include "platform/text/Text.h"
 #include "support/ScratchDisk.h"
 #include "support/TemporaryName.h"
 

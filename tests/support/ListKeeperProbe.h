@@ -2,7 +2,7 @@
 // What the app tests read of a ListKeeper beyond what the window uses: whether
 // the list on offer has been looked at, and the file the window's list is
 // kept in. For the app tests only: it needs plovane_app.
-#include "app/ListKeeper.h"
+#include "app/list/ListKeeper.h"
 
 #include <string>
 

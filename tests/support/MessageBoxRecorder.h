@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the message box and the report box while it lives: records
 // what the user would have read instead of opening a window.
-#include "platform/MessageBox.h"
+#include "platform/desktop/MessageBox.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // The bytes of the file that holds a whole saved list, made at once from the
-// pieces the program writes a list in (app/SavedList.h). For the app tests
+// pieces the program writes a list in (app/list/SavedList.h). For the app tests
 // only: it needs plovane_app.
-#include "app/SavedList.h"
+#include "app/list/SavedList.h"
 
 #include <string>
 

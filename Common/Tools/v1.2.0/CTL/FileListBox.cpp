@@ -1,10 +1,10 @@
 #include "CTL/FileListBox.h"
 
 #include "base/ErrorItem.h"
-#include "platform/SizeText.h"
-#include "platform/Text.h"
-#include "platform/Translation.h"
 #include "platform/qt/EntryChecker.h"
+#include "platform/text/SizeText.h"
+#include "platform/text/Text.h"
+#include "platform/text/Translation.h"
 
 #include <algorithm>
 #include <ctime>

@@ -4,7 +4,7 @@
 // entry came from, which the list owns. Removing entries, Clear and the control
 // going away release them.
 #include "CTL/ListBox.h"
-#include "platform/EntryState.h"
+#include "platform/files/EntryState.h"
 
 #include <cstdint>
 #include <functional>

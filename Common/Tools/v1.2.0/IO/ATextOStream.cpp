@@ -2,8 +2,8 @@
 
 #include "base/ErrorItem.h"
 #include "base/Trusteeship.h"
-#include "platform/CodePage.h"
-#include "platform/Translation.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Translation.h"
 
 #include <iterator>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "IO/ContainerFile.h"
 
 #include "base/ErrorItem.h"
-#include "platform/FileSystem.h"
-#include "platform/RegularFile.h"
-#include "platform/Translation.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/RegularFile.h"
+#include "platform/text/Translation.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,7 +3,7 @@
 #include "IO/IOError.h"
 #include "base/String.h"
 #include "base/SysError.h"
-#include "platform/ReplacingFile.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <cstdio>
 #include <memory>

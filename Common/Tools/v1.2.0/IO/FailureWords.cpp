@@ -1,7 +1,7 @@
 #include "IO/FailureWords.h"
 
-#include "platform/Text.h"
-#include "platform/Translation.h"
+#include "platform/text/Text.h"
+#include "platform/text/Translation.h"
 
 #include <cerrno>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "IO/IOError.h"
 
 #include "IO/FailureWords.h"
-#include "platform/Translation.h"
+#include "platform/text/Translation.h"
 
 namespace IO_ns {
 

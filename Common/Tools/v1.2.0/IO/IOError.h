@@ -1,6 +1,6 @@
 #pragma once
 #include "base/UserError.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <string>
 

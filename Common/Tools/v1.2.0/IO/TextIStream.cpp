@@ -1,7 +1,7 @@
 #include "IO/TextIStream.h"
 
 #include "base/ErrorItem.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <iterator>
 

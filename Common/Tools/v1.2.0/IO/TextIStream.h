@@ -3,7 +3,7 @@
 #include "IO/Stream.h"
 #include "base/String.h"
 #include "base/SysError.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <cstdint>
 #include <string>

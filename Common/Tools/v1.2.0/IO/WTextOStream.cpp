@@ -1,8 +1,8 @@
 #include "IO/WTextOStream.h"
 
 #include "base/ErrorItem.h"
-#include "platform/Translation.h"
-#include "platform/Utf16Le.h"
+#include "platform/text/Translation.h"
+#include "platform/text/Utf16Le.h"
 
 #include <bit>
 #include <iterator>

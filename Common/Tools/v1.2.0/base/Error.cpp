@@ -1,6 +1,6 @@
 #include "base/Error.h"
 
-#include "platform/LocalTime.h"
+#include "platform/text/LocalTime.h"
 
 namespace Base_ns {
 

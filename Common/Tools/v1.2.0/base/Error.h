@@ -3,7 +3,7 @@
 // caught by reference; a command handler calls Report and carries on.
 #include "base/ErrorItem.h"
 #include "base/String.h"
-#include "platform/MessageBox.h"
+#include "platform/desktop/MessageBox.h"
 
 namespace Base_ns {
 

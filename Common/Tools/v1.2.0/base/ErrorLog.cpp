@@ -1,8 +1,8 @@
 #include "base/ErrorLog.h"
 
-#include "platform/AppendToFile.h"
-#include "platform/Locations.h"
-#include "platform/Utf16Le.h"
+#include "platform/desktop/Locations.h"
+#include "platform/files/AppendToFile.h"
+#include "platform/text/Utf16Le.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "base/SysError.h"
 
 #include "base/ErrorLog.h"
-#include "platform/Text.h"
-#include "platform/Translation.h"
+#include "platform/text/Text.h"
+#include "platform/text/Translation.h"
 
 namespace Base_ns {
 

@@ -1,6 +1,6 @@
 #include "base/UserError.h"
 
-#include "platform/Translation.h"
+#include "platform/text/Translation.h"
 
 namespace Base_ns {
 

@@ -1,0 +1,55 @@
+#pragma once
+// The chain of open folders from an output folder down to the folder the entry
+// in hand goes into. The entries of a list mostly share their folders with the
+// entry before them, so the chain stays open between entries and only the
+// levels that differ are entered: one open per new folder rather than one per
+// level for every file. Each level is entered as FolderHandle::EnterChild does,
+// never through a link.
+//
+// A cursor belongs to one thread; several cursors may walk below the same root
+// at once.
+#include "platform/files/FolderHandle.h"
+
+#include <string>
+#include <vector>
+
+namespace Platform_ns {
+
+class FolderCursor {
+public:
+    // root must outlive the cursor.
+    explicit FolderCursor(const FolderHandle& root) : root_(root) {}
+
+    // Enters the folder below root named by the first count of names (the
+    // others are ignored), making missing folders when make is set. Returns 0
+    // or the reason the folder cannot be entered; the cursor is then back at
+    // the deepest level it could enter.
+    [[nodiscard]] int Enter(const std::vector<std::string>& names, size_t count, bool make);
+
+    // Closes every level: the next Enter walks from root again.
+    void Forget() { levels_.clear(); }
+
+    // The folder entered last: root before anything was entered.
+    const FolderHandle& Current() const;
+    // True when this cursor made the folder entered last, so that whatever is
+    // in it was put there during this run.
+    bool CurrentIsNew() const;
+    // Counts the folder entered last as made in this run: another cursor made
+    // it, so whatever is in it was put there during this run too.
+    void MarkCurrentNew();
+
+private:
+    struct Level {
+        std::string name;
+        FolderHandle folder;
+        bool made = false;
+    };
+
+    // How many of the open levels the names share, from the top.
+    size_t SharedLevels(const std::vector<std::string>& names, size_t count) const;
+
+    const FolderHandle& root_;
+    std::vector<Level> levels_;
+};
+
+} // namespace Platform_ns

@@ -1,0 +1,575 @@
+#include "platform/files/FolderHandle.h"
+
+#include "platform/desktop/TerminationRequest.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/MoveSeam.h"
+#include "platform/files/NameAt.h"
+#include "platform/files/WholeFileWriter.h"
+#include "platform/files/WriteRules.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform_ns {
+
+namespace {
+
+// copy_file_range moves at most this much per call, and the loop asks again:
+// small enough that a big file shows movement in the progress window, large
+// enough that the extra calls cost nothing measurable.
+constexpr size_t kRangeChunk = size_t{8} << 20;
+// Buffer of the read/write copy, for file systems without copy_file_range.
+constexpr size_t kBufferSize = size_t{256} << 10;
+
+// A folder written into, with the rules of the run's writing.
+struct Folder {
+    int fd;
+    const WriteRules& rules;
+};
+
+// errno after a failed call, never 0, so that a failure cannot pass for success.
+int LastErrno() {
+    return errno != 0 ? errno : EIO;
+}
+
+bool FastPaths() {
+    return FileSystem::FastPathsEnabled();
+}
+
+FileOutcome SourceFailure(int error) {
+    return {error, FileSide::Source};
+}
+
+FileOutcome DestinationFailure(int error) {
+    return {error, FileSide::Destination};
+}
+
+// Adds bytes to the copy's progress, if it counts any.
+void Count(std::atomic<std::int64_t>* copiedBytes, std::int64_t bytes) {
+    if (copiedBytes != nullptr)
+        copiedBytes->fetch_add(bytes, std::memory_order_relaxed);
+}
+
+// ------------------------------------------------------------ reading
+
+// Opens a file to copy from; the source is opened before anything looks at
+// it. Only a regular file qualifies: a folder is refused as on Windows, and a
+// pipe or device could block or never end.
+int OpenSource(const SourceFile& source, FileDescriptor& fd, struct stat& status) {
+    const int follow = source.followLink ? 0 : O_NOFOLLOW;
+    fd.Reset(
+        openat(source.folder, source.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | follow));
+    if (!fd.IsOpen())
+        return errno;
+    if (fstat(fd.Get(), &status) != 0)
+        return errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    return S_ISREG(status.st_mode) ? 0 : EINVAL;
+}
+
+bool RangeUnsupported(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
+}
+
+// Reads and writes until the end of the source, or until limit bytes when
+// limit is positive.
+int CopyByReading(int in, int out, off_t limit, std::atomic<std::int64_t>* copiedBytes) {
+    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    for (;;) {
+        size_t wanted = kBufferSize;
+        if (limit > 0)
+            wanted = std::min(wanted, static_cast<size_t>(limit));
+        ssize_t got = read(in, buffer.get(), wanted);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastErrno();
+        }
+        if (int error = WriteAll(out, buffer.get(), static_cast<size_t>(got)))
+            return error;
+        Count(copiedBytes, got);
+        if (TerminationRequest::Requested())
+            return ECANCELED;
+        if (limit > 0 && (limit -= got) <= 0)
+            return 0;
+    }
+}
+
+// Copies length bytes at offset of in to the same offset of out; fewer when
+// the source shrank meanwhile, which ends reached tells.
+int CopyRange(int in, int out, off_t offset, off_t length, off_t& reached,
+              std::atomic<std::int64_t>* copiedBytes) {
+    off_t inAt = offset, outAt = offset;
+    const off_t end = offset + length;
+    while (inAt < end && FastPaths()) {
+        size_t wanted = std::min(static_cast<size_t>(end - inAt), kRangeChunk);
+        ssize_t moved = copy_file_range(in, &inAt, out, &outAt, wanted, 0);
+        if (moved > 0) {
+            Count(copiedBytes, moved);
+            if (TerminationRequest::Requested())
+                return ECANCELED;
+            continue;
+        }
+        if (moved == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (RangeUnsupported(errno))
+            break;
+        return LastErrno();
+    }
+    std::unique_ptr<char[]> buffer;
+    while (inAt < end) {
+        if (!buffer)
+            buffer.reset(new char[kBufferSize]);
+        size_t wanted = std::min(static_cast<size_t>(end - inAt), kBufferSize);
+        ssize_t got = pread(in, buffer.get(), wanted, inAt);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastErrno();
+        }
+        for (ssize_t written = 0; written < got;) {
+            ssize_t now = pwrite(out, buffer.get() + written, static_cast<size_t>(got - written),
+                                 outAt + written);
+            if (now < 0 && errno == EINTR)
+                continue;
+            if (now <= 0)
+                return LastErrno();
+            written += now;
+        }
+        inAt += got;
+        outAt += got;
+        Count(copiedBytes, got);
+        if (TerminationRequest::Requested())
+            return ECANCELED;
+    }
+    reached = inAt;
+    return 0;
+}
+
+// A file with fewer blocks than its size needs may hold holes. (A disk that
+// compresses also gives fewer: looking for holes there costs two calls.)
+bool MayHoldHoles(const struct stat& source) {
+    return source.st_size > 0 && static_cast<off_t>(source.st_blocks) * 512 < source.st_size;
+}
+
+// What CopySparse answers when the source's disk cannot tell its holes.
+constexpr int kHolesUnknown = -1;
+
+// Copies only the data of a file with holes: the copy is given its size
+// first, which reads as zeros throughout (a disk that keeps holes stores
+// nothing for them, one that does not, such as FAT, writes the zeros itself);
+// then each region of data is written at its own offset, never past the end.
+// The holes count as copied, so that the progress reaches the size.
+int CopySparse(int in, int out, off_t size, std::atomic<std::int64_t>* copiedBytes) {
+    off_t at = 0;
+    // Where holes cannot be found, the copy goes as for any file: nothing is
+    // written before that is known.
+    if (lseek(in, 0, SEEK_DATA) < 0 && (errno == EINVAL || errno == EOPNOTSUPP))
+        return kHolesUnknown;
+    if (ftruncate(out, size) != 0)
+        return LastErrno();
+    while (at < size) {
+        off_t data = lseek(in, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // nothing but a hole up to the end
+        if (data < 0)
+            return LastErrno();
+        if (data >= size)
+            break;
+        off_t hole = lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return LastErrno();
+        hole = std::min(hole, size);
+        Count(copiedBytes, data - at);
+        off_t reached = data;
+        if (int error = CopyRange(in, out, data, hole - data, reached, copiedBytes))
+            return error;
+        at = reached;
+        if (reached < hole)
+            break; // the source shrank: what it holds now is copied
+    }
+    // A source that shrank meanwhile ends where it ends now.
+    struct stat now {};
+    if (fstat(in, &now) != 0)
+        return LastErrno();
+    const off_t length = std::min(size, now.st_size);
+    Count(copiedBytes, std::max<off_t>(length - at, 0));
+    return ftruncate(out, length) == 0 ? 0 : LastErrno();
+}
+
+// Copies size bytes from the current offsets. copy_file_range lets the kernel
+// copy (or share blocks) without passing the bytes through us, and stops at
+// the size the source had when it was opened. A size of 0 means an empty file
+// or one whose size the kernel does not know in advance (procfs): reading to
+// the end tells which. Where copy_file_range is not offered, reading goes on
+// from where it stopped. Every chunk written is added to copiedBytes as it
+// lands, so that the progress of a big file shows.
+int CopyContent(int in, int out, off_t size, std::atomic<std::int64_t>* copiedBytes) {
+    off_t copied = 0;
+    while (size > 0 && copied < size && FastPaths()) {
+        size_t wanted = std::min(static_cast<size_t>(size - copied), kRangeChunk);
+        ssize_t moved = copy_file_range(in, nullptr, out, nullptr, wanted, 0);
+        if (moved > 0) {
+            copied += moved;
+            Count(copiedBytes, moved);
+            // The program is asked to end: the unfinished copy is dropped.
+            if (TerminationRequest::Requested())
+                return ECANCELED;
+            continue;
+        }
+        if (moved == 0)
+            return 0; // the source shrank: what it holds now is copied
+        if (errno == EINTR)
+            continue;
+        if (RangeUnsupported(errno))
+            break;
+        return LastErrno();
+    }
+    if (size > 0 && copied >= size)
+        return 0;
+    return CopyByReading(in, out, size > 0 ? size - copied : 0, copiedBytes);
+}
+
+// A file system that cannot hold a piece of metadata (mode bits on FAT and
+// exFAT, some network shares) refuses to set it in one of these ways; the
+// content is what matters there, as it was on Windows.
+bool MetadataUnsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Permission bits and times of the source, as far as the disk holds them (FAT
+// keeps times to 2 seconds). Both times are given: exfat-fuse passes over a
+// call that leaves the access time as it is.
+int CopyMetadata(int out, const struct stat& source, const WriteRules& rules) {
+    if (rules.keepsModes && fchmod(out, source.st_mode & 0777) != 0 && !MetadataUnsupported(errno))
+        return errno;
+    // A file named through a claim gets its times after the rename (see
+    // WholeFileWriter::RestoreTimesAfterRename): setting them here too would be one more round
+    // trip to a slow disk for nothing.
+    if (rules.NewNamesNeedClaims())
+        return 0;
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (futimens(out, times) != 0 && !MetadataUnsupported(errno))
+        return errno;
+    return 0;
+}
+
+// What one copy into a destination needs beside its source and name.
+struct Fill {
+    const struct stat& source;
+    bool durable; // wait until the data is on the disk
+    std::atomic<std::int64_t>* copiedBytes;
+};
+
+// The bytes of one destination: where the source has holes, its data only.
+int CopyData(int in, int out, const Fill& fill) {
+    const off_t size = fill.source.st_size;
+    if (MayHoldHoles(fill.source)) {
+        int error = CopySparse(in, out, size, fill.copiedBytes);
+        if (error != kHolesUnknown)
+            return error;
+    }
+    return CopyContent(in, out, size, fill.copiedBytes);
+}
+
+// Content and metadata of one destination.
+int FillDestination(int in, int out, const Fill& fill, const WriteRules& rules) {
+    const struct stat& source = fill.source;
+    if (int error = CopyData(in, out, fill))
+        return error;
+    if (int error = CopyMetadata(out, source, rules))
+        return error;
+    if (fill.durable && fsync(out) != 0)
+        return errno;
+    return 0;
+}
+
+int SyncFolder(int folder) {
+    FileDescriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.IsOpen())
+        return errno;
+    return fsync(readable.Get()) == 0 ? 0 : errno;
+}
+
+// ------------------------------------------------------------ writing
+
+// Writes a new file under name, which must not exist: the file is written
+// unnamed or under a temporary and named only when complete, never replacing.
+// durable flushes the file and the folder entry to the disk before returning.
+int WriteNew(const Folder& target, int in, const Fill& fill, const std::string& name) {
+    WholeFileWriter file(target.fd, target.rules);
+    if (int error = file.Start(0600))
+        return error;
+    if (int error = FillDestination(in, file.Descriptor(), fill, target.rules))
+        return error;
+    if (int error = file.NameNew(name, &fill.source))
+        return error;
+    return fill.durable ? SyncFolder(target.fd) : 0;
+}
+
+// Replaces name: the copy is written under a temporary beside it and renamed
+// over it only when complete, so that the old file stays as it was until the
+// new one is whole.
+int Replace(const Folder& target, int in, const Fill& fill, const std::string& name) {
+    WholeFileWriter file(target.fd, target.rules);
+    // Renamed over the old file in any case: a name from the start saves the
+    // link of an unnamed file.
+    if (int error = file.Start(0600, false))
+        return error;
+    if (int error = FillDestination(in, file.Descriptor(), fill, target.rules))
+        return error;
+    if (int error = file.NameReplacing(name))
+        return error;
+    WholeFileWriter::RestoreTimesAfterRename(target.fd, name.c_str(), fill.source);
+    return 0;
+}
+
+// A file the copy must not replace: read-only as Windows sees it (no write
+// bit for the owner), or one this process may not write.
+bool IsReadOnly(int folder, const std::string& name, const struct stat& status) {
+    if ((status.st_mode & S_IWUSR) == 0)
+        return true;
+    return faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == EACCES;
+}
+
+// The final name of an entry as it is now: 0 when absent, else the reason it
+// may not be replaced, or -1 when it may.
+int CheckReplaceable(int folder, const std::string& name) {
+    struct stat target {};
+    if (fstatat(folder, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(target.st_mode))
+        return FileSystem::kErrorLinkInOutputTree;
+    if (S_ISDIR(target.st_mode))
+        return EISDIR;
+    if (IsReadOnly(folder, name, target))
+        return FileSystem::kErrorReadOnlyTarget;
+    return -1;
+}
+
+// ------------------------------------------------------------ moving across
+
+// Known before the first byte: a file the destination's disk cannot hold.
+bool TooLarge(const struct stat& source, std::int64_t largestFile) {
+    return largestFile >= 0 && static_cast<std::int64_t>(source.st_size) > largestFile;
+}
+
+bool SameFile(const struct stat& left, const struct stat& right) {
+    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
+
+// The same file, and nothing written to it since it was looked at.
+bool Unchanged(const struct stat& now, const struct stat& copied) {
+    return SameFile(now, copied) && now.st_size == copied.st_size &&
+           now.st_mtim.tv_sec == copied.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == copied.st_mtim.tv_nsec;
+}
+
+// Removes the source of a finished cross-file-system move, copied as it was
+// when copied (its status then), and only while its name still holds that
+// file unchanged: another program may have saved a new file over it, or
+// written into it, since. A file put in its place stays, and so does the
+// copy, the only one left of the file moved; a file written into stays and
+// its copy, torn, goes. Should the removal fail, the copy goes too: a move
+// that leaves two files behind has not happened.
+FileOutcome RemoveMovedSource(const SourceFile& source, const struct stat& copied, int folder,
+                              const std::string& name) {
+    MoveSeam::BeforeSourceRemoved();
+    struct stat now {};
+    const char* sourceName = source.name.c_str();
+    if (fstatat(source.folder, sourceName, &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return {}; // gone meanwhile: the copy is all there is of it
+    if (now.st_ino != 0 && !Unchanged(now, copied)) {
+        if (SameFile(now, copied))
+            unlinkat(folder, name.c_str(), 0);
+        return SourceFailure(FileSystem::kErrorSourceChanged);
+    }
+    if (unlinkat(source.folder, sourceName, 0) == 0)
+        return {};
+    int error = errno;
+    unlinkat(folder, name.c_str(), 0);
+    return DestinationFailure(error);
+}
+
+FileOutcome MoveLinkAcross(const SourceFile& source, int folder, const std::string& name) {
+    struct stat link {};
+    if (fstatat(source.folder, source.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return SourceFailure(errno);
+    std::string target;
+    if (int error = FolderHandle::ReadLink(source, target))
+        return SourceFailure(error);
+    if (symlinkat(target.c_str(), folder, name.c_str()) != 0)
+        return DestinationFailure(errno);
+    FolderHandle::SetLinkTimes(folder, name, link);
+    if (int error = SyncFolder(folder)) {
+        unlinkat(folder, name.c_str(), 0);
+        return DestinationFailure(error);
+    }
+    return RemoveMovedSource(source, link, folder, name);
+}
+
+// Copies to another file system, never over an existing name, and removes the
+// source only once the copy and its folder entry are on the disk: from then
+// on the copy is the only one left. A folder across file systems fails, as on
+// Windows.
+FileOutcome MoveAcross(const SourceFile& source, const Folder& target, const std::string& name,
+                       std::atomic<std::int64_t>* copiedBytes) {
+    const int folder = target.fd;
+    FileDescriptor in(
+        openat(source.folder, source.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in.IsOpen()) {
+        if (errno == ELOOP)
+            return MoveLinkAcross(source, folder, name);
+        return SourceFailure(errno);
+    }
+    struct stat status {};
+    if (fstat(in.Get(), &status) != 0)
+        return SourceFailure(errno);
+    if (S_ISDIR(status.st_mode))
+        return SourceFailure(EXDEV);
+    if (!S_ISREG(status.st_mode))
+        return SourceFailure(EINVAL);
+    if (TooLarge(status, target.rules.largestFile))
+        return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
+    if (int error = WriteNew(target, in.Get(), {status, true, copiedBytes}, name))
+        return DestinationFailure(error);
+    return RemoveMovedSource(source, status, folder, name);
+}
+
+// Why name in folder is not a folder that can be entered: a link, or not a
+// folder at all.
+int NotAFolder(int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    return S_ISLNK(status.st_mode) ? FileSystem::kErrorLinkInOutputTree : ENOTDIR;
+}
+
+const WriteRules& RulesOr(const WriteRules* rules) {
+    return rules != nullptr ? *rules : WholeFileWriter::NoRules();
+}
+
+} // namespace
+
+FolderHandle::~FolderHandle() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_), rules_(other.rules_) {
+    other.fd_ = -1;
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = other.fd_;
+        rules_ = other.rules_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+int FolderHandle::Open(const std::string& path) {
+    int fd = open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    *this = FolderHandle();
+    fd_ = fd;
+    return 0;
+}
+
+void FolderHandle::SetWriteRules(const WriteRules* rules) {
+    rules_ = rules;
+}
+
+bool FolderHandle::MayEnter() const {
+    return fd_ >= 0 && faccessat(fd_, ".", X_OK, 0) == 0;
+}
+
+int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& child,
+                             bool* made) const {
+    if (made != nullptr)
+        *made = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // O_DIRECTORY with O_NOFOLLOW refuses a link as well as a file.
+        int fd = openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            child = FolderHandle();
+            child.fd_ = fd;
+            child.SetWriteRules(rules_);
+            return 0;
+        }
+        if (errno == ENOTDIR)
+            return NotAFolder(fd_, name);
+        if (errno != ENOENT || !make)
+            return errno;
+        if (mkdirat(fd_, name.c_str(), 0777) == 0) {
+            if (made != nullptr)
+                *made = true;
+        } else if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return ENOENT;
+}
+
+FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& name,
+                                   const CopyOptions& options) const {
+    FileDescriptor in;
+    struct stat status {};
+    if (int error = OpenSource(source, in, status))
+        return SourceFailure(error);
+    const Folder target{fd_, RulesOr(rules_)};
+    if (TooLarge(status, target.rules.largestFile))
+        return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
+    const Fill fill{status, false, options.copiedBytes};
+    int state = options.likelyFree ? 0 : CheckReplaceable(fd_, name);
+    // Where a new name costs a claim, a free one is written as an old one is
+    // replaced: one rename over whatever is there by then. A copy replaces an
+    // old file anyway, and a run never writes one name twice (its entries, and
+    // the files below its folder entries, are told apart before they go).
+    if (state == 0 && target.rules.NewNamesNeedClaims())
+        state = -1;
+    if (state == 0) {
+        int error = WriteNew(target, in.Get(), fill, name);
+        if (error != EEXIST)
+            return DestinationFailure(error);
+        // Someone made the name meanwhile: replace it as any old file.
+        if (lseek(in.Get(), 0, SEEK_SET) != 0)
+            return SourceFailure(LastErrno());
+        state = CheckReplaceable(fd_, name);
+    }
+    if (state > 0)
+        return DestinationFailure(state);
+    return DestinationFailure(Replace(target, in.Get(), fill, name));
+}
+
+FileOutcome FolderHandle::MoveInto(const SourceFile& source, const std::string& name,
+                                   std::atomic<std::int64_t>* copiedBytes) const {
+    const Folder target{fd_, RulesOr(rules_)};
+    int error = WholeFileWriter::RenameWithoutReplacing(source.folder, source.name.c_str(), fd_,
+                                                        target.rules, name.c_str());
+    if (error == EXDEV)
+        return MoveAcross(source, target, name, copiedBytes);
+    if (error == 0)
+        return {};
+    // A failed rename concerns the source when the source is gone.
+    return {error,
+            NameExists(source.folder, source.name) ? FileSide::Destination : FileSide::Source};
+}
+
+} // namespace Platform_ns

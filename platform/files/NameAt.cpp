@@ -1,0 +1,72 @@
+#include "platform/files/NameAt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform_ns {
+
+int StatusAtName(int folder, const std::string& name, struct stat& status) {
+    return StatusAtName(folder, name.c_str(), status);
+}
+
+int StatusAtName(int folder, const char* name, struct stat& status) {
+    return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int LookAtName(int folder, const std::string& name, NameType& type) {
+    struct stat status {};
+    if (int error = StatusAtName(folder, name, status))
+        return error;
+    type = S_ISREG(status.st_mode)   ? NameType::File
+           : S_ISDIR(status.st_mode) ? NameType::Folder
+           : S_ISLNK(status.st_mode) ? NameType::Link
+                                     : NameType::Other;
+    return 0;
+}
+
+int LookAtPath(const std::string& path, NameType& type) {
+    return LookAtName(AT_FDCWD, path, type);
+}
+
+bool NameExists(int folder, const std::string& name) {
+    NameType type{};
+    return LookAtName(folder, name, type) == 0;
+}
+
+bool PathExists(const std::string& path) {
+    return NameExists(AT_FDCWD, path);
+}
+
+int StatusBehindPath(const std::string& path, struct stat& status) {
+    return stat(path.c_str(), &status) == 0 ? 0 : errno;
+}
+
+std::int64_t SizeBehindPath(const std::string& path) {
+    struct stat status {};
+    return StatusBehindPath(path, status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
+}
+
+std::string ResolvedPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                         &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+int RenamePath(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemovePath(const std::string& path) {
+    return std::remove(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveEmptyFolder(int folder, const std::string& name) {
+    return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+} // namespace Platform_ns

@@ -84,6 +84,10 @@ BenchSession::BenchSession(int& argc, char** argv) : folder_(MakePrivateFolder()
         [this](Platform_ns::WindowHandle, const std::u16string& text, const std::u16string&) {
             boxes_.push_back(Platform_ns::Utf16ToUtf8(text));
         });
+    Platform_ns::SetReportFunction(
+        [this](Platform_ns::WindowHandle, const Platform_ns::Report& report) {
+            boxes_.push_back(Platform_ns::Utf16ToUtf8(report.text));
+        });
     Platform_ns::Pickers pickers;
     pickers.chooseFolder = [this](const Platform_ns::PickerRequest&) { return NextAnswer(); };
     pickers.chooseFileToOpen = pickers.chooseFolder;

@@ -17,7 +17,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PLOVANE_HOMEPAGE}")
+if(PLOVANE_HOMEPAGE)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PLOVANE_HOMEPAGE}")
+endif()
 # The libraries the program links (Qt, the C++ runtime) are found by
 # dpkg-shlibdeps. What it cannot see is named here: the Qt X11 platform plugin
 # that Qt loads at run time (in libqt6gui6 on Debian 12), a font with Chinese

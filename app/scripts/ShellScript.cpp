@@ -6,6 +6,7 @@
 #include "app/scripts/WrittenFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Text.h"
+#include "platform/text/Translation.h"
 
 namespace App_ns {
 
@@ -50,13 +51,40 @@ std::string ShellQuotedPath(const String_cl& text) {
 
 namespace {
 
-// The script's lines: the output folder, the folders, the files, then the
-// folders copied whole.
+// The first source the script copies, file or folder; empty when it copies
+// none.
+String_cl FirstSource(const EntryLists& lists) {
+    for (const StringList* list : {&lists.files, &lists.folders})
+        for (auto id = list->Begin(); !id.IsEmpty(); id.Next()) {
+            id.Check();
+            if (ReasonToPassOver(id.Value()).IsEmpty())
+                return id.Value();
+        }
+    return String_cl();
+}
+
+// Run in another folder, the script would find none of its sources, yet make
+// an empty output folder first: it stops before, and says where to run it.
+void WriteFolderCheck(ScriptStream& stream, const EntryLists& lists, const String_cl& baseFolder) {
+    const String_cl first = FirstSource(lists);
+    if (first.IsEmpty())
+        return;
+    const std::string source = ShellQuotedPath(first);
+    const String_cl message(Platform_ns::FillIn(
+        Platform_ns::Tr("ShellScript", "请在基础目录中运行此脚本：%1"), {baseFolder.View()}));
+    WriteLine(stream, "if [ ! -e " + source + " ] && [ ! -L " + source + " ]; then\n");
+    WriteLine(stream, "    printf '%s\\n' " + ShellQuotedPath(message) + " >&2\n");
+    WriteLine(stream, "    exit 1\nfi\n");
+}
+
+// The script's lines: the check of the folder it runs in, the output folder,
+// the folders, the files, then the folders copied whole.
 void WriteScriptLines(ScriptStream& stream, const String_cl& target, const EntryLists& lists,
-                      PassedOverList& passedOver) {
+                      const String_cl& baseFolder, PassedOverList& passedOver) {
     // Every path is literal on purpose: the checker's hint that "$" and "`"
     // do not expand between single quotes is turned off for the whole script.
     WriteLine(stream, "#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n");
+    WriteFolderCheck(stream, lists, baseFolder);
     String_cl targetFolder = target + u"/";
     WriteLine(stream, "mkdir -p -- " + ShellQuotedPath(target) + "\n");
     for (auto id = lists.directories.Begin(); !id.IsEmpty(); id.Next()) {
@@ -97,11 +125,11 @@ void WriteScriptLines(ScriptStream& stream, const String_cl& target, const Entry
 } // namespace
 
 void WriteShellScript(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
-                      PassedOverList& passedOver) {
+                      const String_cl& baseFolder, PassedOverList& passedOver) {
     ScriptStream stream(Platform_ns::CodePage::Active());
     stream.GetContainer().OpenReplace(fileName, true);
     WriteAndCloseFile(stream.GetContainer(), fileName,
-                      [&] { WriteScriptLines(stream, target, lists, passedOver); });
+                      [&] { WriteScriptLines(stream, target, lists, baseFolder, passedOver); });
 }
 
 } // namespace App_ns

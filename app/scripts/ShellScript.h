@@ -12,15 +12,18 @@ namespace App_ns {
 
 // Writes fileName as UTF-8 with the execute bits; an existing file is replaced
 // only once the new one is complete. Lines: "#!/bin/sh", a line telling
-// shellcheck that the quoted paths are literal on purpose, "set -eu", then
-// "mkdir -p --" for the target and each folder and "cp -p --" for each file,
+// shellcheck that the quoted paths are literal on purpose, "set -eu", a check
+// that the first listed source is there, which stops a script run in another
+// folder before it makes anything, telling (in the language of the session
+// that wrote it) to run it in baseFolder; then "mkdir -p --" for the target
+// and each folder and "cp -p --" for each file,
 // every path in single quotes. The lists are in the Posix form: a backslash
 // there is part of a name. A name the script cannot hold safely (a control
 // character such as a line break, bytes that are not UTF-8, an empty name) gets
 // no line; each file left out so is added to passedOver with its reason.
 // Raises IOError_cl when the file cannot be created or written.
 void WriteShellScript(const String_cl& fileName, const String_cl& target, const EntryLists& lists,
-                      PassedOverList& passedOver);
+                      const String_cl& baseFolder, PassedOverList& passedOver);
 
 // text between single quotes as one word, in UTF-8: each quote inside written
 // as '\'', and a backslash just before a quote or the end written outside

@@ -31,4 +31,38 @@ String_cl FailureReason::Text() const {
     return String_cl(IO_ns::FailureWords::Of(error_, side_));
 }
 
+namespace {
+
+// A control character has no face of its own: it is named by its code.
+std::u16string CharacterAsShown(char16_t unit) {
+    if (unit >= 0x20)
+        return std::u16string(1, unit);
+    constexpr std::u16string_view kDigits = u"0123456789ABCDEF";
+    return std::u16string(u"U+00") + kDigits[unit >> 4] + kDigits[unit & 15];
+}
+
+// The first character of name that a disk with Windows' rules refuses, as
+// shown; empty when none is (the name ends in a dot or a space). The backslash
+// counts last: in a loaded entry it separates folders.
+std::u16string RefusedCharacter(std::u16string_view name) {
+    for (char16_t unit : name)
+        if (unit < 0x20 || std::u16string_view(u":*?\"<>|").find(unit) != std::u16string_view::npos)
+            return CharacterAsShown(unit);
+    if (name.find(u'\\') != std::u16string_view::npos)
+        return u"\\";
+    return {};
+}
+
+} // namespace
+
+String_cl FailureReason::TextFor(const String_cl& name) const {
+    if (kind_ != Kind::System || error_ != Platform_ns::FileSystem::kErrorNameNotAllowed)
+        return Text();
+    const std::u16string refused = RefusedCharacter(name.View());
+    if (refused.empty())
+        return String_cl(Tr("FileTransfer", "以点或空格结尾，目标文件系统不允许"));
+    return String_cl(
+        Platform_ns::FillIn(Tr("FileTransfer", "含有目标文件系统不允许的字符“%1”"), {refused}));
+}
+
 } // namespace App_ns

@@ -35,6 +35,9 @@ public:
     // The words the user reads, through the translations: call it on the
     // thread that shows them.
     String_cl Text() const;
+    // The same for the file named name (as the summary shows it): a name the
+    // destination disk refuses names the character it refused.
+    String_cl TextFor(const String_cl& name) const;
 
     bool operator==(const FailureReason&) const = default;
 

@@ -477,6 +477,17 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
     CountDone(outcome);
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
+    else
+        filesArrived_ += FilesAt(components);
+}
+
+std::size_t FileTransfer::FilesAt(const std::vector<std::string>& components) const {
+    std::string path = FileSystem::ToNativePath(outputFolder_.Std());
+    for (const std::string& component : components)
+        path += '/' + component;
+    // A folder moved whole in one rename: its files arrived with it.
+    const std::int64_t files = Platform_ns::FolderCounter::FilesInFolder(path);
+    return files < 0 ? 1 : static_cast<std::size_t>(files);
 }
 
 FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources,
@@ -525,8 +536,6 @@ void FileTransfer::NoteCancelled(const std::vector<Entry>& entries, std::size_t 
     if (handled >= entries.size())
         return;
     cancelled_ = true;
-    handled_ = handled;
-    total_ = entries.size();
     for (size_t index = handled; index < entries.size(); ++index)
         Fail(static_cast<int>(index), entries[index],
              FailureReason(FailureReason::Kind::Cancelled));
@@ -539,32 +548,11 @@ void FileTransfer::NoteCancelled(const FolderFile& file) {
               FailureReason(FailureReason::Kind::Cancelled));
 }
 
-String_cl FileTransfer::FailureSummary() const {
+PassedOverList FileTransfer::NotDone() const {
     PassedOverList list;
-    std::size_t failedBeforeCancel = 0;
-    int lastIndex = -1;
-    for (const Failure& failure : failures_) {
-        list.Add(failure.displayText, failure.reason.Text());
-        // The files below a folder entry fail under its index, and the
-        // entries are counted: one entry however many of its files failed.
-        if (failure.index != lastIndex && static_cast<std::size_t>(failure.index) < handled_)
-            ++failedBeforeCancel;
-        lastIndex = failure.index;
-    }
-    std::u16string progress;
-    // What arrived: the entries handled, less those handled in vain.
-    if (cancelled_)
-        progress = FillIn(Tr("FileTransfer", "已取消：已完成 %1 / %2"),
-                          {String_cl(static_cast<int>(handled_ - failedBeforeCancel)).Std(),
-                           String_cl(static_cast<int>(total_)).Std()});
-    String_cl summary =
-        list.Summary(kind_ == Kind::Copy ? Tr("FileTransfer", "有 %1 个文件未能复制：")
-                                         : Tr("FileTransfer", "有 %1 个文件未能移动："),
-                     progress);
-    const String_cl note = UpToDateNote();
-    if (!note.IsEmpty())
-        summary += String_cl(u"\n") + note;
-    return summary;
+    for (const Failure& failure : failures_)
+        list.Add(failure.displayText, failure.reason.TextFor(failure.displayText));
+    return list;
 }
 
 String_cl FileTransfer::UpToDateNote() const {
@@ -631,6 +619,8 @@ void FileTransfer::TransferFolderFile(const FolderFile& file, Platform_ns::Folde
         FailBelow(*folder.root,
                   folder.relative.empty() ? file.name : folder.relative + '/' + file.name,
                   Reason(outcome.error, outcome.side));
+    else
+        ++filesArrived_;
     ReleaseFolder(file.folder, cursor);
 }
 

@@ -153,11 +153,13 @@ public:
     Kind GetKind() const { return kind_; }
     // In list order. Read only once no entry is in progress.
     const std::vector<Failure>& Failures() const { return failures_; }
-    // What the user is told when entries were passed over: how many, after a
-    // cancel how far the work went, and the first kSummaryLimit entries with
-    // their reasons.
-    String_cl FailureSummary() const;
-    static constexpr int kSummaryLimit = PassedOverList::kSummaryLimit;
+    // Every failure with its reason in words, in list order.
+    PassedOverList NotDone() const;
+    // Whether the run was cancelled before every entry was handled.
+    bool WasCancelled() const { return cancelled_; }
+    // The files (links included) that arrived, those of a folder moved whole
+    // counted one by one. Read once no entry is in progress.
+    std::size_t Arrived() const { return filesArrived_; }
 
     // Where an entry's file is read from, in the order tried; the next one is
     // tried only when the one before does not exist. A loaded entry beginning
@@ -220,6 +222,9 @@ private:
     // The reason an entry may not be written before anything is tried: 0 when
     // there is none.
     int ReasonToPassOver(int index, const std::vector<std::string>& components) const;
+    // How many files an entry that arrived at components brought: one, or
+    // what the folder there holds.
+    std::size_t FilesAt(const std::vector<std::string>& components) const;
     // A component the disk does not allow: 0 when there is none.
     int NameReason(const std::vector<std::string>& components) const;
     // Takes the destination of a file found in a folder entry for this run
@@ -285,8 +290,7 @@ private:
     std::mutex failuresMutex_;
     std::vector<Failure> failures_; // guarded by failuresMutex_, sorted by index
     bool cancelled_ = false;
-    std::size_t handled_ = 0;
-    std::size_t total_ = 0;
+    std::atomic<std::size_t> filesArrived_{0};
 };
 
 } // namespace App_ns

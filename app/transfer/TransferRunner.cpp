@@ -260,7 +260,7 @@ TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfe
     // Files a walk found but nobody did before the stop.
     work.folderFiles.TakeLeft(
         [&transfer](const FolderFile& file) { transfer.NoteCancelled(file); });
-    return {std::min(work.next.load(), entries.size()), failure};
+    return {std::min(work.next.load(), entries.size()), failure, work.bytesDone.load()};
 }
 
 } // namespace App_ns

@@ -36,6 +36,8 @@ public:
         // worker that could not be started); null when none did. The
         // failures the transfer recorded until then stand beside it.
         std::exception_ptr error;
+        // The bytes the copies wrote.
+        std::int64_t bytesDone = 0;
     };
 
     // Handles the entries and returns when all are done, the user cancelled

@@ -209,6 +209,8 @@ void CTrevixDlg::KeepList() {
                                      [this] { return ListAsSaved(); });
     connect(fileList_, &Platform_ns::ListBoxControl::EntriesChanged, this, [this] {
         keeper_->NoteChanged();
+        // What the last command did holds for the list it did it with.
+        statusLine_->ClearEnding();
         UpdateStatusLine();
     });
     // The base folder is part of what is kept.
@@ -222,6 +224,10 @@ void CTrevixDlg::KeepList() {
     connect(keeper_.get(), &ListKeeper::SaveFailureChanged, this,
             [this] { statusLine_->ShowSaveFailure(keeper_->SaveFailure()); });
     connect(statusLine_, &ListStatusLine::RestoreRequested, this, &CTrevixDlg::OnRestoreList);
+    connect(statusLine_, &ListStatusLine::OpenRequested, this, [](const std::u16string& folder) {
+        // Without a handler the desktop has nothing to show; the line stays.
+        (void)Platform_ns::OpenFolder(Platform_ns::Utf16ToUtf8(folder));
+    });
     UpdateStatusLine();
     keeper_->Start();
 }
@@ -559,6 +565,9 @@ void CTrevixDlg::ShowVersionBox() {
     text += kVersion;
     text += u"\r\n\r\n";
     text += String_cl(Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "%1制作"), {kMakerName}));
+    // No line for a web page the project does not have.
+    if (std::u16string_view(kMakerWebAddress).empty())
+        return Platform_ns::ShowMessageBox(Handle(), text.Std(), Platform_ns::ApplicationName());
     text += u"\r\n\r\n";
     text += kMakerWebAddress;
     Platform_ns::ShowMessageBox(Handle(), text.Std(), Platform_ns::ApplicationName());
@@ -716,24 +725,27 @@ void CTrevixDlg::OnSaveArchive() {
         bool written = ArchiveRunner::Run(this, writer, target, entries, transferSeam_);
         StoreSetting(kKeyArchiveDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
-        if (!written && !writer.Cancelled())
+        if (written) {
+            ShowEnding(CommandEnding(
+                CommandEnding::Command::Archive, static_cast<std::size_t>(writer.FilesDone()),
+                writer.BytesDone(), fileName.Std(), writer.PassedOver(), false));
+        } else if (writer.Cancelled()) {
+            // Nothing was written: no archive is left behind to open.
+            if (!Platform_ns::TerminationRequest::Requested())
+                statusLine_->ShowEnding(
+                    Platform_ns::Tr("CTrevixDlg", "已取消保存压缩包，未写入任何文件"), {});
+        } else {
             ShowArchiveFailure(fileName, writer.ErrorText());
-        else if (written && !writer.PassedOver().IsEmpty())
-            Platform_ns::ShowMessageBox(
-                Handle(),
-                writer.PassedOver()
-                    .Summary(Platform_ns::Tr("CTrevixDlg", "有 %1 个文件未能存入压缩包："))
-                    .Std(),
-                Platform_ns::Tr("Error", "用户错误"));
+        }
     });
 }
 
 void CTrevixDlg::ShowArchiveFailure(const String_cl& fileName, const String_cl& reason) {
-    Platform_ns::ShowMessageBox(
-        Handle(),
-        Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "未能写入压缩包“%1”：%2"),
-                            {fileName.Std(), reason.Std()}),
-        Platform_ns::Tr("Error", "用户错误"));
+    Platform_ns::ShowReport(
+        Handle(), {Platform_ns::Tr("CTrevixDlg", "未能保存压缩包"),
+                   Platform_ns::FillIn(Platform_ns::Tr("CTrevixDlg", "未能写入压缩包“%1”：%2"),
+                                       {fileName.Std(), reason.Std()}),
+                   {}});
 }
 
 void CTrevixDlg::OnAddGitChanges() {
@@ -911,27 +923,40 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
             // The files that failed before the error are named first; the
             // error itself is then reported by the command's frame, and the
             // output folder of a run that broke off is not remembered.
-            ShowTransferFailures(transfer);
+            if (!transfer.Failures().empty())
+                ShowTransferEnding(transfer, result, outputDir);
             std::rethrow_exception(result.error);
         }
         transfer.NoteCancelled(entries, result.handled);
+        const String_cl pickedDir = outputDir;
         if (!IsSeparator(outputDir[outputDir.GetLength() - 1]))
             outputDir += u"\\";
         StoreSetting(kKeyOutputDirectory, outputDir);
         if (transfer.Failures().empty() && result.handled == entries.size())
             LastCopyTimes::Record(BaseFolderNow(), started);
-        // Without a box, the line under the list tells what was left as it was.
-        statusLine_->ShowRunNote(transfer.Failures().empty() ? transfer.UpToDateNote().Std()
-                                                             : std::u16string());
-        ShowTransferFailures(transfer);
+        // The line under the list tells what a copy with only changed files
+        // left as it was.
+        statusLine_->ShowRunNote(transfer.UpToDateNote().Std());
+        ShowTransferEnding(transfer, result, pickedDir);
     });
 }
 
-void CTrevixDlg::ShowTransferFailures(const FileTransfer& transfer) {
-    // A program asked to end says nothing more: nobody may be there to read it.
-    if (!transfer.Failures().empty() && !Platform_ns::TerminationRequest::Requested())
-        Platform_ns::ShowMessageBox(Handle(), transfer.FailureSummary().Std(),
-                                    Platform_ns::Tr("Error", "用户错误"));
+void CTrevixDlg::ShowTransferEnding(const FileTransfer& transfer,
+                                    const TransferRunner::Result& result,
+                                    const String_cl& outputDir) {
+    const bool copy = transfer.GetKind() == FileTransfer::Kind::Copy;
+    ShowEnding(CommandEnding(copy ? CommandEnding::Command::Copy : CommandEnding::Command::Move,
+                             transfer.Arrived(), copy ? result.bytesDone : std::int64_t{-1},
+                             outputDir.Std(), transfer.NotDone(), transfer.WasCancelled()));
+}
+
+void CTrevixDlg::ShowEnding(const CommandEnding& ending) {
+    if (Platform_ns::TerminationRequest::Requested())
+        return;
+    if (ending.NeedsReport())
+        Platform_ns::ShowReport(Handle(), ending.MakeReport());
+    else
+        statusLine_->ShowEnding(ending.SuccessLine(), ending.FolderToOpen());
 }
 
 std::vector<FileTransfer::Entry> CTrevixDlg::ListedEntries() const {
@@ -957,20 +982,16 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
         PassedOverList passedOver;
         GatherScriptEntries(lists, passedOver);
         if (shell)
-            WriteShellScript(fileName, String_cl(u"Out"), lists, passedOver);
+            WriteShellScript(fileName, String_cl(u"Out"), lists, BaseFolderNow(), passedOver);
         else
             WriteBatchFile(fileName, String_cl(u"Out"), lists, passedOver);
         StoreSetting(kKeyBatchDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
-        if (!passedOver.IsEmpty())
-            Platform_ns::ShowMessageBox(
-                Handle(),
-                passedOver
-                    .Summary(shell
-                                 ? Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入脚本：")
-                                 : Platform_ns::Tr("CTrevixDlg", "有 %1 个路径未写入批处理文件："))
-                    .Std(),
-                Platform_ns::Tr("Error", "用户错误"));
+        const std::size_t listed = static_cast<std::size_t>(fileList_->GetCount());
+        const std::size_t left = passedOver.Entries().size();
+        ShowEnding(CommandEnding(
+            shell ? CommandEnding::Command::ShellScript : CommandEnding::Command::BatchFile,
+            listed > left ? listed - left : 0, -1, fileName.Std(), std::move(passedOver), false));
     });
 }
 

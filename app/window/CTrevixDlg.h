@@ -8,6 +8,7 @@
 #include "app/transfer/FileTransfer.h"
 #include "app/transfer/PassedOverList.h"
 #include "app/transfer/TransferRunner.h"
+#include "app/window/CommandEnding.h"
 #include "base/Error.h"
 #include "base/String.h"
 #include "base/SysError.h"
@@ -147,7 +148,13 @@ private:
 
     void RunTransfer(FileTransfer::Kind kind);
     // The box naming the entries the transfer could not handle, if any.
-    void ShowTransferFailures(const FileTransfer& transfer);
+    // The end of a copy or move: a report when not all arrived or after a
+    // cancel, else the line under the list.
+    void ShowTransferEnding(const FileTransfer& transfer, const TransferRunner::Result& result,
+                            const String_cl& outputDir);
+    // A report for ending when it needs one, else its line under the list. A
+    // program asked to end says nothing more: nobody may be there to read it.
+    void ShowEnding(const CommandEnding& ending);
     // Adds gathered full paths (native bytes) as a drop of them does, while
     // the dialog is busy with the command that gathered them.
     void AddGatheredPaths(const std::vector<std::string>& paths);

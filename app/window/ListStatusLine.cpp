@@ -17,19 +17,38 @@ ListStatusLine::ListStatusLine(QWidget* parent) : QLabel(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kOfferGap);
-    offer_ = new QPushButton(this);
+    layout->addStretch(1);
+    open_ = AddLink();
+    open_->setText(Platform_ns::ToQString(Platform_ns::Tr("ListStatusLine", "打开")));
+    offer_ = AddLink();
+    connect(offer_, &QPushButton::clicked, this, &ListStatusLine::RestoreRequested);
+    connect(open_, &QPushButton::clicked, this, [this] { emit OpenRequested(endingFolder_); });
+}
+
+QPushButton* ListStatusLine::AddLink() {
+    auto* link = new QPushButton(this);
     // Drawn as a link in the line, but a button to the keyboard and to a
     // screen reader.
-    offer_->setFlat(true);
-    offer_->setCursor(Qt::PointingHandCursor);
-    offer_->setAutoDefault(false);
-    QPalette linkColours = offer_->palette();
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setAutoDefault(false);
+    QPalette linkColours = link->palette();
     linkColours.setColor(QPalette::ButtonText, linkColours.color(QPalette::Link));
-    offer_->setPalette(linkColours);
-    offer_->hide();
-    layout->addStretch(1);
-    layout->addWidget(offer_, 0);
-    connect(offer_, &QPushButton::clicked, this, &ListStatusLine::RestoreRequested);
+    link->setPalette(linkColours);
+    link->hide();
+    layout()->addWidget(link);
+    return link;
+}
+
+void ListStatusLine::ShowEnding(const std::u16string& text, const std::u16string& folder) {
+    ending_ = text;
+    endingFolder_ = folder;
+    open_->setVisible(!ending_.empty() && !endingFolder_.empty());
+    ShowText();
+}
+
+void ListStatusLine::ClearEnding() {
+    ShowEnding({}, {});
 }
 
 void ListStatusLine::ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing) {
@@ -51,15 +70,29 @@ void ListStatusLine::ShowRunNote(const std::u16string& note) {
 }
 
 void ListStatusLine::ShowText() {
-    // The text gives way to the offer beside it: cut short with "…" where
-    // the line is too narrow for both, and whole in its tooltip.
+    // The text gives way to the links beside it: cut short with "…" where
+    // the line is too narrow for all, and whole in its tooltip. An ending
+    // ends with its folder, so it keeps the folder's last names; the whole
+    // ending is what a screen reader reads.
     const QString whole = SummaryText();
-    int room = contentsRect().width();
-    if (offer_->isVisibleTo(this))
-        room -= offer_->sizeHint().width() + kOfferGap;
-    const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, std::max(room, 0));
+    const bool ending = !ending_.empty();
+    const QString shown = fontMetrics().elidedText(whole, ending ? Qt::ElideMiddle : Qt::ElideRight,
+                                                   std::max(TextRoom(), 0));
     setText(shown);
-    setToolTip(shown == whole ? QString() : whole);
+    setAccessibleName(ending ? whole : QString());
+    setToolTip(ending || shown != whole ? whole : QString());
+}
+
+int ListStatusLine::LinksWidth() const {
+    int width = 0;
+    for (const QPushButton* link : {open_, offer_})
+        if (link->isVisibleTo(this))
+            width += link->sizeHint().width() + kOfferGap;
+    return width;
+}
+
+int ListStatusLine::TextRoom() const {
+    return contentsRect().width() - LinksWidth();
 }
 
 void ListStatusLine::resizeEvent(QResizeEvent* event) {
@@ -68,9 +101,8 @@ void ListStatusLine::resizeEvent(QResizeEvent* event) {
 }
 
 QSize ListStatusLine::minimumSizeHint() const {
-    // The text can be cut short, to a few characters; the offer cannot.
-    const int offer = offer_->isVisibleTo(this) ? offer_->sizeHint().width() + kOfferGap : 0;
-    return {offer + kShortestText * fontMetrics().averageCharWidth(),
+    // The text can be cut short, to a few characters; the links cannot.
+    return {LinksWidth() + kShortestText * fontMetrics().averageCharWidth(),
             QLabel::minimumSizeHint().height()};
 }
 
@@ -89,7 +121,7 @@ void ListStatusLine::ShowOffer(std::size_t count) {
 }
 
 QString ListStatusLine::SummaryText() const {
-    return Platform_ns::ToQString(summary_ + saveFailure_ + runNote_);
+    return Platform_ns::ToQString((ending_.empty() ? summary_ : ending_) + saveFailure_ + runNote_);
 }
 
 std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,

@@ -36,4 +36,12 @@ FolderCount FolderCounter::Of(const std::string& root, const std::atomic<bool>& 
     return counter.Count();
 }
 
+std::int64_t FolderCounter::FilesInFolder(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return -1;
+    const std::atomic<bool> never{false};
+    return Of(path, never).files;
+}
+
 } // namespace Platform_ns

@@ -33,6 +33,9 @@ public:
     // Walks root and returns what it holds.
     static FolderCount Of(const std::string& root, const std::atomic<bool>& stop,
                           const FolderStatus* passOver = nullptr);
+    // The files (links included) below path when it names a folder itself,
+    // never a link to one; -1 when it does not.
+    static std::int64_t FilesInFolder(const std::string& path);
 
 private:
     const std::atomic<bool>& stop_;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtMessageBox.h"
 
 #include "platform/qt/QtText.h"
+#include "platform/qt/ReportBox.h"
 
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/ProcessInfo.h"
@@ -27,10 +28,18 @@ void ShowQtMessageBox(WindowHandle owner, const std::u16string& text, const std:
     box.exec();
 }
 
+void ShowQtReport(WindowHandle owner, const Report& report) {
+    if (TerminationRequest::Requested())
+        return;
+    ReportBox box(static_cast<QWidget*>(owner), report);
+    box.exec();
+}
+
 } // namespace
 
 void InstallQtMessageBox() {
     SetMessageBoxFunction(ShowQtMessageBox);
+    SetReportFunction(ShowQtReport);
 }
 
 } // namespace Platform_ns

@@ -1,6 +1,6 @@
 #pragma once
-// The real message box: installed at start-up into the platform's message-box
-// hook. Owner is the Dialog's WindowHandle; an empty title shows the
+// The real message box and report box: installed at start-up into the
+// platform's hooks. Owner is the Dialog's WindowHandle; an empty title shows the
 // application name.
 namespace Platform_ns {
 

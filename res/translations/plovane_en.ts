@@ -63,14 +63,6 @@
         <translation>Add folder</translation>
     </message>
     <message>
-        <source>有 %1 个路径未写入脚本：</source>
-        <translation>%1 path(s) were not written to the script:</translation>
-    </message>
-    <message>
-        <source>有 %1 个路径未写入批处理文件：</source>
-        <translation>%1 path(s) were not written to the batch file:</translation>
-    </message>
-    <message>
         <source>保存为压缩包…</source>
         <translation>Save as archive…</translation>
     </message>
@@ -81,10 +73,6 @@
     <message>
         <source>未能写入压缩包“%1”：%2</source>
         <translation>The archive “%1” could not be written: %2</translation>
-    </message>
-    <message>
-        <source>有 %1 个文件未能存入压缩包：</source>
-        <translation>%1 file(s) were not put into the archive:</translation>
     </message>
     <message>
         <source>以下路径不存在，未加入列表：</source>
@@ -148,6 +136,14 @@
             <numerusform>%1 folders could not be read; the files in them were not added to the list.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>已取消保存压缩包，未写入任何文件</source>
+        <translation>Archive cancelled; nothing was written</translation>
+    </message>
+    <message>
+        <source>未能保存压缩包</source>
+        <translation>Archive not saved</translation>
+    </message>
 </context>
 <context>
     <name>ChangedSinceDialog</name>
@@ -186,6 +182,140 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CommandEnding</name>
+    <message>
+        <source>已取消复制</source>
+        <translation>Copy cancelled</translation>
+    </message>
+    <message>
+        <source>复制未全部完成</source>
+        <translation>Not everything was copied</translation>
+    </message>
+    <message>
+        <source>已取消移动</source>
+        <translation>Move cancelled</translation>
+    </message>
+    <message>
+        <source>移动未全部完成</source>
+        <translation>Not everything was moved</translation>
+    </message>
+    <message>
+        <source>已取消保存压缩包</source>
+        <translation>Archive cancelled</translation>
+    </message>
+    <message>
+        <source>压缩包未包含全部文件</source>
+        <translation>Not every file went into the archive</translation>
+    </message>
+    <message>
+        <source>批处理文件未包含全部路径</source>
+        <translation>Not every path went into the batch file</translation>
+    </message>
+    <message>
+        <source>脚本未包含全部路径</source>
+        <translation>Not every path went into the script</translation>
+    </message>
+    <message numerus="yes">
+        <source>已复制 %1 个</source>
+        <translation>
+            <numerusform>Copied %1 file</numerusform>
+            <numerusform>Copied %1 files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已移动 %1 个</source>
+        <translation>
+            <numerusform>Moved %1 file</numerusform>
+            <numerusform>Moved %1 files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已存入 %1 个</source>
+        <translation>
+            <numerusform>Stored %1 file</numerusform>
+            <numerusform>Stored %1 files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已写入 %1 个路径</source>
+        <translation>
+            <numerusform>Wrote %1 path</numerusform>
+            <numerusform>Wrote %1 paths</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>未复制 %1 个</source>
+        <translation>
+            <numerusform>%1 not copied</numerusform>
+            <numerusform>%1 not copied</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>未移动 %1 个</source>
+        <translation>
+            <numerusform>%1 not moved</numerusform>
+            <numerusform>%1 not moved</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>未存入 %1 个</source>
+        <translation>
+            <numerusform>%1 not stored</numerusform>
+            <numerusform>%1 not stored</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>未写入 %1 个</source>
+        <translation>
+            <numerusform>%1 not written</numerusform>
+            <numerusform>%1 not written</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
+        <source>……另有 %1 个，见详细信息。</source>
+        <translation>
+            <numerusform>…and %1 more, shown in the details.</numerusform>
+            <numerusform>…and %1 more, shown in the details.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已复制 %1 个文件</source>
+        <translation>
+            <numerusform>Copied %1 file</numerusform>
+            <numerusform>Copied %1 files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已复制 %1 个文件（%2）</source>
+        <translation>
+            <numerusform>Copied %1 file (%2)</numerusform>
+            <numerusform>Copied %1 files (%2)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已移动 %1 个文件</source>
+        <translation>
+            <numerusform>Moved %1 file</numerusform>
+            <numerusform>Moved %1 files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已存入 %1 个文件</source>
+        <translation>
+            <numerusform>Archived %1 file</numerusform>
+            <numerusform>Archived %1 files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1到 %2</source>
+        <translation>%1 to %2</translation>
     </message>
 </context>
 <context>
@@ -490,14 +620,6 @@
 <context>
     <name>FileTransfer</name>
     <message>
-        <source>有 %1 个文件未能复制：</source>
-        <translation>%1 file(s) could not be copied:</translation>
-    </message>
-    <message>
-        <source>有 %1 个文件未能移动：</source>
-        <translation>%1 file(s) could not be moved:</translation>
-    </message>
-    <message>
         <source>%1（%2）</source>
         <translation>%1 (%2)</translation>
     </message>
@@ -514,10 +636,6 @@
         <translation>cancelled, not handled</translation>
     </message>
     <message>
-        <source>已取消：已完成 %1 / %2</source>
-        <translation>Cancelled: %1 / %2 done</translation>
-    </message>
-    <message>
         <source>是输出目录，未复制进自身</source>
         <translation>the output folder, not copied into itself</translation>
     </message>
@@ -528,6 +646,14 @@
     <message>
         <source>名称中含有反斜杠，解压 zip 时会被当作目录分隔符，落到别的路径</source>
         <translation>the name holds a backslash, which a zip&apos;s readers take for a folder separator, unpacking it elsewhere</translation>
+    </message>
+    <message>
+        <source>以点或空格结尾，目标文件系统不允许</source>
+        <translation>ends in a dot or a space, which the destination file system does not allow</translation>
+    </message>
+    <message>
+        <source>含有目标文件系统不允许的字符“%1”</source>
+        <translation>holds “%1”, a character the destination file system does not allow</translation>
     </message>
     <message>
         <source>已复制 %1 个文件，%2 个文件已是最新</source>
@@ -617,6 +743,10 @@
     <message>
         <source> · 列表未能保存：%1</source>
         <translation> · the list could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
     </message>
 </context>
 <context>
@@ -810,6 +940,28 @@
     <message>
         <source>，已写入 %1 / %3 MB，已校验 %2 / %3 MB</source>
         <translation>, written %1 / %3 MB, verified %2 / %3 MB</translation>
+    </message>
+</context>
+<context>
+    <name>ReportBox</name>
+    <message>
+        <source>保存列表…</source>
+        <translation>Save list…</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)|*.txt|</source>
+        <translation>Text files (*.txt)|*.txt|</translation>
+    </message>
+    <message>
+        <source>未能保存列表“%1”。</source>
+        <translation>The list could not be saved to “%1”.</translation>
+    </message>
+</context>
+<context>
+    <name>ShellScript</name>
+    <message>
+        <source>请在基础目录中运行此脚本：%1</source>
+        <translation>Run this script in its base folder: %1</translation>
     </message>
 </context>
 </TS>

@@ -33,7 +33,7 @@ WINDOW = [
     ("label", {"zh": "请把文件拖曳到下面：", "en": "Drag files here:"}),
     ("list", {"zh": "请把文件拖曳到下面：", "en": "Drag files here:"}),
     # The status line under the list reads what the list holds.
-    ("label", {"zh": re.compile(r"^共 [\d,]+ 项"), "en": re.compile(r"^[\d,]+ entries")}),
+    ("label", {"zh": re.compile(r"^共 [\d,]+ 项"), "en": re.compile(r"^[\d,]+ entr(y|ies)\b")}),
     ("push button", {"zh": "输出路径", "en": "Export paths"}),
     ("push button", {"zh": "清空", "en": "Clear"}),
     ("push button", {"zh": "复制", "en": "Copy"}),
@@ -51,7 +51,7 @@ PROGRESS_NAME = {"zh": "进度", "en": "Progress"}
 CANCEL = {"zh": "取消", "en": "Cancel"}
 # The texts the progress window changes: its count of files (of 1000) and
 # the whole path of the current file.
-COUNT_TEXT = re.compile(r"\b\d+ / 1000\b")
+COUNT_TEXT = re.compile(r"\b\d+ (/|of) 1000\b")
 FILE_TEXT = re.compile(r"^/数据/第 \d+ 个文件\.bin$")
 LISTEN_SECONDS = 4
 # What a reader needs a name for.

@@ -235,7 +235,7 @@ picker=$(find_window "$plovane_pid" '请设置输出目录' 30) ||
 xdotool windowfocus --sync "$picker"
 xdotool type --delay 20 "$out3"
 xdotool key Return
-box=$(find_window "$plovane_pid" '用户错误' 30) ||
+box=$(find_window "$plovane_pid" '复制未全部完成' 30) ||
     fail "no box naming the FIFO appeared within 30 s of the folders' copy"
 sleep 0.5
 "$helper" grab "$scratch/folders.png" > /dev/null 2> "$scratch/grab3.log" ||
@@ -268,7 +268,7 @@ wait_for 30 picker_shown || fail "the save picker of 保存为压缩包… did n
 sleep 0.5
 xdotool type --delay 20 "$out4/bundle.zip"
 xdotool key Return
-box=$(find_window "$plovane_pid" '用户错误' 30) ||
+box=$(find_window "$plovane_pid" '压缩包未包含全部文件' 30) ||
     fail "no box naming the FIFO appeared within 30 s of 保存为压缩包…"
 LC_ALL=C.UTF-8 unzip -tq "$out4/bundle.zip" > "$scratch/unzip.log" 2>&1 ||
     fail "unzip finds the archive damaged: $(cat "$scratch/unzip.log")"

@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for the message box while it lives: records what the user would
-// have read instead of opening a window.
+// Stands in for the message box and the report box while it lives: records
+// what the user would have read instead of opening a window.
 #include "platform/desktop/MessageBox.h"
 
 #include <string>
@@ -12,6 +12,9 @@ struct ShownBox {
     Platform_ns::WindowHandle owner;
     std::u16string text;
     std::u16string title;
+    // A report's: its warning and its details area (empty: none).
+    bool warning = false;
+    std::u16string details;
 };
 
 class MessageBoxRecorder {
@@ -21,11 +24,14 @@ public:
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
+    // Boxes and reports, in the order shown.
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
+    void Clear() { boxes_.clear(); }
 
 private:
     std::vector<ShownBox> boxes_;
     Platform_ns::MessageBoxFunction previous_;
+    Platform_ns::ReportFunction previousReport_;
 };
 
 } // namespace TestSupport

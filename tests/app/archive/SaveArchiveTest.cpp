@@ -217,9 +217,9 @@ TEST_F(SaveArchiveTest, ASourceThatCannotBeReadIsListedInTheSummary) {
     fs::remove(data + "/二.txt");
     Save(out + "/x.zip");
     ASSERT_EQ(boxes.Boxes().size(), 1U);
-    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_NE(boxes.Boxes()[0].text.find(u"有 1 个文件未能存入压缩包："), std::u16string::npos);
-    EXPECT_NE(boxes.Boxes()[0].text.find(u"二.txt"), std::u16string::npos);
+    EXPECT_EQ(boxes.Boxes()[0].title, u"压缩包未包含全部文件");
+    EXPECT_TRUE(boxes.Boxes()[0].text.starts_with(u"已存入 1 个，未存入 1 个\r\n"));
+    EXPECT_NE(boxes.Boxes()[0].details.find(u"二.txt"), std::u16string::npos);
     EXPECT_EQ(Shell("LC_ALL=C.UTF-8 unzip -tq '" + out + "/x.zip'"), 0);
 }
 
@@ -255,8 +255,8 @@ TEST_F(SaveArchiveTest, ANameThatIsNotUtf8IsListedInTheSummaryOfAZip) {
     AddBoth();
     Save(out + "/x.zip");
     ASSERT_EQ(boxes.Boxes().size(), 1U);
-    EXPECT_NE(boxes.Boxes()[0].text.find(u"有 1 个文件未能存入压缩包："), std::u16string::npos);
-    EXPECT_NE(boxes.Boxes()[0].text.find(u"文件名不是有效的 UTF-8 文本"), std::u16string::npos);
+    EXPECT_TRUE(boxes.Boxes()[0].text.starts_with(u"已存入 2 个，未存入 1 个\r\n"));
+    EXPECT_NE(boxes.Boxes()[0].details.find(u"文件名不是有效的 UTF-8 文本"), std::u16string::npos);
     EXPECT_EQ(Shell("LC_ALL=C.UTF-8 unzip -tq '" + out + "/x.zip'"), 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -233,7 +234,7 @@ struct PassedOverCase {
     const char* name;
     std::vector<std::u16string> displays;
     std::string bytes;
-    std::u16string box; // empty: no box
+    std::u16string named; // the line naming what was left out; empty: no box
     CTL_ns::EntryOrigin origin = CTL_ns::EntryOrigin::PathList;
 };
 
@@ -242,48 +243,45 @@ const PassedOverCase kPassedOverCases[] = {
     {"double quote",
      {u"\\a\"b\\x.txt", u"\\ok.txt"},
      "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\na\"b\\x.txt（名称含有双引号）"},
+     u"a\"b\\x.txt（名称含有双引号）"},
     {"line break",
      {u"\\a\r\nrd \\x.txt"},
      "md \"Out\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\na\r\nrd \\x.txt（名称含有换行符或其他控制字符）"},
+     u"a\r\nrd \\x.txt（名称含有换行符或其他控制字符）"},
     {"character the code page lacks",
      {u"\\\u0E01\\x.txt", u"\\目录.txt"},
      "md \"Out\"\r\ncopy \"\xC4\xBF\xC2\xBC.txt\" \"Out\\\xC4\xBF\xC2\xBC.txt\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\n\u0E01\\x.txt（名称含有代码页 936 中没有的字符）"},
+     u"\u0E01\\x.txt（名称含有代码页 936 中没有的字符）"},
     {"character beyond the basic plane",
      {u"\\y\U0001F600.txt"},
      "md \"Out\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\ny\U0001F600.txt（名称含有代码页 936 中没有的字符）"},
+     u"y\U0001F600.txt（名称含有代码页 936 中没有的字符）"},
     {"bytes that are not UTF-8",
      {u"\\caf\xDCE9.txt"},
      "md \"Out\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\ncaf\xDCE9.txt（名称含有不是 UTF-8 的字节）"},
-    {"two dots",
-     {u"\\a\\..\\..\\x.txt"},
-     "md \"Out\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\n\\a\\..\\..\\x.txt（路径含有“..”）"},
+     u"caf\xDCE9.txt（名称含有不是 UTF-8 的字节）"},
+    {"two dots", {u"\\a\\..\\..\\x.txt"}, "md \"Out\"\r\n", u"\\a\\..\\..\\x.txt（路径含有“..”）"},
     // Windows would take the dropped file for the folder a.
     {"dropped name ending in a backslash",
      {u"\\a\\", u"/ok.txt"},
      "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\n\\a\\（名称以反斜杠结尾）",
+     u"\\a\\（名称以反斜杠结尾）",
      CTL_ns::EntryOrigin::Drop},
     // Windows would read "md Out\back" and "copy back\slash.txt": another path.
     {"dropped name holding a backslash",
      {u"/back\\slash.txt", u"/ok.txt"},
      "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\n/back\\slash.txt（名称含有反斜杠）",
+     u"/back\\slash.txt（名称含有反斜杠）",
      CTL_ns::EntryOrigin::Drop},
     {"dropped folder holding a backslash",
      {u"/back\\dir/x.txt"},
      "md \"Out\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\n/back\\dir/x.txt（名称含有反斜杠）",
+     u"/back\\dir/x.txt（名称含有反斜杠）",
      CTL_ns::EntryOrigin::Drop},
     {"dropped name with a byte that is not UTF-8",
      {u"/bad\xDCFFname.txt", u"/ok.txt"},
      "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n",
-     u"有 1 个路径未写入批处理文件：\r\nbad\xDCFFname.txt（名称含有不是 UTF-8 的字节）",
+     u"bad\xDCFFname.txt（名称含有不是 UTF-8 的字节）",
      CTL_ns::EntryOrigin::Drop},
 };
 
@@ -298,28 +296,35 @@ TEST_F(BatchFileTest, EntriesLeftOutAreNamedWithTheirReasons) {
         std::string bytes = MakeBatch();
         EXPECT_EQ(bytes, c.bytes) << c.name;
         EXPECT_EQ(bytes.find('?'), std::string::npos) << c.name;
-        if (c.box.empty()) {
+        if (c.named.empty()) {
             EXPECT_EQ(boxes.Boxes().size(), shown) << c.name;
             continue;
         }
         ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
-        EXPECT_EQ(boxes.Boxes().back().text, c.box) << c.name;
-        EXPECT_EQ(boxes.Boxes().back().title, u"用户错误") << c.name;
+        const TestSupport::ShownBox& box = boxes.Boxes().back();
+        EXPECT_TRUE(box.text.ends_with(u"个\r\n" + c.named)) << c.name << ": " << U8(box.text);
+        EXPECT_EQ(box.details, c.named + u"\n") << c.name;
+        EXPECT_EQ(box.title, u"批处理文件未包含全部路径") << c.name;
     }
 }
 
-TEST_F(BatchFileTest, SummaryNamesTheFirstTwentyAndCountsTheRest) {
+// The box names the first few; its details name every one.
+TEST_F(BatchFileTest, SummaryNamesTheFirstFewAndItsDetailsEveryOne) {
     for (int n = 0; n < 23; ++n)
         Add(u"\\q\"" + U16(std::to_string(100 + n)) + u".txt");
     Add(u"\\ok.txt");
     EXPECT_EQ(MakeBatch(), "md \"Out\"\r\ncopy \"ok.txt\" \"Out\\ok.txt\"\r\n");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const std::u16string& text = boxes.Boxes()[0].text;
-    EXPECT_TRUE(
-        text.starts_with(u"有 23 个路径未写入批处理文件：\r\nq\"100.txt（名称含有双引号）"));
-    EXPECT_NE(text.find(u"q\"119.txt"), std::u16string::npos);
-    EXPECT_EQ(text.find(u"q\"120.txt"), std::u16string::npos);
-    EXPECT_TRUE(text.ends_with(u"\r\n……另有 3 个未列出。")) << U8(text);
+    EXPECT_TRUE(text.starts_with(u"已写入 1 个路径，未写入 23 个\r\nq\"100.txt（名称含有双引号）"))
+        << U8(text);
+    EXPECT_NE(text.find(u"q\"104.txt"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"q\"105.txt"), std::u16string::npos);
+    EXPECT_TRUE(text.ends_with(u"\r\n……另有 18 个，见详细信息。")) << U8(text);
+    const std::u16string& details = boxes.Boxes()[0].details;
+    EXPECT_EQ(std::count(details.begin(), details.end(), u'\n'), 23);
+    EXPECT_TRUE(details.starts_with(u"q\"100.txt（名称含有双引号）\n"));
+    EXPECT_TRUE(details.ends_with(u"q\"122.txt（名称含有双引号）\n"));
 }
 
 TEST_F(BatchFileTest, ExistingFileIsReplacedWhole) {

@@ -116,9 +116,9 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
         EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none)
             << c.name;
         std::string bytes = TestSupport::TempFolder::ReadFile(script);
-        EXPECT_TRUE(bytes.starts_with("#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n"
-                                      "mkdir -p -- 'Out'\n"))
+        EXPECT_TRUE(bytes.starts_with("#!/bin/sh\n# shellcheck disable=SC2016\nset -eu\n"))
             << c.name;
+        EXPECT_NE(bytes.find("\nmkdir -p -- 'Out'\n"), std::string::npos) << c.name;
         ASSERT_EQ(RunShell("cd '" + base.string() + "' && sh ../copy.sh"), 0) << c.name;
 
         fs::path output = base.parent_path() / "copied";
@@ -136,8 +136,9 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
                 listed += u'/';
             listed += U16(c.file);
             ASSERT_EQ(boxes.Boxes().size(), shown + 1) << c.name;
+            EXPECT_EQ(boxes.Boxes()[shown].title, u"脚本未包含全部路径") << c.name;
             EXPECT_EQ(boxes.Boxes()[shown].text,
-                      u"有 1 个路径未写入脚本：\r\n" + listed + u"（" + c.reason + u"）")
+                      u"已写入 0 个路径，未写入 1 个\r\n" + listed + u"（" + c.reason + u"）")
                 << c.name;
             EXPECT_EQ(bytes.find(c.file), std::string::npos) << c.name;
             copied.erase(c.file);
@@ -147,6 +148,29 @@ TEST_F(ShellScriptTest, ScriptCopiesWhatCopyCopies) {
         }
         EXPECT_EQ(TreeOf(base / "Out"), copied) << c.name;
     }
+}
+
+// Run in another folder, the script stops before it makes anything, naming
+// the folder to run it in; run there, it copies.
+TEST_F(ShellScriptTest, ScriptRunElsewhereStopsBeforeMakingAnything) {
+    const fs::path base = work.Path() / "base";
+    work.WriteFile("base/sub/a.txt", "a");
+    work.WriteFile("base/b.txt", "b");
+    fs::create_directories(work.Path() / "elsewhere");
+    SetBaseDirectory(base.string());
+    ASSERT_TRUE(Drop({(base / "sub/a.txt").string(), (base / "b.txt").string()}));
+    const std::string script = (work.Path() / "copy.sh").string();
+    MakeScript(script, 0);
+    const std::string err = (work.Path() / "err.txt").string();
+    EXPECT_EQ(RunShell("cd '" + (work.Path() / "elsewhere").string() +
+                       "' && LC_ALL=C.UTF-8 bash ../copy.sh 2>'" + err + "'"),
+              1);
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(err),
+              "请在基础目录中运行此脚本：" + base.string() + "\n");
+    EXPECT_TRUE(fs::is_empty(work.Path() / "elsewhere")) << "no Out made";
+    ASSERT_EQ(RunShell("cd '" + base.string() + "' && bash ../copy.sh"), 0);
+    EXPECT_EQ(TreeOf(base / "Out"),
+              (Tree{{"b.txt", "b"}, {"sub", "<folder>"}, {"sub/a.txt", "a"}}));
 }
 
 TEST_F(ShellScriptTest, TypeFollowsTheChosenFilterOrTheTypedName) {

@@ -413,6 +413,15 @@ TEST_P(DestinationDiskTest, ANameThatIsNotUtf8) {
 TEST_P(DestinationDiskTest, ForbiddenNamesAreRefusedBeforeAnythingIsWritten) {
     const std::vector<std::string> names = {"what?.txt", "a:b",    "x<y",
                                             "dot.",      "space ", "bad|dir/inner.txt"};
+    // As the summary words each: the character the disk refused, named.
+    const std::u16string dotOrSpace = u"以点或空格结尾，目标文件系统不允许";
+    const std::map<std::string, std::u16string> words = {
+        {"/what?.txt", u"含有目标文件系统不允许的字符“?”"},
+        {"/a:b", u"含有目标文件系统不允许的字符“:”"},
+        {"/x<y", u"含有目标文件系统不允许的字符“<”"},
+        {"/dot.", dotOrSpace},
+        {"/space ", dotOrSpace},
+        {"/bad|dir/inner.txt", u"含有目标文件系统不允许的字符“|”"}};
     for (const std::string& name : names)
         Source(name, name);
     Source("fine.txt", "fine");
@@ -429,6 +438,11 @@ TEST_P(DestinationDiskTest, ForbiddenNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(reasons.size(), names.size());
     for (const std::string& name : names)
         EXPECT_EQ(reasons["/" + name], Reason(FileSystem::kErrorNameNotAllowed)) << name;
+    std::map<std::string, std::u16string> worded;
+    const App_ns::PassedOverList notDone = transfer.NotDone();
+    for (const App_ns::PassedOverList::Entry& entry : notDone.Entries())
+        worded[Platform_ns::Utf16ToUtf8(entry.text.View())] = entry.reason.Std();
+    EXPECT_EQ(worded, words);
     std::vector<std::string> present;
     for (const auto& item : fs::directory_iterator(out_))
         present.push_back(item.path().filename().string());

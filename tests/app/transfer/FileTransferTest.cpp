@@ -342,9 +342,14 @@ TEST_F(FileTransferTest, CancelNamesTheEntriesNotHandled) {
     transfer.TransferEntry(1, entries[1], cursor);
     transfer.NoteCancelled(entries, 2);
     EXPECT_EQ(TempFolder::ReadFile(tree / "out/a"), "a");
-    EXPECT_EQ(transfer.FailureSummary().Std(),
-              u"有 3 个文件未能复制：\r\n已取消：已完成 1 / 4\r\n/b（源文件不存在）"
-              u"\r\n/c（已取消，未处理）\r\n/d（已取消，未处理）");
+    EXPECT_TRUE(transfer.WasCancelled());
+    EXPECT_EQ(transfer.Arrived(), 1u);
+    std::vector<std::u16string> notDone;
+    const App_ns::PassedOverList listed = transfer.NotDone();
+    for (const auto& entry : listed.Entries())
+        notDone.push_back(entry.text.Std() + u"（" + entry.reason.Std() + u"）");
+    EXPECT_EQ(notDone, (std::vector<std::u16string>{u"/b（源文件不存在）", u"/c（已取消，未处理）",
+                                                    u"/d（已取消，未处理）"}));
 }
 
 // Prepare undoes what the journal of a killed run names, and nothing that only

@@ -208,8 +208,8 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
               String_cl(U16(out + "\\")))
         << "a cancelled command ends as it would have ended";
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "the entries not handled are named";
-    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_EQ(boxes.Boxes()[0].text, u"有 3 个文件未能移动：\r\n已取消：已完成 2 / 5"
+    EXPECT_EQ(boxes.Boxes()[0].title, u"已取消移动");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"已移动 2 个，未移动 3 个"
                                      u"\r\n/f2.txt（已取消，未处理）"
                                      u"\r\n/f3.txt（已取消，未处理）"
                                      u"\r\n/f4.txt（已取消，未处理）");
@@ -218,8 +218,8 @@ TEST_F(TransferProgressTest, CancelStopsAfterTheCurrentFile) {
 
 // Inside a folder entry too "取消" stops after the current file; the files the
 // walk had found but no worker did are named below the output folder. The
-// header counts entries: the folder entry is one, however many of its files
-// were left.
+// first line counts files: the two of the folder that arrived, and each file
+// or entry left.
 TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
     Click(kClearButton);
     Make("/g.txt", "g");
@@ -252,10 +252,15 @@ TEST_F(TransferProgressTest, CancelInAFolderStopsAfterTheCurrentFile) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     left.push_back("/g.txt");
     left.push_back("/h.txt");
-    std::u16string expected = u"有 5 个文件未能复制：\r\n已取消：已完成 0 / 3";
-    for (const std::string& name : left)
+    std::u16string expected = u"已复制 2 个，未复制 5 个";
+    std::u16string details;
+    for (const std::string& name : left) {
         expected += u"\r\n" + U16(name) + u"（已取消，未处理）";
+        details += U16(name) + u"（已取消，未处理）\n";
+    }
+    EXPECT_EQ(boxes.Boxes()[0].title, u"已取消复制");
     EXPECT_EQ(boxes.Boxes()[0].text, expected);
+    EXPECT_EQ(boxes.Boxes()[0].details, details);
 }
 
 // Inside a folder entry the window names the file being copied, by its path
@@ -342,8 +347,8 @@ TEST_F(TransferProgressTest, ErrorKeepsTheFailuresMetBeforeIt) {
     Answer(out);
     Click(kCopyButton);
     ASSERT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能复制：\r\n/a-gone.txt（源文件不存在）");
+    EXPECT_EQ(boxes.Boxes()[0].title, u"复制未全部完成");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"已复制 1 个，未复制 1 个\r\n/a-gone.txt（源文件不存在）");
     EXPECT_EQ(boxes.Boxes()[1].title, u"系统错误");
     EXPECT_TRUE(fs::exists(out + "/f0.txt")) << "work done before the error stays done";
     EXPECT_FALSE(fs::exists(out + "/f1.txt"));
@@ -420,30 +425,41 @@ TEST_F(TransferProgressTest, ReasonsAreWordedOnTheUiThread) {
     Click(kCopyButton);
     Platform_ns::SetTranslateFunction(previous);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_NE(boxes.Boxes()[0].text.find(u"/gone5.txt（源文件不存在）"), std::u16string::npos);
+    EXPECT_NE(boxes.Boxes()[0].details.find(u"/gone5.txt（源文件不存在）\n"), std::u16string::npos);
     EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
-TEST_F(TransferProgressTest, SummaryListsTheFirstTwentyFailures) {
+// The box names the first few failures, long names shortened in the middle;
+// its details name every one whole.
+TEST_F(TransferProgressTest, SummaryNamesTheFirstFewAndItsDetailsEveryOne) {
     Click(kClearButton);
     for (int i = 0; i < 25; ++i) {
         std::string name = "/missing" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
         TestSupport::AddEntry(dialog->FileList(), String_cl(U16(name)),
                               String_cl(U16(data + name)));
     }
+    const std::string deep = "/" + std::string(100, 'd') + "/end.txt";
+    TestSupport::AddEntry(dialog->FileList(), String_cl(U16(deep)), String_cl(U16(data + deep)));
     TestSupport::AddEntry(dialog->FileList(), String_cl(u"/../x.txt"), String_cl(u"/../x.txt"));
     dialog->EnableControls();
     Answer(out);
     Click(kCopyButton);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const std::u16string& text = boxes.Boxes()[0].text;
-    EXPECT_EQ(boxes.Boxes()[0].title, u"用户错误");
-    EXPECT_EQ(text.rfind(u"有 26 个文件未能复制：\r\n/../x.txt（路径含有“..”）\r\n", 0), 0u)
+    EXPECT_EQ(boxes.Boxes()[0].title, u"复制未全部完成");
+    EXPECT_TRUE(boxes.Boxes()[0].warning);
+    EXPECT_TRUE(text.starts_with(u"已复制 0 个，未复制 27 个\r\n/../x.txt（路径含有“..”）\r\n"))
         << "the two-dot entry, sorted first, is named too: " << U8(text);
-    EXPECT_NE(text.find(u"/missing00.txt（源文件不存在）"), std::u16string::npos) << U8(text);
-    EXPECT_NE(text.find(u"/missing18.txt"), std::u16string::npos);
-    EXPECT_EQ(text.find(u"/missing19.txt"), std::u16string::npos);
-    EXPECT_NE(text.find(u"另有 6 个未列出。"), std::u16string::npos);
+    EXPECT_NE(text.find(u"\r\n/" + std::u16string(28, u'd') + u"…" + std::u16string(22, u'd') +
+                        u"/end.txt（源文件不存在）\r\n"),
+              std::u16string::npos)
+        << U8(text);
+    EXPECT_NE(text.find(u"/missing02.txt（源文件不存在）"), std::u16string::npos) << U8(text);
+    EXPECT_EQ(text.find(u"/missing03.txt"), std::u16string::npos);
+    EXPECT_TRUE(text.ends_with(u"\r\n……另有 22 个，见详细信息。")) << U8(text);
+    const std::u16string& details = boxes.Boxes()[0].details;
+    EXPECT_NE(details.find(u"\n" + U16(deep) + u"（源文件不存在）\n"), std::u16string::npos);
+    EXPECT_TRUE(details.ends_with(u"/missing24.txt（源文件不存在）\n")) << U8(details);
 }
 
 } // namespace

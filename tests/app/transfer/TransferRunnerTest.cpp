@@ -207,10 +207,10 @@ TEST_F(FailureOrderTest, FailuresAreListedInListOrder) {
     fs::create_directories(work / "out");
     Click(kCopyButton);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    std::u16string expected = u"有 6 个文件未能复制：";
+    std::u16string expected;
     for (int file = 0; file < 6; ++file)
-        expected += u"\r\n" + U16(FileName(file)) + u"（源文件不存在）";
-    EXPECT_EQ(boxes.Boxes()[0].text, expected);
+        expected += U16(FileName(file)) + u"（源文件不存在）\n";
+    EXPECT_EQ(boxes.Boxes()[0].details, expected);
 }
 
 // One large folder entry keeps both workers busy: its walk hands files to

@@ -104,7 +104,8 @@ TEST_F(TransferTest, TheChoicesAreOffUntilChosenAndKept) {
     const std::string settings = Read(Storage_ns::FileStoragePath());
     EXPECT_EQ(settings.find("只复制有变化的文件"), std::string::npos) << settings;
     EXPECT_EQ(settings.find("复制后校验"), std::string::npos) << settings;
-    EXPECT_EQ(dialog->StatusLine().text().toStdU16String().find(u"最新"), std::u16string::npos);
+    EXPECT_EQ(dialog->StatusLine().SummaryText().toStdU16String().find(u"最新"),
+              std::u16string::npos);
 
     box(kOnlyChangedBox)->click();
     EXPECT_EQ(Storage_ns::GetCustomFromFile()->GetCustom(String_cl(u"只复制有变化的文件")),
@@ -116,10 +117,10 @@ TEST_F(TransferTest, TheChoicesAreOffUntilChosenAndKept) {
     struct stat after {};
     ASSERT_EQ(stat((out + "/x.txt").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "an up-to-date file is left as it is";
-    EXPECT_NE(
-        dialog->StatusLine().text().toStdU16String().find(u"已复制 0 个文件，1 个文件已是最新"),
-        std::u16string::npos)
-        << dialog->StatusLine().text().toStdString();
+    EXPECT_NE(dialog->StatusLine().SummaryText().toStdU16String().find(
+                  u"已复制 0 个文件，1 个文件已是最新"),
+              std::u16string::npos)
+        << dialog->StatusLine().SummaryText().toStdString();
     EXPECT_TRUE(boxes.Boxes().empty());
 
     box(kVerifyBox)->click();
@@ -173,9 +174,9 @@ TEST_F(TransferTest, TwoEntriesForOneFile) {
     EXPECT_FALSE(fs::exists(data + "/x.txt"));
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].text,
-              u"有 1 个文件未能复制：\r\n/x.txt（与列表中另一项的目标相同）");
+              u"已复制 1 个，未复制 1 个\r\n/x.txt（与列表中另一项的目标相同）");
     EXPECT_EQ(boxes.Boxes()[1].text,
-              u"有 1 个文件未能移动：\r\n/x.txt（与列表中另一项的目标相同）");
+              u"已移动 1 个，未移动 1 个\r\n/x.txt（与列表中另一项的目标相同）");
 }
 
 TEST_F(TransferTest, MoveNeverReplacesCopyDoes) {
@@ -191,7 +192,7 @@ TEST_F(TransferTest, MoveNeverReplacesCopyDoes) {
     EXPECT_EQ(Read(out + "/x.txt"), "old");
     EXPECT_EQ(Read(data + "/x.txt"), "new");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能移动：\r\n/x.txt（目标已存在）");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"已移动 0 个，未移动 1 个\r\n/x.txt（目标已存在）");
 
     Answer(out);
     Click(kCopyButton);
@@ -258,7 +259,8 @@ TEST_F(TransferTest, TwoDotEntryIsRefusedAndTheOthersHandled) {
     for (const auto& entry : fs::recursive_directory_iterator(out))
         EXPECT_NE(entry.path().filename(), "secret.txt");
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "a two-dot entry is refused and named";
-    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能移动：\r\n\\..\\secret.txt（路径含有“..”）");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              u"已移动 1 个，未移动 1 个\r\n\\..\\secret.txt（路径含有“..”）");
 }
 
 TEST_F(TransferTest, LoadedRelativeEntryIsFoundUnderTheBaseFolder) {
@@ -285,7 +287,7 @@ TEST_F(TransferTest, SecondMoveFailsSilentlyForEveryEntry) {
     EXPECT_FALSE(fs::exists(work / "out2/y.txt"));
     EXPECT_EQ(DisplayTexts().size(), 2u) << "the list still shows every entry";
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text.rfind(u"有 2 个文件未能移动：", 0), 0u);
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind(u"已移动 0 个，未移动 2 个\r\n", 0), 0u);
 }
 
 TEST_F(TransferTest, FullPathEntryLandsUnderTheOutputFolder) {
@@ -367,14 +369,14 @@ TEST_F(TransferRowTest, DroppedEntriesMoveOnlyWhatWasListedAndWriteOnlyBelowTheO
              fs::create_directory_symlink(root + "/elsewhere", root + "/out/sub");
          },
          {{"elsewhere/x.txt", "outside"}, {"out/y.txt", "y"}},
-         u"有 1 个文件未能复制：\r\n/sub/x.txt（输出目录中有符号链接）"},
+         u"已复制 1 个，未复制 1 个\r\n/sub/x.txt（输出目录中有符号链接）"},
         {"read-only destination is kept",
          Kind::Copy,
          {{"data/x.txt", "new"}, {"out/x.txt", "old"}},
          {"data/x.txt"},
          [](const std::string& root) { chmod((root + "/out/x.txt").c_str(), 0444); },
          {{"out/x.txt", "old"}},
-         u"有 1 个文件未能复制：\r\n/x.txt（目标文件只读）"},
+         u"已复制 0 个，未复制 1 个\r\n/x.txt（目标文件只读）"},
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,7 +548,7 @@ TEST_F(TransferRowTest, RelativeEntriesWithoutABaseFolderArePassedOverAndNamed) 
     EXPECT_EQ(TestSupport::TempFolder::ReadFile(work / "cwd/a/x.txt"), "in the current folder");
     EXPECT_FALSE(fs::exists(work / "out/a/x.txt"));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, u"有 1 个文件未能移动：\r\na\\x.txt（没有基础目录）");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"已移动 0 个，未移动 1 个\r\na\\x.txt（没有基础目录）");
 }
 
 } // namespace

@@ -52,7 +52,8 @@ protected:
     }
 
     std::u16string VersionText() const {
-        return u"Plovane\r\n\r\nv0.3.1\r\n\r\nOstrel制作\r\n\r\nhttps://plovane.example.org/";
+        // No web page is published: the box names none.
+        return u"Plovane\r\n\r\nv0.3.1\r\n\r\nOstrel制作";
     }
 };
 

@@ -22,8 +22,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
 
 using namespace AppTest;
 using namespace Resource_ns;
@@ -39,11 +41,14 @@ struct LanguageCase {
     std::u16string versionLine;
     std::u16string summary, summaryTitle;
     std::u16string systemError, systemErrorTitle, createFailed;
+    // The title of a move's report, the line after a copy of one file and of
+    // two (%1: the output folder), and a script's word when run elsewhere.
+    std::u16string reportTitle, copiedOne, copiedTwo, scriptStop;
 };
 
-const std::u16string kChineseSummary = u"有 1 个文件未能移动：\r\n/x.txt（源文件不存在）";
+const std::u16string kChineseSummary = u"已移动 0 个，未移动 1 个\r\n/x.txt（源文件不存在）";
 const std::u16string kEnglishSummary =
-    u"1 file(s) could not be moved:\r\n/x.txt (the source file does not exist)";
+    u"Moved 0 files, 1 not moved\r\n/x.txt (the source file does not exist)";
 
 const LanguageCase kChinese{"zh_CN.UTF-8",
                             u"关闭",
@@ -57,7 +62,11 @@ const LanguageCase kChinese{"zh_CN.UTF-8",
                             u"用户错误",
                             u"出现严重错误，详细信息请看日志。",
                             u"系统错误",
-                            u"未能创建文件“%1”：目标文件夹不存在"};
+                            u"未能创建文件“%1”：目标文件夹不存在",
+                            u"移动未全部完成",
+                            u"已复制 1 个文件（1 B）到 %1",
+                            u"已复制 2 个文件（2 B）到 %1",
+                            u"请在基础目录中运行此脚本：%1"};
 
 class LanguageTest : public DialogFixture, public testing::WithParamInterface<LanguageCase> {
 protected:
@@ -108,8 +117,7 @@ TEST_P(LanguageTest, ButtonsExplainThemselvesInTheLocalesLanguage) {
 TEST_P(LanguageTest, VersionBoxFollowsTheLocale) {
     Click(kVersionButton);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, u"Plovane\r\n\r\nv0.3.1\r\n\r\n" + GetParam().versionLine +
-                                         u"\r\n\r\nhttps://plovane.example.org/");
+    EXPECT_EQ(boxes.Boxes()[0].text, u"Plovane\r\n\r\nv0.3.1\r\n\r\n" + GetParam().versionLine);
 }
 
 TEST_P(LanguageTest, PickerTitleAndEndSummaryFollowTheLocale) {
@@ -128,7 +136,48 @@ TEST_P(LanguageTest, PickerTitleAndEndSummaryFollowTheLocale) {
     EXPECT_EQ(asked[0].request.title, c.folderTitle);
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "the move of the removed file fails";
     EXPECT_EQ(boxes.Boxes()[0].text, c.summary);
-    EXPECT_EQ(boxes.Boxes()[0].title, c.summaryTitle);
+    EXPECT_EQ(boxes.Boxes()[0].title, c.reportTitle);
+}
+
+// The line after a copy counts in the user's language, one file and two.
+TEST_P(LanguageTest, SuccessLineFollowsTheLocale) {
+    const LanguageCase& c = GetParam();
+    const std::string data = work / "data";
+    const std::string out = work / "out";
+    fs::create_directories(out);
+    work.WriteFile("data/x.txt", "x");
+    work.WriteFile("data/y.txt", "y");
+    SetBaseDirectory(data);
+    ASSERT_TRUE(Drop({data + "/x.txt"}));
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(dialog->StatusLine().SummaryText().toStdU16String(),
+              Platform_ns::FillIn(c.copiedOne, {U16(out)}));
+    ASSERT_TRUE(Drop({data + "/y.txt"}));
+    Answer(out);
+    Click(kCopyButton);
+    EXPECT_EQ(dialog->StatusLine().SummaryText().toStdU16String(),
+              Platform_ns::FillIn(c.copiedTwo, {U16(out)}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A script run outside its base folder says where to run it in the language
+// of the session that wrote it.
+TEST_P(LanguageTest, ScriptRunElsewhereSpeaksTheWritersLanguage) {
+    const std::string data = work / "data";
+    work.WriteFile("data/x.txt", "x");
+    fs::create_directories(work / "elsewhere");
+    SetBaseDirectory(data);
+    ASSERT_TRUE(Drop({data + "/x.txt"}));
+    Answer(work / "copy.sh");
+    Click(kMakeBatchButton);
+    const std::string err = work / "err.txt";
+    const int status = std::system(
+        ("cd '" + (work / "elsewhere") + "' && LC_ALL=C.UTF-8 bash ../copy.sh 2>'" + err + "'")
+            .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(U16(TestSupport::TempFolder::ReadFile(err)),
+              Platform_ns::FillIn(GetParam().scriptStop, {U16(data)}) + u"\n");
 }
 
 // The box speaks the user's language; the log keeps its Chinese record for
@@ -198,7 +247,11 @@ const LanguageCase kEnglish{"en_US.UTF-8",
                             u"A serious error occurred; see the log for details.",
                             u"System error",
                             u"The file “%1” could not be created: the destination folder does not "
-                            u"exist"};
+                            u"exist",
+                            u"Not everything was moved",
+                            u"Copied 1 file (1 B) to %1",
+                            u"Copied 2 files (2 B) to %1",
+                            u"Run this script in its base folder: %1"};
 
 INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                          testing::Values(kChinese, WithLocale(kChinese, "zh_TW.UTF-8"),

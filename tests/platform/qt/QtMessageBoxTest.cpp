@@ -4,12 +4,18 @@
 #include "platform/desktop/ProcessInfo.h"
 #include "platform/qt/Dialog.h"
 #include "platform/qt/OpenWindows.h"
+#include "platform/qt/Pickers.h"
+#include "platform/qt/ReportBox.h"
+#include "platform/text/Text.h"
+#include "support/TempFolder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -134,6 +140,62 @@ TEST_F(QtMessageBoxTest, WindowsOverTheMainOneAreClosedWhenTheProgramEnds) {
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(progress.result(), QDialog::Rejected);
     EXPECT_TRUE(owner.isVisible());
+}
+
+// The end of a command that did less than asked: a warning, and every name in
+// a details area the user can select and copy from, and save.
+TEST_F(QtMessageBoxTest, ReportShowsAWarningAndItsDetailsAndSavesThemLeavingTheBoxOpen) {
+    Platform_ns::InstallQtMessageBox();
+    TestSupport::TempFolder folder;
+    const std::string saved = (folder.Path() / "list.txt").string();
+    Platform_ns::Pickers pickers;
+    std::vector<Platform_ns::PickerRequest> asked;
+    pickers.chooseFileToSave = [&](const Platform_ns::PickerRequest& request) {
+        asked.push_back(request);
+        return Platform_ns::SaveChoice(Platform_ns::Utf8ToUtf16(saved));
+    };
+    Platform_ns::Pickers previous = Platform_ns::SetPickers(pickers);
+    const std::u16string details =
+        u"/目录/a:b.txt（含有目标文件系统不允许的字符“:”）\n/c.txt（源文件不存在）\n";
+    bool seen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<Platform_ns::ReportBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        timer.stop();
+        seen = true;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("复制未全部完成"));
+        EXPECT_EQ(box->text(), QStringLiteral("已复制 1 个，未复制 2 个\n/目录/a:b.txt"));
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->detailedText(), QString::fromStdU16String(details));
+        // Qt's details area: read-only, its text selectable by mouse and keys.
+        auto* area = box->findChild<QTextEdit*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(area->isReadOnly());
+        EXPECT_TRUE(area->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        ASSERT_NE(box->SaveListButton(), nullptr);
+        box->SaveListButton()->click();
+        EXPECT_TRUE(box->isVisible()) << "saving leaves the box open";
+        QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+    });
+    timer.start(5);
+    Platform_ns::ShowReport(
+        nullptr, {u"复制未全部完成", u"已复制 1 个，未复制 2 个\r\n/目录/a:b.txt", details});
+    Platform_ns::SetPickers(previous);
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].defaultExtension, u"txt");
+    EXPECT_EQ(TestSupport::TempFolder::ReadFile(saved), Platform_ns::Utf16ToUtf8(details));
+}
+
+TEST_F(QtMessageBoxTest, ReportWithoutDetailsHasNoDetailsAreaAndNothingToSave) {
+    Platform_ns::ReportBox box(nullptr,
+                               {u"未能保存压缩包", u"未能写入压缩包“x.zip”：磁盘已满", {}});
+    EXPECT_EQ(box.icon(), QMessageBox::Warning);
+    EXPECT_TRUE(box.detailedText().isEmpty());
+    EXPECT_EQ(box.SaveListButton(), nullptr);
+    EXPECT_EQ(box.buttons().size(), 1);
 }
 
 } // namespace

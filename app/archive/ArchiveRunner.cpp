@@ -1,5 +1,6 @@
 #include "app/archive/ArchiveRunner.h"
 
+#include "app/progress/BackgroundTotals.h"
 #include "app/progress/CommandRunner.h"
 #include "app/progress/RunningCommand.h"
 #include "platform/text/Translation.h"
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 namespace App_ns {
 
@@ -16,54 +15,15 @@ namespace {
 
 using Entries = std::vector<ArchiveWriter::Entry>;
 
-// The total files and bytes, counted on a thread of its own once the progress
-// window shows, as a copy counts them.
-class ArchiveSize {
-public:
-    ArchiveSize(const ArchiveWriter& writer, const Entries& entries)
-        : writer_(writer), entries_(entries) {}
-    ~ArchiveSize() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
-    ArchiveSize(const ArchiveSize&) = delete;
-    ArchiveSize& operator=(const ArchiveSize&) = delete;
-
-    void Start() {
-        if (thread_.joinable())
-            return;
-        try {
-            thread_ = std::thread([this] {
-                ArchiveWriter::Count count = writer_.CountOf(entries_, stop_);
-                if (stop_)
-                    return;
-                files_ = count.files;
-                bytes_ = count.bytes;
-            });
-        } catch (const std::system_error&) {
-            // No thread to spare: the window goes without the totals, which
-            // stay unknown, and the archive itself is not disturbed.
-        }
-    }
-    // -1 until every entry is counted.
-    std::int64_t Files() const { return files_; }
-    std::int64_t Bytes() const { return bytes_; }
-
-private:
-    const ArchiveWriter& writer_;
-    const Entries& entries_;
-    std::atomic<bool> stop_{false};
-    std::atomic<std::int64_t> files_{-1};
-    std::atomic<std::int64_t> bytes_{-1};
-    std::thread thread_;
-};
-
 // One archive, written by one worker: the archive is one stream.
 class ArchiveCommand : public RunningCommand {
 public:
     ArchiveCommand(ArchiveWriter& writer, const std::string& target, const Entries& entries)
-        : writer_(writer), target_(target), entries_(entries), size_(writer, entries) {}
+        : writer_(writer), target_(target), entries_(entries),
+          size_([&writer, &entries](const std::atomic<bool>& stop) {
+              const ArchiveWriter::Count count = writer.CountOf(entries, stop);
+              return BackgroundTotals::Totals{count.files, count.bytes};
+          }) {}
 
     bool Written() const { return written_; }
 
@@ -98,7 +58,7 @@ private:
     ArchiveWriter& writer_;
     const std::string& target_;
     const Entries& entries_;
-    ArchiveSize size_;
+    BackgroundTotals size_;
     bool written_ = false;
 };
 

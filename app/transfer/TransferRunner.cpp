@@ -1,5 +1,6 @@
 #include "app/transfer/TransferRunner.h"
 
+#include "app/progress/BackgroundTotals.h"
 #include "app/progress/CommandRunner.h"
 #include "app/progress/RunningCommand.h"
 #include "app/transfer/FolderFileQueue.h"
@@ -12,7 +13,6 @@
 #include <limits>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 
 namespace App_ns {
@@ -137,70 +137,32 @@ void HandleEntries(SharedWork& work) {
     }
 }
 
-// The total files and bytes, summed on a thread of its own once the progress
-// window shows: a command that ends within the delay never pays for it, and
-// the window knows the total soon after it shows however long the list, with
-// the UI thread never waiting on the file system. A folder entry counts what
-// its tree holds. A move writes bytes only across file systems, and a rename
-// writes none, so its bytes stay unknown.
-class SourceSizes {
-public:
-    SourceSizes(const FileTransfer& transfer, const std::vector<TransferRunner::Entry>& entries)
-        : transfer_(transfer), entries_(entries) {}
-    ~SourceSizes() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
+// The totals of the entries: a folder entry counts what its tree holds. A move
+// writes bytes only across file systems, and a rename writes none, so its
+// bytes stay unknown.
+BackgroundTotals::Totals SumSources(const FileTransfer& transfer,
+                                    const std::vector<TransferRunner::Entry>& entries,
+                                    const std::atomic<bool>& stop) {
+    FileTransfer::SourceCount sum;
+    for (size_t index = 0; index < entries.size() && !stop; ++index) {
+        FileTransfer::SourceCount count =
+            transfer.CountOf(static_cast<int>(index), entries[index], stop);
+        sum.files += count.files;
+        sum.bytes += count.bytes;
     }
-    SourceSizes(const SourceSizes&) = delete;
-    SourceSizes& operator=(const SourceSizes&) = delete;
-
-    void Start() {
-        if (thread_.joinable())
-            return;
-        try {
-            thread_ = std::thread([this] { Sum(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the window goes without the totals, which
-            // stay unknown, and the work itself is not disturbed.
-        }
-    }
-    // -1 until every entry is counted.
-    std::int64_t Total() const { return total_; }
-    std::int64_t Files() const { return files_; }
-
-private:
-    void Sum() {
-        FileTransfer::SourceCount sum;
-        for (size_t index = 0; index < entries_.size(); ++index) {
-            if (stop_)
-                return;
-            FileTransfer::SourceCount count =
-                transfer_.CountOf(static_cast<int>(index), entries_[index], stop_);
-            sum.files += count.files;
-            sum.bytes += count.bytes;
-        }
-        if (stop_)
-            return;
-        files_ = sum.files;
-        if (transfer_.GetKind() == FileTransfer::Kind::Copy)
-            total_ = sum.bytes;
-    }
-
-    const FileTransfer& transfer_;
-    const std::vector<TransferRunner::Entry>& entries_;
-    std::atomic<bool> stop_{false};
-    std::atomic<std::int64_t> total_{-1};
-    std::atomic<std::int64_t> files_{-1};
-    std::thread thread_;
-};
+    const bool copy = transfer.GetKind() == FileTransfer::Kind::Copy;
+    return {sum.files, copy ? sum.bytes : -1};
+}
 
 // A copy or move as the runner carries it: every worker handles entries in
 // list order, and the files the walks of folder entries find, until the list
 // is done.
 class TransferCommand : public RunningCommand {
 public:
-    explicit TransferCommand(SharedWork& work) : work_(work), sizes_(work.transfer, work.entries) {}
+    explicit TransferCommand(SharedWork& work)
+        : work_(work), sizes_([&work](const std::atomic<bool>& stop) {
+              return SumSources(work.transfer, work.entries, stop);
+          }) {}
 
     QString Title() const override {
         const bool copy = work_.transfer.GetKind() == FileTransfer::Kind::Copy;
@@ -221,7 +183,7 @@ public:
         counts.bytesDone = work_.bytesDone.load(std::memory_order_relaxed);
         if (work_.transfer.GetChoices().verify)
             counts.bytesVerified = work_.bytesVerified.load(std::memory_order_relaxed);
-        counts.bytes = sizes_.Total();
+        counts.bytes = sizes_.Bytes();
         counts.cancelled = work_.cancel;
         return counts;
     }
@@ -230,7 +192,7 @@ public:
 
 private:
     SharedWork& work_;
-    SourceSizes sizes_;
+    BackgroundTotals sizes_;
 };
 
 } // namespace

@@ -555,13 +555,10 @@ PassedOverList FileTransfer::NotDone() const {
     return list;
 }
 
-String_cl FileTransfer::UpToDateNote() const {
+std::optional<std::size_t> FileTransfer::UpToDate() const {
     if (!choices_.onlyChanged || kind_ != Kind::Copy)
-        return {};
-    return String_cl(
-        FillIn(Tr("FileTransfer", "已复制 %1 个文件，%2 个文件已是最新"),
-               {Platform_ns::GroupedNumber(static_cast<std::size_t>(written_.load())),
-                Platform_ns::GroupedNumber(static_cast<std::size_t>(upToDate_.load()))}));
+        return std::nullopt;
+    return static_cast<std::size_t>(upToDate_.load());
 }
 
 // ------------------------------------------------------------ folder entries

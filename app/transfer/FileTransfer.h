@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -113,7 +114,9 @@ public:
     std::int64_t UpToDateCount() const { return upToDate_; }
     // What the user is told of the files written and found up to date by a
     // copy with Choices::onlyChanged; empty for any other run.
-    String_cl UpToDateNote() const;
+    // With only changed files, how many were found up to date and left as
+    // they were; nothing otherwise.
+    std::optional<std::size_t> UpToDate() const;
 
     // Copies or moves the entry at index to the output folder. What could not
     // be done is recorded with its reason, two-dot entries included. Safe to

@@ -934,9 +934,6 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         StoreSetting(kKeyOutputDirectory, outputDir);
         if (transfer.Failures().empty() && result.handled == entries.size())
             LastCopyTimes::Record(BaseFolderNow(), started);
-        // The line under the list tells what a copy with only changed files
-        // left as it was.
-        statusLine_->ShowRunNote(transfer.UpToDateNote().Std());
         ShowTransferEnding(transfer, result, pickedDir);
     });
 }
@@ -945,9 +942,15 @@ void CTrevixDlg::ShowTransferEnding(const FileTransfer& transfer,
                                     const TransferRunner::Result& result,
                                     const String_cl& outputDir) {
     const bool copy = transfer.GetKind() == FileTransfer::Kind::Copy;
-    ShowEnding(CommandEnding(copy ? CommandEnding::Command::Copy : CommandEnding::Command::Move,
-                             transfer.Arrived(), copy ? result.bytesDone : std::int64_t{-1},
-                             outputDir.Std(), transfer.NotDone(), transfer.WasCancelled()));
+    // Files found up to date count apart from those copied.
+    const std::optional<std::size_t> upToDate = transfer.UpToDate();
+    CommandEnding ending(copy ? CommandEnding::Command::Copy : CommandEnding::Command::Move,
+                         transfer.Arrived() - upToDate.value_or(0),
+                         copy ? result.bytesDone : std::int64_t{-1}, outputDir.Std(),
+                         transfer.NotDone(), transfer.WasCancelled());
+    if (upToDate)
+        ending.SetUpToDate(*upToDate);
+    ShowEnding(ending);
 }
 
 void CTrevixDlg::ShowEnding(const CommandEnding& ending) {

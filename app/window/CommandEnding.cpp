@@ -93,6 +93,11 @@ std::u16string CommandEnding::FirstLine() const {
     // goes between what arrived and what did not.
     std::u16string line = ArrivedPiece();
     line += Tr("CommandEnding", "，");
+    if (upToDate_) {
+        const auto upToDate = static_cast<long long>(*upToDate_);
+        line += Counted(TrN("CommandEnding", "%1 个已是最新", nullptr, upToDate), *upToDate_);
+        line += Tr("CommandEnding", "，");
+    }
     line += NotDonePiece();
     return line;
 }
@@ -149,8 +154,12 @@ std::u16string CommandEnding::SuccessLine() const {
         what = Counted(TrN("CommandEnding", "已写入 %1 个路径", nullptr, n), arrived_);
         break;
     }
-    // A count of files already up to date joins what here, before the place.
-    return FillIn(Tr("CommandEnding", "%1到 %2"), {what, destination_});
+    std::u16string line = FillIn(Tr("CommandEnding", "%1到 %2"), {what, destination_});
+    if (upToDate_) {
+        const auto upToDate = static_cast<long long>(*upToDate_);
+        line += Counted(TrN("CommandEnding", "，%1 个文件已是最新", nullptr, upToDate), *upToDate_);
+    }
+    return line;
 }
 
 std::u16string CommandEnding::FolderToOpen() const {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace App_ns {
@@ -25,6 +26,10 @@ public:
     // the file written; notDone: every name that did not arrive, with why.
     CommandEnding(Command command, std::size_t arrived, std::int64_t bytes,
                   std::u16string destination, PassedOverList notDone, bool cancelled);
+
+    // With only changed files: how many were found up to date, told beside
+    // what arrived.
+    void SetUpToDate(std::size_t count) { upToDate_ = count; }
 
     State GetState() const;
     // Whether the report is what the user is shown, rather than the line.
@@ -60,6 +65,7 @@ private:
     std::u16string destination_;
     PassedOverList notDone_;
     bool cancelled_;
+    std::optional<std::size_t> upToDate_;
 };
 
 } // namespace App_ns

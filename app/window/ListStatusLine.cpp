@@ -64,11 +64,6 @@ void ListStatusLine::ShowSaveFailure(const std::u16string& reason) {
     ShowText();
 }
 
-void ListStatusLine::ShowRunNote(const std::u16string& note) {
-    runNote_ = note.empty() ? std::u16string() : u" · " + note;
-    ShowText();
-}
-
 void ListStatusLine::ShowText() {
     // The text gives way to the links beside it: cut short with "…" where
     // the line is too narrow for all, and whole in its tooltip. An ending
@@ -121,7 +116,7 @@ void ListStatusLine::ShowOffer(std::size_t count) {
 }
 
 QString ListStatusLine::SummaryText() const {
-    return Platform_ns::ToQString((ending_.empty() ? summary_ : ending_) + saveFailure_ + runNote_);
+    return Platform_ns::ToQString((ending_.empty() ? summary_ : ending_) + saveFailure_);
 }
 
 std::u16string ListStatusLine::SummaryOf(std::size_t count, std::int64_t bytes,

@@ -26,9 +26,6 @@ public:
     void ShowSummary(std::size_t count, std::int64_t bytes, std::size_t missing);
     // Tells why the list could not be saved; an empty reason takes it away.
     void ShowSaveFailure(const std::u16string& reason);
-    // Adds what the last command has to say beside the summary (how many
-    // files a copy found up to date); empty takes it away.
-    void ShowRunNote(const std::u16string& note);
     // Shows the offer of a kept list of count entries; 0 takes it away.
     void ShowOffer(std::size_t count);
     // Shows what a command did in place of the summary, and "打开" for
@@ -71,7 +68,6 @@ private:
     std::u16string endingFolder_;
     std::u16string summary_;
     std::u16string saveFailure_;
-    std::u16string runNote_;
 };
 
 } // namespace App_ns

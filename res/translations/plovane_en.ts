@@ -317,6 +317,20 @@
         <source>%1到 %2</source>
         <translation>%1 to %2</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 个已是最新</source>
+        <translation>
+            <numerusform>%1 already up to date</numerusform>
+            <numerusform>%1 already up to date</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，%1 个文件已是最新</source>
+        <translation>
+            <numerusform>; %1 file already up to date</numerusform>
+            <numerusform>; %1 files already up to date</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -654,10 +668,6 @@
     <message>
         <source>含有目标文件系统不允许的字符“%1”</source>
         <translation>holds “%1”, a character the destination file system does not allow</translation>
-    </message>
-    <message>
-        <source>已复制 %1 个文件，%2 个文件已是最新</source>
-        <translation>%1 file(s) copied, %2 file(s) already up to date</translation>
     </message>
 </context>
 <context>

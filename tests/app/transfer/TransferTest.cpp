@@ -118,7 +118,7 @@ TEST_F(TransferTest, TheChoicesAreOffUntilChosenAndKept) {
     ASSERT_EQ(stat((out + "/x.txt").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "an up-to-date file is left as it is";
     EXPECT_NE(dialog->StatusLine().SummaryText().toStdU16String().find(
-                  u"已复制 0 个文件，1 个文件已是最新"),
+                  u"已复制 0 个文件（0 B）到 " + U16(out) + u"，1 个文件已是最新"),
               std::u16string::npos)
         << dialog->StatusLine().SummaryText().toStdString();
     EXPECT_TRUE(boxes.Boxes().empty());

@@ -225,6 +225,28 @@ TEST_F(CommandEndingTest, AFolderCountsTheFilesItBrought) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// A copy of only changed files counts the files it found up to date apart
+// from those it copied, in the line and in the report alike.
+TEST(CommandEndingUpToDateTest, FilesFoundUpToDateAreCountedApart) {
+    using App_ns::CommandEnding;
+    CommandEnding done(CommandEnding::Command::Copy, 1, 5, u"/out", App_ns::PassedOverList(),
+                       false);
+    done.SetUpToDate(2);
+    EXPECT_FALSE(done.NeedsReport());
+    EXPECT_EQ(done.SuccessLine(), u"已复制 1 个文件（5 B）到 /out，2 个文件已是最新");
+
+    App_ns::PassedOverList missing;
+    missing.Add(String_cl(u"/gone.txt"), String_cl(u"源文件不存在"));
+    CommandEnding partly(CommandEnding::Command::Copy, 1, 5, u"/out", missing, false);
+    partly.SetUpToDate(0);
+    EXPECT_EQ(partly.FirstLine(), u"已复制 1 个，0 个已是最新，未复制 1 个");
+
+    // Without the choice nothing is said of it.
+    CommandEnding plain(CommandEnding::Command::Copy, 1, 5, u"/out", App_ns::PassedOverList(),
+                        false);
+    EXPECT_EQ(plain.SuccessLine(), u"已复制 1 个文件（5 B）到 /out");
+}
+
 struct ElideCase {
     std::u16string name;
     std::size_t most;

@@ -34,6 +34,9 @@ WINDOW = [
     ("list", {"zh": "请把文件拖曳到下面：", "en": "Drag files here:"}),
     # The status line under the list reads what the list holds.
     ("label", {"zh": re.compile(r"^共 [\d,]+ 项"), "en": re.compile(r"^[\d,]+ entr(y|ies)\b")}),
+    # The two choices of 复制 and 移动, before the buttons they change.
+    ("check box", {"zh": "只复制有变化的文件", "en": "Copy only changed files"}),
+    ("check box", {"zh": "复制后校验", "en": "Verify after copying"}),
     ("push button", {"zh": "输出路径", "en": "Export paths"}),
     ("push button", {"zh": "清空", "en": "Clear"}),
     ("push button", {"zh": "复制", "en": "Copy"}),

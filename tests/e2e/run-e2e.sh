@@ -15,7 +15,7 @@ set -euo pipefail
 plovane=$1 helper=$2 scratch=$3
 screen_width=1280 screen_height=1024
 # The dialog's size in dialog units; controls are found from the window's size.
-dialog_width_units=199 dialog_height_units=342
+dialog_width_units=199 dialog_height_units=366
 
 # shellcheck source-path=SCRIPTDIR source=../support/session-script.sh
 source "$(dirname "$0")/../support/session-script.sh"
@@ -92,8 +92,8 @@ at_units() {
         $((window_y + $2 * window_height / dialog_height_units))
 }
 file_list_centre=$(at_units 99 152)
-copy_button_centre=$(at_units 52 292)
-close_button_centre=$(at_units 146 327)
+copy_button_centre=$(at_units 52 316)
+close_button_centre=$(at_units 146 351)
 
 # --- Drag the files from the helper's window onto the list.
 "$helper" drag "${dragged[@]}" > "$scratch/drag.log" 2>&1 &

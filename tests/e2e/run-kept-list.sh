@@ -11,7 +11,7 @@ set -euo pipefail
 
 plovane=$1 helper=$2 scratch=$3
 screen_width=800 screen_height=700
-dialog_width_units=199 dialog_height_units=342
+dialog_width_units=199 dialog_height_units=366
 
 # shellcheck source-path=SCRIPTDIR source=../support/session-script.sh
 source "$(dirname "$0")/../support/session-script.sh"

@@ -47,6 +47,7 @@ void PrintTo(const ReaderCase& c, std::ostream* out) {
 
 constexpr auto kLabel = QAccessible::StaticText;
 constexpr auto kButton = QAccessible::Button;
+constexpr auto kCheckBox = QAccessible::CheckBox;
 
 const ReaderCase kChinese{"zh_CN.UTF-8",
                           {{kLabel, u"过滤目录", -1},
@@ -55,6 +56,8 @@ const ReaderCase kChinese{"zh_CN.UTF-8",
                            {kLabel, u"请把文件拖曳到下面：", -1},
                            {QAccessible::List, u"请把文件拖曳到下面：", kFileList},
                            {kLabel, u"共 0 项", -1},
+                           {kCheckBox, u"只复制有变化的文件", kOnlyChangedBox},
+                           {kCheckBox, u"复制后校验", kVerifyBox},
                            {kButton, u"输出路径", kOutputPathsButton},
                            {kButton, u"清空", kClearButton},
                            {kButton, u"复制", kCopyButton},
@@ -73,6 +76,8 @@ const ReaderCase kEnglish{
      {kLabel, u"Drag files here:", -1},
      {QAccessible::List, u"Drag files here:", kFileList},
      {kLabel, u"0 entries", -1},
+     {kCheckBox, u"Copy only changed files", kOnlyChangedBox},
+     {kCheckBox, u"Verify after copying", kVerifyBox},
      {kButton, u"Export paths", kOutputPathsButton},
      {kButton, u"Clear", kClearButton},
      {kButton, u"Copy", kCopyButton},

@@ -501,32 +501,26 @@ const WriteRules& RulesOr(const WriteRules* rules) {
 
 } // namespace
 
-FolderHandle::~FolderHandle() {
-    if (fd_ >= 0)
-        close(fd_);
-}
+FolderHandle::~FolderHandle() = default;
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_), rules_(other.rules_) {
-    other.fd_ = -1;
-}
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : folder_(std::move(other.folder_)), rules_(other.rules_) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = other.fd_;
+        folder_ = std::move(other.folder_);
         rules_ = other.rules_;
-        other.fd_ = -1;
     }
     return *this;
 }
 
 int FolderHandle::Open(const std::string& path) {
-    int fd = open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor opened(
+        open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.IsOpen())
         return errno;
     *this = FolderHandle();
-    fd_ = fd;
+    folder_ = std::move(opened);
     return 0;
 }
 
@@ -535,7 +529,7 @@ void FolderHandle::SetWriteRules(const WriteRules* rules) {
 }
 
 bool FolderHandle::MayEnter() const {
-    return fd_ >= 0 && faccessat(fd_, ".", X_OK, 0) == 0;
+    return folder_.IsOpen() && faccessat(folder_.Get(), ".", X_OK, 0) == 0;
 }
 
 int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& child,
@@ -544,18 +538,19 @@ int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& c
         *made = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         // O_DIRECTORY with O_NOFOLLOW refuses a link as well as a file.
-        int fd = openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
+        FileDescriptor entered(
+            openat(folder_.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (entered.IsOpen()) {
             child = FolderHandle();
-            child.fd_ = fd;
+            child.folder_ = std::move(entered);
             child.SetWriteRules(rules_);
             return 0;
         }
         if (errno == ENOTDIR)
-            return NotAFolder(fd_, name);
+            return NotAFolder(folder_.Get(), name);
         if (errno != ENOENT || !make)
             return errno;
-        if (mkdirat(fd_, name.c_str(), 0777) == 0) {
+        if (mkdirat(folder_.Get(), name.c_str(), 0777) == 0) {
             if (made != nullptr)
                 *made = true;
         } else if (errno != EEXIST) {
@@ -567,17 +562,18 @@ int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& c
 
 FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& name,
                                    const CopyOptions& options) const {
-    if (options.onlyChanged && !options.likelyFree && UpToDate(source, fd_, name, RulesOr(rules_)))
+    if (options.onlyChanged && !options.likelyFree &&
+        UpToDate(source, folder_.Get(), name, RulesOr(rules_)))
         return {0, FileSide::Destination, true};
     FileDescriptor in;
     struct stat status {};
     if (int error = OpenSource(source, in, status))
         return SourceFailure(error);
-    const Folder target{fd_, RulesOr(rules_)};
+    const Folder target{folder_.Get(), RulesOr(rules_)};
     if (TooLarge(status, target.rules.largestFile))
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
     const Fill fill{status, false, options.copiedBytes, options.verify, options.verifiedBytes};
-    int state = options.likelyFree ? 0 : CheckReplaceable(fd_, name);
+    int state = options.likelyFree ? 0 : CheckReplaceable(folder_.Get(), name);
     // Where a new name costs a claim, a free one is written as an old one is
     // replaced: one rename over whatever is there by then. A copy replaces an
     // old file anyway, and a run never writes one name twice (its entries, and
@@ -591,7 +587,7 @@ FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& 
         // Someone made the name meanwhile: replace it as any old file.
         if (lseek(in.Get(), 0, SEEK_SET) != 0)
             return SourceFailure(LastErrno());
-        state = CheckReplaceable(fd_, name);
+        state = CheckReplaceable(folder_.Get(), name);
     }
     if (state > 0)
         return DestinationFailure(state);
@@ -600,9 +596,9 @@ FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& 
 
 FileOutcome FolderHandle::MoveInto(const SourceFile& source, const std::string& name,
                                    const CopyOptions& options) const {
-    const Folder target{fd_, RulesOr(rules_)};
-    int error = WholeFileWriter::RenameWithoutReplacing(source.folder, source.name.c_str(), fd_,
-                                                        target.rules, name.c_str());
+    const Folder target{folder_.Get(), RulesOr(rules_)};
+    int error = WholeFileWriter::RenameWithoutReplacing(source.folder, source.name.c_str(),
+                                                        folder_.Get(), target.rules, name.c_str());
     if (error == EXDEV)
         return MoveAcross(source, target, name, options);
     if (error == 0)

@@ -17,6 +17,7 @@
 // it concerns; nothing throws. The object holds a descriptor and the write
 // rules it was given (SetWriteRules, which outlive it), and may be used from
 // several threads at once.
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/FolderWalk.h"
 
@@ -82,9 +83,9 @@ public:
     // Opens a folder by path. A link to a folder is followed: the folder the
     // user chose may itself be a link.
     [[nodiscard]] int Open(const std::string& path);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return folder_.IsOpen(); }
     // The descriptor, for asking about the folder; it stays this object's.
-    int NativeHandle() const { return fd_; }
+    int NativeHandle() const { return folder_.Get(); }
     // What writing below this folder heeds (WriteRules), handed on to every
     // folder entered from it; rules must outlive them all. None: no journal,
     // no limits.
@@ -153,7 +154,7 @@ public:
     static void SetLinkTimes(int folder, const std::string& name, const struct stat& status);
 
 private:
-    int fd_ = -1; // O_PATH descriptor of the folder
+    FileDescriptor folder_; // O_PATH descriptor of the folder
     const WriteRules* rules_ = nullptr;
 };
 

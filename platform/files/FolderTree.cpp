@@ -87,12 +87,12 @@ FileOutcome FolderHandle::CopyLinkInto(const SourceFile& source, const std::stri
     if (int error = ReadLink(source, target))
         return {error, FileSide::Source};
     std::string there;
-    if (onlyChanged && ReadLink(SourceFile::In(fd_, name), there) == 0 && there == target)
+    if (onlyChanged && ReadLink(SourceFile::In(folder_.Get(), name), there) == 0 && there == target)
         return {0, FileSide::Destination, true};
     const WriteRules& rules = rules_ != nullptr ? *rules_ : WholeFileWriter::NoRules();
-    if (int error = MakeLink(fd_, rules, target, name))
+    if (int error = MakeLink(folder_.Get(), rules, target, name))
         return {error, FileSide::Destination};
-    SetLinkTimes(fd_, name, link);
+    SetLinkTimes(folder_.Get(), name, link);
     return {};
 }
 
@@ -102,7 +102,7 @@ int FolderHandle::SetFolderStatus(const std::string& name, const FolderStatus& s
         return error;
     // The descriptor is O_PATH: the folder is reached through its /proc name,
     // which stays the folder entered, never a link put in its place.
-    std::string self = "/proc/self/fd/" + std::to_string(folder.fd_);
+    std::string self = "/proc/self/fd/" + std::to_string(folder.folder_.Get());
     auto tolerable = [](int error) { return error == EPERM || error == EOPNOTSUPP; };
     const timespec times[2] = {status.accessed, status.modified};
     if (utimensat(AT_FDCWD, self.c_str(), times, 0) != 0 && !tolerable(errno))

@@ -274,7 +274,7 @@ int LockAndName(int fd, const std::string& starting, const std::string& path) {
 TemporaryJournal::TemporaryJournal(const std::string& folder) {
     if (!MakeFolderPath(folder))
         return;
-    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < kNameAttempts && !file_.IsOpen(); ++attempt) {
         int error = Start(folder);
         if (error != 0 && error != EEXIST && error != ENOENT)
             return;
@@ -286,25 +286,24 @@ TemporaryJournal::TemporaryJournal(const std::string& folder) {
 int TemporaryJournal::Start(const std::string& folder) {
     std::string suffix = RandomSuffix();
     std::string starting = folder + "/" + kStartingPrefix + suffix;
-    int fd = open(starting.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
-    if (fd < 0)
+    FileDescriptor made(open(
+        starting.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!made.IsOpen())
         return errno;
-    int error = LockAndName(fd, starting, folder + "/" + kJournalPrefix + suffix);
-    if (error != 0) {
-        close(fd);
+    if (int error = LockAndName(made.Get(), starting, folder + "/" + kJournalPrefix + suffix))
         return error;
-    }
-    fd_ = fd;
+    file_ = std::move(made);
     path_ = folder + "/" + kJournalPrefix + suffix;
     return 0;
 }
 
 TemporaryJournal::~TemporaryJournal() {
-    if (fd_ < 0)
+    if (!file_.IsOpen())
         return;
+    // The name goes first: the lock, and with it the journal's claim to be
+    // a living run's, goes only when the descriptor closes.
     unlink(path_.c_str());
-    close(fd_);
+    file_.Reset();
 }
 
 int TemporaryJournal::Record(int folderFd, const std::string& name, Kind kind) {
@@ -326,7 +325,7 @@ int TemporaryJournal::RecordClaimed(int folderFd, const std::string& name,
 
 int TemporaryJournal::Append(int folderFd, const std::string& name, Kind kind,
                              const std::string& carried) {
-    if (fd_ < 0)
+    if (!file_.IsOpen())
         return 0;
     std::string record = EncodeRecord(FolderPathOf(folderFd), name, kind, carried);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -335,7 +334,7 @@ int TemporaryJournal::Append(int folderFd, const std::string& name, Kind kind,
     // The whole record at once at the end: a kill leaves whole records and
     // at most one torn last one, which the reader ignores. A write cut short
     // is finished; one that fails leaves the journal unreadable from there.
-    failure_ = WriteAll(fd_, record.data(), record.size());
+    failure_ = WriteAll(file_.Get(), record.data(), record.size());
     return failure_;
 }
 

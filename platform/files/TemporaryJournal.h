@@ -10,6 +10,8 @@
 // A journal is locked for as long as its run lives, so that a run never cleans
 // up after another one that is still at work (a second window, say). It is
 // locked before it takes the name under which other runs look for it.
+#include "platform/files/FileDescriptor.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -42,7 +44,7 @@ public:
     TemporaryJournal(const TemporaryJournal&) = delete;
     TemporaryJournal& operator=(const TemporaryJournal&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.IsOpen(); }
     // Notes name, in the folder open as folderFd: a temporary or a claim
     // about to be made, or a name to forget. Safe from several threads at
     // once. Returns 0 or the errno of a write that failed; from then on every
@@ -60,7 +62,7 @@ private:
     int Start(const std::string& folder);
     int Append(int folderFd, const std::string& name, Kind kind, const std::string& carried);
 
-    int fd_ = -1;
+    FileDescriptor file_;
     int failure_ = 0; // the errno of the first write that failed
     std::string path_;
     std::mutex mutex_;

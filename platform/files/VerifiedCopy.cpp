@@ -1,9 +1,9 @@
 #include "platform/files/VerifiedCopy.h"
 
+#include "platform/desktop/TerminationRequest.h"
 #include "platform/files/ContentHash.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystem.h"
-#include "platform/desktop/TerminationRequest.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -458,7 +458,11 @@ TEST_F(TransferProgressTest, SummaryNamesTheFirstFewAndItsDetailsEveryOne) {
     EXPECT_EQ(text.find(u"/missing03.txt"), std::u16string::npos);
     EXPECT_TRUE(text.ends_with(u"\r\n……另有 22 个，见详细信息。")) << U8(text);
     const std::u16string& details = boxes.Boxes()[0].details;
-    EXPECT_NE(details.find(u"\n" + U16(deep) + u"（源文件不存在）\n"), std::u16string::npos);
+    // Built by appending: GCC 12 warns falsely of an overlap in u"\n" + text.
+    std::u16string deepLine(u"\n");
+    deepLine += U16(deep);
+    deepLine += u"（源文件不存在）\n";
+    EXPECT_NE(details.find(deepLine), std::u16string::npos);
     EXPECT_TRUE(details.ends_with(u"/missing24.txt（源文件不存在）\n")) << U8(details);
 }
 

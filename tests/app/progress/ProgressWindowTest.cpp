@@ -168,7 +168,7 @@ TEST(ProgressPaceTest, TheTimeLeftDoesNotSwingBetweenLargeAndSmallFiles) {
     for (int second = 1; second <= 40; ++second) {
         const bool large = second % 2 == 1;
         counts.filesDone += large ? 1 : 10;
-        counts.bytesDone += large ? 8 * kMiB : 100 * 1024;
+        counts.bytesDone += large ? 8 * kMiB : std::int64_t{100} * 1024;
         now = std::chrono::seconds(second);
         meter.Record(counts);
         const double left = meter.SecondsLeft();

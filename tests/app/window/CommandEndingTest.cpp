@@ -106,7 +106,7 @@ protected:
                     dialog->Transfers().RequestCancel();
             });
         }
-        const std::string out = work / (folder + "/out");
+        std::string out = work / (folder + "/out");
         fs::create_directories(out);
         switch (command) {
         case Command::Copy:
@@ -121,7 +121,7 @@ protected:
             return out + "/x.zip";
         case Command::Script:
         case Command::Batch:
-            const std::string file = out + (command == Command::Script ? "/copy.sh" : "/copy.bat");
+            std::string file = out + (command == Command::Script ? "/copy.sh" : "/copy.bat");
             Answer(file);
             Click(kMakeBatchButton);
             return file;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -61,6 +62,27 @@ ssize_t ReadAt(int fd, char* buffer, size_t length, off_t at) {
     }
 }
 
+// Reads fd from its start to its end a piece at a time, handing each piece
+// and where it lies to take, which gives 0 or an errno that stops the read.
+// Gives 0 or the first errno; a request to end the program stops it with
+// ECANCELED between pieces.
+int ReadThrough(int fd, const std::function<int(const char*, size_t, off_t)>& take) {
+    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ReadAt(fd, buffer.get(), kBufferSize, at);
+        if (got < 0)
+            return static_cast<int>(-got);
+        if (got == 0)
+            return 0;
+        if (int error = take(buffer.get(), static_cast<size_t>(got), at))
+            return error;
+        at += got;
+        if (TerminationRequest::Requested())
+            return ECANCELED;
+    }
+}
+
 // The written file opened afresh for reading, through the process's own
 // descriptor table: an unnamed file has no other name. A FUSE program hands
 // what it was written to its disk only once a descriptor is opened or closed
@@ -83,29 +105,23 @@ VerifiedCopy::~VerifiedCopy() {
 }
 
 int VerifiedCopy::Copy(int in, int out, const struct stat& source) {
-    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     const bool keepHoles = MayHoldHoles(source);
     bool skipped = false;
-    off_t at = 0;
-    for (;;) {
-        ssize_t got = ReadAt(in, buffer.get(), kBufferSize, at);
-        if (got < 0)
-            return static_cast<int>(-got);
-        if (got == 0)
-            break;
-        const auto length = static_cast<size_t>(got);
-        sourceHash_->Add(buffer.get(), length);
-        if (keepHoles && AllZero(buffer.get(), length))
+    off_t end = 0;
+    const int error = ReadThrough(in, [&](const char* bytes, size_t length, off_t at) {
+        sourceHash_->Add(bytes, length);
+        if (keepHoles && AllZero(bytes, length))
             skipped = true;
-        else if (int error = WriteAllAt(out, buffer.get(), length, at))
-            return error;
-        at += got;
-        Count(writtenBytes_, got);
-        if (TerminationRequest::Requested())
-            return ECANCELED;
-    }
+        else if (int failed = WriteAllAt(out, bytes, length, at))
+            return failed;
+        end = at + static_cast<off_t>(length);
+        Count(writtenBytes_, static_cast<std::int64_t>(length));
+        return 0;
+    });
+    if (error != 0)
+        return error;
     // Zeros left unwritten at the end are made by the size.
-    if (skipped && ftruncate(out, at) != 0)
+    if (skipped && ftruncate(out, end) != 0)
         return LastErrno();
     return 0;
 }
@@ -118,21 +134,14 @@ int VerifiedCopy::Check(int out) const {
     FileDescriptor reopened = ReopenForReading(out);
     const int in = reopened.IsOpen() ? reopened.Get() : out;
     (void)posix_fadvise(in, 0, 0, POSIX_FADV_DONTNEED);
-    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     ContentHash readBack;
-    off_t at = 0;
-    for (;;) {
-        ssize_t got = ReadAt(in, buffer.get(), kBufferSize, at);
-        if (got < 0)
-            return static_cast<int>(-got);
-        if (got == 0)
-            break;
-        readBack.Add(buffer.get(), static_cast<size_t>(got));
-        at += got;
-        Count(readBackBytes_, got);
-        if (TerminationRequest::Requested())
-            return ECANCELED;
-    }
+    const int error = ReadThrough(in, [&](const char* bytes, size_t length, off_t) {
+        readBack.Add(bytes, length);
+        Count(readBackBytes_, static_cast<std::int64_t>(length));
+        return 0;
+    });
+    if (error != 0)
+        return error;
     return readBack.Value() == sourceHash_->Value() ? 0 : FileSystem::kErrorVerifyFailed;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,28 +107,41 @@ bool SameTime(const timespec& left, const timespec& right) {
 // Whether a claimed final name still holds the empty file the run made. A
 // finished file renamed over it spends the claim (a Forget record), and where
 // the run was killed before that record, it is another file (another inode,
-// its source's time) and stays. A claim the run was killed before it saw made is known by
-// its time: made no earlier than asked for, where a file the name already held
-// (which the claim then did not get) is older. FUSE disks may number their
-// files anew when they are mounted again; such a claim is then left, as a
-// name alone proves nothing.
-bool StillTheClaim(const struct stat& status, const Recorded& record) {
+// its source's time) and stays. A claim the run was killed before it saw made
+// is known by its time: made no earlier than asked for, where a file the name
+// already held (which the claim then did not get) is older.
+//
+// A FUSE disk whose program keeps no inode numbers of its own (fusefat) gives
+// a file a new one whenever the kernel has forgotten it, even while mounted:
+// there the claim is known by its device and exact time alone. An empty
+// finished file of the same time may then go too, which loses nothing: a
+// move removes its source only after the claim was spent.
+bool StillTheClaim(const struct stat& status, const Recorded& record, bool renumberingDisk) {
     if (!S_ISREG(status.st_mode) || status.st_size != 0)
         return false;
     if (record.claimed)
-        return status.st_dev == record.device && status.st_ino == record.inode &&
+        return status.st_dev == record.device &&
+               (status.st_ino == record.inode || renumberingDisk) &&
                SameTime(status.st_mtim, record.madeAt);
     return record.asked && status.st_mtim.tv_sec >= record.askedAt.tv_sec - kCoarsestTimeGrain;
+}
+
+// Whether the folder open as fd lies on a FUSE disk, whose inode numbers may
+// change while it is mounted.
+bool OnFuseDisk(int fd) {
+    constexpr long kFuseMagic = 0x65735546;
+    struct statfs disk {};
+    return fstatfs(fd, &disk) == 0 && disk.f_type == kFuseMagic;
 }
 
 // Whether the file a record names is still the one the run made. A
 // temporary's name is drawn at random and recorded before it is made; a name
 // that proved taken was forgotten again. A temporary is a file, or a link made
 // to replace one.
-bool StillOurs(const struct stat& status, const Recorded& record) {
+bool StillOurs(int folder, const struct stat& status, const Recorded& record) {
     if (record.kind == Kind::Temporary)
         return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
-    return StillTheClaim(status, record);
+    return StillTheClaim(status, record, OnFuseDisk(folder));
 }
 
 // Removes the file a record names if it is still the one the run made.
@@ -137,7 +151,7 @@ bool RemoveRecorded(const Recorded& record) {
         return false;
     struct stat status {};
     bool ours = fstatat(folder.Get(), record.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                StillOurs(status, record);
+                StillOurs(folder.Get(), status, record);
     return ours && unlinkat(folder.Get(), record.name.c_str(), 0) == 0;
 }
 

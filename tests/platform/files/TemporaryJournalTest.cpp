@@ -160,6 +160,54 @@ TEST(TemporaryJournalTest, AClaimGoesOnlyWhileItIsTheEmptyFileTheRunMade) {
     }
 }
 
+// Makes the kernel forget the inodes it keeps of files no one holds open, as
+// it does under memory pressure; false where this process may not.
+bool ForgetUnusedInodes() {
+    FileDescriptor knob(open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC));
+    sync();
+    return knob.IsOpen() && write(knob.Get(), "2", 1) == 1;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// fusefat keeps no inode numbers of its own: once the kernel has forgotten a
+// file, it numbers it anew, while the disk stays mounted. A killed run's
+// claim must still go then, and the finished file over a claim the run
+// spent must still stay.
+TEST(TemporaryJournalTest, AClaimGoesWhereTheDiskNumbersItsFilesAnew) {
+    TempFolder root;
+    TestSupport::ScratchDisk stick(TestSupport::ScratchDisk::Kind::Fat, root / "stick");
+    if (!stick.IsMounted())
+        GTEST_SKIP() << stick.SkipReason();
+    std::string out = stick.MountPoint();
+    InAKilledRun(root / "journal", [&](TemporaryJournal& journal) {
+        FileDescriptor folder(open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder.IsOpen());
+        for (const char* name : {"claim.txt", "spent.txt"}) {
+            ASSERT_EQ(journal.Record(folder.Get(), name, Kind::Claim), 0) << name;
+            FileDescriptor made(
+                openat(folder.Get(), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            struct stat status {};
+            ASSERT_EQ(fstat(made.Get(), &status), 0) << name;
+            ASSERT_EQ(journal.RecordClaimed(folder.Get(), name, status), 0) << name;
+        }
+        TempFolder::WriteAt(out + "/spent.txt.new", "");
+        fs::rename(out + "/spent.txt.new", out + "/spent.txt");
+        ASSERT_EQ(journal.Record(folder.Get(), "spent.txt", Kind::Forget), 0);
+    });
+    ino_t before = InodeOf(out + "/claim.txt");
+    if (!ForgetUnusedInodes())
+        GTEST_SKIP() << "the kernel's inode cache cannot be dropped here";
+    ASSERT_NE(InodeOf(out + "/claim.txt"), before) << "fusefat kept the number";
+
+    EXPECT_EQ(TemporaryJournal::CleanUp(root / "journal"), 1);
+    EXPECT_FALSE(fs::exists(out + "/claim.txt"));
+    EXPECT_TRUE(fs::exists(out + "/spent.txt"));
+}
+
 TEST(TemporaryJournalTest, ARunStillAtWorkIsLeftAlone) {
     TempFolder root;
     std::string journals = root / "journal";

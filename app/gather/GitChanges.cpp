@@ -1,8 +1,13 @@
 #include "app/gather/GitChanges.h"
 
+#include "app/gather/GitWorkers.h"
+#include "app/gather/WorkingTreeShares.h"
 #include "platform/files/NameAt.h"
 
 #include <git2.h>
+#include <git2/sys/mempack.h>
+#include <git2/sys/odb_backend.h>
+#include <git2/sys/repository.h>
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +30,8 @@ using BranchIterator = GitPointer<git_branch_iterator, git_branch_iterator_free>
 using Reference = GitPointer<git_reference, git_reference_free>;
 using RevisionWalk = GitPointer<git_revwalk, git_revwalk_free>;
 using Commit = GitPointer<git_commit, git_commit_free>;
+using Index = GitPointer<git_index, git_index_free>;
+using ObjectDatabase = GitPointer<git_odb, git_odb_free>;
 
 std::string LastErrorText() {
     const git_error* error = git_error_last();
@@ -48,6 +55,55 @@ bool IsSubmodule(const git_diff_delta* delta) {
                                 delta->old_file.mode == GIT_FILEMODE_COMMIT);
 }
 
+// A share's paths as libgit2 takes a path list; valid while share lives.
+class PathList {
+public:
+    explicit PathList(const WorkingTreeShares::Share& share) {
+        pointers_.reserve(share.size());
+        // libgit2 only reads the paths, through a pointer without const.
+        for (const std::string& path : share)
+            pointers_.push_back(const_cast<char*>(path.c_str()));
+    }
+    git_strarray Array() { return {pointers_.data(), pointers_.size()}; }
+
+private:
+    std::vector<char*> pointers_;
+};
+
+git_status_options StatusOptions() {
+    // Through the library's own initialiser: its INIT macro leaves fields to
+    // the compiler, which -Wextra names.
+    git_status_options options{};
+    (void)git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
+    options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS |
+                    GIT_STATUS_OPT_RENAMES_HEAD_TO_INDEX | GIT_STATUS_OPT_SORT_CASE_SENSITIVELY;
+    return options;
+}
+
+git_diff_options DiffOptions() {
+    git_diff_options options{};
+    (void)git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    options.flags = GIT_DIFF_INCLUDE_TYPECHANGE;
+    return options;
+}
+
+// The working tree in shares, enough for every worker to take several, so
+// that none waits long for the last; one share of all without an index.
+std::vector<WorkingTreeShares::Share> SharesOf(git_index* index, const std::string& topFolder) {
+    if (index == nullptr)
+        return {WorkingTreeShares::Share()};
+    return WorkingTreeShares::Of(index, topFolder, GitWorkers::Threads() * 4);
+}
+
+// Each share as a path list, kept for as long as what is made with them.
+std::vector<PathList> PathListsOf(const std::vector<WorkingTreeShares::Share>& shares) {
+    std::vector<PathList> lists;
+    lists.reserve(shares.size());
+    for (const WorkingTreeShares::Share& share : shares)
+        lists.emplace_back(share);
+    return lists;
+}
+
 } // namespace
 
 // libgit2 is set up for as long as a session lives (it counts its users), and
@@ -56,6 +112,7 @@ class GitChanges::Session {
 public:
     Session() { git_libgit2_init(); }
     ~Session() {
+        index_.reset();
         repository_.reset();
         git_libgit2_shutdown();
     }
@@ -84,14 +141,174 @@ public:
 
     git_repository* Repository() const { return repository_.get(); }
 
+    // The repository's index, read once; nullptr when it cannot be read.
+    git_index* LoadedIndex() {
+        git_index* index = nullptr;
+        if (!index_ && git_repository_index(&index, repository_.get()) == 0)
+            index_.reset(index);
+        return index_.get();
+    }
+
+    // True when the index holds exactly HEAD's tree, as the tree ids the index
+    // keeps for its folders tell: then nothing is staged, and HEAD need not be
+    // read and compared with the index file by file. The tree is put together
+    // in a store of memory, so that nothing is written into the repository;
+    // where the index keeps no id for a folder, putting it together fails and
+    // the answer is false.
+    bool IndexMatchesHead() {
+        git_object* head = nullptr;
+        if (LoadedIndex() == nullptr ||
+            git_revparse_single(&head, repository_.get(), "HEAD^{tree}") < 0)
+            return false;
+        Object headTree(head);
+        git_odb* database = nullptr;
+        git_odb_backend* memory = nullptr;
+        if (git_odb_new(&database) < 0)
+            return false;
+        ObjectDatabase databaseHolder(database);
+        if (git_mempack_new(&memory) < 0)
+            return false;
+        if (git_odb_add_backend(database, memory, 1) < 0) {
+            memory->free(memory);
+            return false;
+        }
+        git_repository* inMemory = nullptr;
+        if (git_repository_wrap_odb(&inMemory, database) < 0)
+            return false;
+        RepositoryPointer inMemoryHolder(inMemory);
+        git_oid indexTree{};
+        const bool matches = git_index_write_tree_to(&indexTree, index_.get(), inMemory) == 0 &&
+                             git_oid_equal(&indexTree, git_object_id(head)) != 0;
+        git_error_clear();
+        return matches;
+    }
+
     static bool Fail(GitChanges& changes) {
         changes.problem_ = Problem::Failed;
         changes.detail_ = LastErrorText();
         return false;
     }
 
+    // Sorts every entry of the status the options ask for into changes; 0, or
+    // libgit2's negative result.
+    static int AddStatus(GitChanges& changes, git_repository* repository,
+                         const git_status_options& options) {
+        git_status_list* list = nullptr;
+        if (const int result = git_status_list_new(&list, repository, &options); result < 0)
+            return result;
+        StatusList statuses(list);
+        const std::size_t count = git_status_list_entrycount(list);
+        for (std::size_t index = 0; index < count; ++index)
+            AddStatusEntry(changes, *git_status_byindex(list, index));
+        return 0;
+    }
+
+    // The working tree compared with the index on several threads, one share
+    // of it at a time; with nothing staged this is all that is not committed.
+    static void AddWorkingTree(GitChanges& changes, Session& session, const std::string& folder) {
+        git_status_options options = StatusOptions();
+        options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
+        options.flags |= GIT_STATUS_OPT_DISABLE_PATHSPEC_MATCH;
+        const std::vector<WorkingTreeShares::Share> shares =
+            SharesOf(session.LoadedIndex(), changes.topFolder_);
+        std::vector<PathList> paths = PathListsOf(shares);
+        std::vector<GitChanges> parts(shares.size());
+        GitWorkers workers(folder, session.Repository());
+        const int result = workers.Run(
+            shares.size(),
+            [&](git_repository* repository, std::size_t number) {
+                git_status_options share = options;
+                share.pathspec = paths[number].Array();
+                parts[number].topFolder_ = changes.topFolder_;
+                return AddStatus(parts[number], repository, share);
+            },
+            changes.detail_);
+        if (result < 0) {
+            changes.problem_ = Problem::Failed;
+            return;
+        }
+        for (GitChanges& part : parts)
+            changes.Take(std::move(part));
+    }
+
+    // What differs between the tree and the working tree, as the tree
+    // compared with the index merged with the index compared with the working
+    // tree. The first is one job; the second is cut into shares, each a job
+    // of its own, so that they all run on several threads.
+    static Diff TreeToWorkingTree(GitChanges& changes, Session& session, const std::string& folder,
+                                  const git_oid& tree) {
+        const git_diff_options options = DiffOptions();
+        const std::vector<WorkingTreeShares::Share> shares =
+            SharesOf(session.LoadedIndex(), changes.topFolder_);
+        std::vector<PathList> paths = PathListsOf(shares);
+        // Before the diffs: a diff goes before the repository it was made in.
+        GitWorkers workers(folder, session.Repository());
+        std::vector<Diff> diffs(shares.size() + 1);
+        const int result = workers.Run(
+            diffs.size(),
+            [&](git_repository* repository, std::size_t number) {
+                git_diff* diff = nullptr;
+                const int made = number == 0
+                                     ? TreeToIndex(&diff, repository, tree, options)
+                                     : ShareToIndex(&diff, repository, paths[number - 1], options);
+                diffs[number].reset(diff);
+                return made;
+            },
+            changes.detail_);
+        if (result < 0) {
+            changes.problem_ = Problem::Failed;
+            return Diff();
+        }
+        for (std::size_t number = 2; number < diffs.size(); ++number)
+            if (git_diff_merge(diffs[1].get(), diffs[number].get()) < 0)
+                return FailedDiff(changes);
+        if (git_diff_merge(diffs[0].get(), diffs[1].get()) < 0)
+            return FailedDiff(changes);
+        return std::move(diffs[0]);
+    }
+
 private:
+    // Sorts an entry of a status list by what it is: changed, deleted, a submodule.
+    static void AddStatusEntry(GitChanges& changes, const git_status_entry& entry) {
+        const git_diff_delta* staged = entry.head_to_index;
+        const git_diff_delta* unstaged = entry.index_to_workdir;
+        const git_diff_delta* latest = unstaged != nullptr ? unstaged : staged;
+        if (latest == nullptr)
+            return;
+        if ((entry.status & GIT_STATUS_INDEX_RENAMED) != 0)
+            changes.AddDeleted(staged->old_file.path);
+        if (IsSubmodule(staged) || IsSubmodule(unstaged))
+            changes.AddSubmodule(latest->new_file.path);
+        else if (IsDeleted(entry.status))
+            changes.AddDeleted(latest->old_file.path);
+        else
+            changes.AddChanged(latest->new_file.path);
+    }
+
+    static int TreeToIndex(git_diff** diff, git_repository* repository, const git_oid& id,
+                           const git_diff_options& options) {
+        git_tree* tree = nullptr;
+        if (const int result = git_tree_lookup(&tree, repository, &id); result < 0)
+            return result;
+        Tree holder(tree);
+        return git_diff_tree_to_index(diff, repository, tree, nullptr, &options);
+    }
+
+    static int ShareToIndex(git_diff** diff, git_repository* repository, PathList& share,
+                            const git_diff_options& options) {
+        git_diff_options shareOptions = options;
+        shareOptions.flags |= GIT_DIFF_DISABLE_PATHSPEC_MATCH;
+        shareOptions.pathspec = share.Array();
+        return git_diff_index_to_workdir(diff, repository, nullptr, &shareOptions);
+    }
+
+    static Diff FailedDiff(GitChanges& changes) {
+        Fail(changes);
+        return Diff();
+    }
+
     RepositoryPointer repository_;
+    Index index_;
 };
 
 GitChanges GitChanges::Uncommitted(const std::string& folder) {
@@ -99,36 +316,16 @@ GitChanges GitChanges::Uncommitted(const std::string& folder) {
     Session session;
     if (!session.Open(folder, changes))
         return changes;
-    // Through the library's own initialiser: its INIT macro leaves fields to
-    // the compiler, which -Wextra names.
-    git_status_options options{};
-    (void)git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
-    options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
-    options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS |
-                    GIT_STATUS_OPT_RENAMES_HEAD_TO_INDEX | GIT_STATUS_OPT_SORT_CASE_SENSITIVELY;
-    git_status_list* list = nullptr;
-    if (git_status_list_new(&list, session.Repository(), &options) < 0) {
-        Session::Fail(changes);
-        return changes;
+    if (session.IndexMatchesHead()) {
+        Session::AddWorkingTree(changes, session, folder);
+    } else {
+        git_status_options options = StatusOptions();
+        options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
+        if (Session::AddStatus(changes, session.Repository(), options) < 0)
+            Session::Fail(changes);
     }
-    StatusList statuses(list);
-    const std::size_t count = git_status_list_entrycount(list);
-    for (std::size_t index = 0; index < count; ++index) {
-        const git_status_entry* entry = git_status_byindex(list, index);
-        const git_diff_delta* staged = entry->head_to_index;
-        const git_diff_delta* unstaged = entry->index_to_workdir;
-        const git_diff_delta* latest = unstaged != nullptr ? unstaged : staged;
-        if (latest == nullptr)
-            continue;
-        if ((entry->status & GIT_STATUS_INDEX_RENAMED) != 0)
-            changes.AddDeleted(staged->old_file.path);
-        if (IsSubmodule(staged) || IsSubmodule(unstaged))
-            changes.AddSubmodule(latest->new_file.path);
-        else if (IsDeleted(entry->status))
-            changes.AddDeleted(latest->old_file.path);
-        else
-            changes.AddChanged(latest->new_file.path);
-    }
+    if (changes.problem_ != Problem::None)
+        changes.Clear();
     changes.Sort();
     return changes;
 }
@@ -159,18 +356,12 @@ GitChanges GitChanges::Since(const std::string& folder, const std::string& refer
         return changes;
     }
     Tree treeHolder(tree);
-    git_diff_options options{};
-    (void)git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
-    options.flags = GIT_DIFF_INCLUDE_TYPECHANGE;
-    git_diff* diff = nullptr;
-    if (git_diff_tree_to_workdir_with_index(&diff, session.Repository(), tree, &options) < 0) {
-        Session::Fail(changes);
+    const Diff diff = Session::TreeToWorkingTree(changes, session, folder, *git_tree_id(tree));
+    if (!diff)
         return changes;
-    }
-    Diff diffHolder(diff);
-    const std::size_t count = git_diff_num_deltas(diff);
+    const std::size_t count = git_diff_num_deltas(diff.get());
     for (std::size_t index = 0; index < count; ++index) {
-        const git_diff_delta* delta = git_diff_get_delta(diff, index);
+        const git_diff_delta* delta = git_diff_get_delta(diff.get(), index);
         if (IsSubmodule(delta))
             changes.AddSubmodule(delta->new_file.path);
         else if (delta->status == GIT_DELTA_DELETED)
@@ -256,6 +447,20 @@ void GitChanges::AddDeleted(const std::string& relative) {
 
 void GitChanges::AddSubmodule(const std::string& relative) {
     submodules_.push_back(WithoutTrailingSlash(topFolder_ + '/' + relative));
+}
+
+void GitChanges::Take(GitChanges&& part) {
+    for (auto [into, from] : {std::pair{&files_, &part.files_},
+                              {&deleted_, &part.deleted_},
+                              {&submodules_, &part.submodules_},
+                              {&missing_, &part.missing_}})
+        into->insert(into->end(), std::make_move_iterator(from->begin()),
+                     std::make_move_iterator(from->end()));
+}
+
+void GitChanges::Clear() {
+    for (std::vector<std::string>* list : {&files_, &deleted_, &submodules_, &missing_})
+        list->clear();
 }
 
 void GitChanges::Sort() {

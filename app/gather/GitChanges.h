@@ -55,6 +55,9 @@ private:
     void AddChanged(const std::string& relative);
     void AddDeleted(const std::string& relative);
     void AddSubmodule(const std::string& relative);
+    // Adds what part found (with the same top folder) to these lists.
+    void Take(GitChanges&& part);
+    void Clear();
     void Sort();
 
     Problem problem_ = Problem::None;

@@ -27,7 +27,8 @@ ChangedSince::ChangedSince(std::string root, timespec since, const std::atomic<b
 }
 
 int ChangedSince::Walk() {
-    return Platform_ns::FolderWalk::Walk(root_, *this);
+    // Which file comes first is all one here: each listing is read once.
+    return Platform_ns::FolderWalk::Walk(root_, *this, Platform_ns::WalkOrder::AsListed);
 }
 
 bool ChangedSince::IsVersionControlFolder(const char* name) {

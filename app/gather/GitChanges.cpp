@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace App_ns {
 
@@ -110,7 +111,14 @@ std::vector<PathList> PathListsOf(const std::vector<WorkingTreeShares::Share>& s
 // the repository of the folder is open.
 class GitChanges::Session {
 public:
-    Session() { git_libgit2_init(); }
+    Session() {
+        git_libgit2_init();
+        // The objects read here are only compared by their ids, never passed
+        // on; hashing each again as it is read costs a tenth of a comparison
+        // with a commit, and a damaged one still fails to inflate or parse.
+        static std::once_flag once;
+        std::call_once(once, [] { git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0); });
+    }
     ~Session() {
         index_.reset();
         repository_.reset();

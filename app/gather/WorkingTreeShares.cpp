@@ -18,6 +18,11 @@ namespace {
 // Deeper than this a folder is not cut: its shares would be tiny anyway.
 constexpr int kDeepestCut = 8;
 
+// The first name of a relative path.
+std::string_view NameOf(std::string_view relative) {
+    return relative.substr(0, relative.find('/'));
+}
+
 struct ListingCloser {
     void operator()(DIR* listing) const { closedir(listing); }
 };
@@ -33,10 +38,16 @@ public:
 
     std::map<std::string, std::size_t> Of(const std::string& prefix) const {
         std::map<std::string, std::size_t> weights;
-        const auto first = std::lower_bound(tracked_.begin(), tracked_.end(), prefix);
-        for (auto path = first; path != tracked_.end() && path->starts_with(prefix); ++path) {
-            const std::string_view rest = path->substr(prefix.size());
-            ++weights[prefix + std::string(rest.substr(0, rest.find('/')))];
+        // The paths below prefix are side by side, those below one name too.
+        auto path = std::lower_bound(tracked_.begin(), tracked_.end(), prefix);
+        while (path != tracked_.end() && path->starts_with(prefix)) {
+            const std::string_view name = NameOf(path->substr(prefix.size()));
+            std::size_t count = 0;
+            for (; path != tracked_.end() && path->starts_with(prefix) &&
+                   NameOf(path->substr(prefix.size())) == name;
+                 ++path)
+                ++count;
+            weights[prefix + std::string(name)] += count;
         }
         const bool listed = ListOnDisk(prefix, weights);
         for (auto& [name, weight] : weights)
@@ -90,7 +101,9 @@ std::vector<std::string_view> TrackedPaths(git_index* index) {
     paths.reserve(count);
     for (std::size_t at = 0; at < count; ++at)
         paths.emplace_back(git_index_get_byindex(index, at)->path);
-    std::sort(paths.begin(), paths.end());
+    // The index keeps them in this order already, unless it ignores case.
+    if (!std::is_sorted(paths.begin(), paths.end()))
+        std::sort(paths.begin(), paths.end());
     return paths;
 }
 

@@ -22,9 +22,9 @@ FolderStatus StatusFrom(const struct stat& status) {
 }
 
 // One open folder of the walk: its listing, where its name ends in the
-// relative path, and which of its two passes runs: the first hands over what
-// the folder holds besides folders, the second (only when the first saw a
-// folder) enters its folders.
+// relative path, and, files first, which of its two passes runs: the first
+// hands over what the folder holds besides folders, the second (only when the
+// first saw a folder) enters its folders. As listed, there is one pass.
 struct Level {
     Listing listing;
     FolderStatus status;
@@ -71,7 +71,7 @@ int OpenListing(int fd, Level& level) {
 
 class Walker {
 public:
-    explicit Walker(FolderVisitor& visitor) : visitor_(visitor) {}
+    Walker(FolderVisitor& visitor, WalkOrder order) : visitor_(visitor), order_(order) {}
 
     int Run(const std::string& root) {
         int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -110,7 +110,7 @@ private:
             return;
         int folder = dirfd(level.listing.get());
         int type = TypeOf(folder, *entry);
-        if ((type == DT_DIR) != level.foldersPass) {
+        if (order_ == WalkOrder::FilesFirst && (type == DT_DIR) != level.foldersPass) {
             level.holdsFolders = level.holdsFolders || type == DT_DIR;
             return;
         }
@@ -153,14 +153,15 @@ private:
     }
 
     FolderVisitor& visitor_;
+    const WalkOrder order_;
     std::vector<Level> levels_;
     std::string relative_;
 };
 
 } // namespace
 
-int FolderWalk::Walk(const std::string& root, FolderVisitor& visitor) {
-    return Walker(visitor).Run(root);
+int FolderWalk::Walk(const std::string& root, FolderVisitor& visitor, WalkOrder order) {
+    return Walker(visitor, order).Run(root);
 }
 
 int FolderWalk::StatusOf(const std::string& path, FolderStatus& status) {

@@ -59,13 +59,23 @@ public:
     virtual bool Stopped() const = 0;
 };
 
+// In which order a folder hands over what it holds.
+enum class WalkOrder {
+    // Its own files first, then its folders, each with all it holds: a copy
+    // that shares the files among workers then meets a folder's large files
+    // early, not as the last job of one worker. Each listing is read twice.
+    FilesFirst,
+    // As the listing gives them, a folder entered where it is met: each
+    // listing is read once, for visitors to whom the order is all one.
+    AsListed,
+};
+
 class FolderWalk {
 public:
-    // Walks root depth first, each folder's own files before its folders: a
-    // copy that shares the files among workers then meets a folder's large
-    // files early, not as the last job of one worker. Returns 0, or errno when
+    // Walks root depth first, in the order given. Returns 0, or errno when
     // root itself cannot be opened as a folder (ENOTDIR when it is no folder).
-    [[nodiscard]] static int Walk(const std::string& root, FolderVisitor& visitor);
+    [[nodiscard]] static int Walk(const std::string& root, FolderVisitor& visitor,
+                                  WalkOrder order = WalkOrder::FilesFirst);
     // Identity and metadata of the folder at path (following a link), or errno.
     [[nodiscard]] static int StatusOf(const std::string& path, FolderStatus& status);
     // True when path names a folder (following a link).

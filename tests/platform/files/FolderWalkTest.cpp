@@ -1,5 +1,6 @@
 // The walk below a folder: everything once, each folder's own files before its
-// folders, and a folder left only after all it holds.
+// folders (or all as the folder's listing gives them), and a folder left only
+// after all it holds.
 #include "platform/files/FolderWalk.h"
 
 #include "support/TempFolder.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,6 +19,7 @@ using Platform_ns::FolderStatus;
 using Platform_ns::FolderVisitor;
 using Platform_ns::FolderWalk;
 using Platform_ns::WalkItem;
+using Platform_ns::WalkOrder;
 using TestSupport::TempFolder;
 
 namespace {
@@ -103,6 +106,64 @@ TEST(FolderWalkTest, EachFolderHandsOverItsFilesBeforeItsFolders) {
         }
     }
     EXPECT_EQ(entered.size(), folders.size());
+}
+
+// The names in a folder as its listing gives them, as paths below the root.
+std::vector<std::string> Listed(const std::string& root, const std::string& relative) {
+    std::vector<std::string> names;
+    DIR* listing = opendir((relative.empty() ? root : root + '/' + relative).c_str());
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(relative.empty() ? name : relative + '/' + name);
+    }
+    closedir(listing);
+    return names;
+}
+
+// What the walk handed over directly in folder, files and folders entered, in
+// its order.
+std::vector<std::string> HandedOver(const std::vector<std::string>& events,
+                                    const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& event : events) {
+        std::string relative = event.substr(event.find(' ') + 1);
+        if ((event.starts_with("file ") || event.starts_with("enter ")) && !relative.empty() &&
+            ParentOf(relative) == folder)
+            names.push_back(relative);
+    }
+    return names;
+}
+
+TEST(FolderWalkTest, AsListedEachFolderHandsOverAllItHoldsInTheOrderOfItsListing) {
+    TempFolder root;
+    // Files and folders mixed, so that files first would be another order.
+    for (const char* file : {"a/b.txt", "c.txt", "d/e/f.txt", "g.txt", "h/i.txt", "j.txt"})
+        TempFolder::WriteAt(root / ("tree/" + std::string(file)), file);
+    fs::create_directories(root / "tree/d/empty");
+    fs::create_symlink("c.txt", root / "tree/link");
+
+    Recorder recorder;
+    ASSERT_EQ(FolderWalk::Walk(root / "tree", recorder, WalkOrder::AsListed), 0);
+
+    for (const std::string folder : {"", "a", "d", "d/e", "d/empty", "h"}) {
+        EXPECT_EQ(HandedOver(recorder.events, folder), Listed(root / "tree", folder))
+            << "'" << folder << "'";
+        const auto enter =
+            std::find(recorder.events.begin(), recorder.events.end(), "enter " + folder);
+        const auto leave =
+            std::find(recorder.events.begin(), recorder.events.end(), "leave " + folder);
+        ASSERT_TRUE(enter < leave) << "'" << folder << "'";
+        for (auto event = recorder.events.begin(); event != recorder.events.end(); ++event) {
+            const std::string relative = event->substr(event->find(' ') + 1);
+            if (folder.empty() ? !relative.empty() : relative.starts_with(folder + "/")) {
+                EXPECT_TRUE(enter < event && event < leave)
+                    << *event << " outside '" << folder << "'";
+            }
+        }
+    }
 }
 
 TEST(FolderWalkTest, ARootThatIsNoFolderIsRefused) {

@@ -80,6 +80,8 @@ std::string TestRepository::Commit(const std::string& message) {
     Check(git_repository_index(&index, repository_), "index");
     git_oid treeId{};
     Check(git_index_write_tree(&treeId, index), "write tree");
+    // As a commit does, the index keeps the tree ids of its folders from now on.
+    Check(git_index_write(index), "write index");
     git_index_free(index);
     git_tree* tree = nullptr;
     Check(git_tree_lookup(&tree, repository_, &treeId), "tree");

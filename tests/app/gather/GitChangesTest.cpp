@@ -207,6 +207,25 @@ std::string MakeTagged(const std::string& root) {
     return repository.Top();
 }
 
+// Nothing staged since the commit, and more files in one folder than in a
+// share of the working tree: it is compared in shares, some inside that folder.
+std::string MakeUnstaged(const std::string& root) {
+    TestRepository repository(root + "/repo");
+    repository.Write("site/.gitignore", "*.tmp\n");
+    for (const char* name : {"readme.txt", "site/a.html", "site/b.html", "site/css/main.css",
+                             "site/css/print.css", "site/js/app.js", "site/img/logo.svg"})
+        repository.Write(name, "one\n");
+    repository.StageAll();
+    repository.Commit("first");
+    repository.Write("site/a.html", "two\n");
+    repository.Write("site/css/main.css", "two\n");
+    repository.Remove("site/js/app.js");
+    repository.Write("site/new/page.html", "untracked in a new folder\n");
+    repository.Write("site/draft.tmp", "ignored by the folder's own rule\n");
+    repository.Write("notes.txt", "untracked at the top\n");
+    return repository.Top();
+}
+
 std::string MakePlain(const std::string& root) {
     TempFolder::WriteAt(root + "/plain/a.txt", "no repository here\n");
     return root + "/plain";
@@ -229,6 +248,21 @@ const GitCase kCases[] = {
      nullptr,
      Problem::None,
      {{"new.txt", "新/深/文件.txt", "网页/首页.html"}, {"gone.txt", "old.txt"}, {}, {}},
+     "repo"},
+    {"nothing staged, changes deep in a large folder",
+     MakeUnstaged,
+     nullptr,
+     Problem::None,
+     {{"notes.txt", "site/a.html", "site/css/main.css", "site/new/page.html"},
+      {"site/js/app.js"},
+      {},
+      {}},
+     "repo"},
+    {"since HEAD, changes deep in a large folder",
+     MakeUnstaged,
+     "HEAD",
+     Problem::None,
+     {{"site/a.html", "site/css/main.css"}, {"site/js/app.js"}, {}, {}},
      "repo"},
     {"submodule", MakeWithSubmodule, nullptr, Problem::None, {{"a.txt"}, {}, {"lib"}, {}}, "repo"},
     {"linked worktree",

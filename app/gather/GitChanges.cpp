@@ -2,6 +2,7 @@
 
 #include "app/gather/GitWorkers.h"
 #include "app/gather/WorkingTreeShares.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/NameAt.h"
 
 #include <git2.h>
@@ -10,6 +11,7 @@
 #include <git2/sys/repository.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 
@@ -144,8 +146,13 @@ public:
             return false;
         }
         changes.topFolder_ = WithoutTrailingSlash(git_repository_workdir(repository_.get()));
+        // Without it each file found is looked at by its full path.
+        topFolder_.Reset(open(changes.topFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         return true;
     }
+
+    // The top folder of the working copy, open; -1 when it could not be opened.
+    int TopFolder() const { return topFolder_.Get(); }
 
     git_repository* Repository() const { return repository_.get(); }
 
@@ -200,20 +207,20 @@ public:
     // Sorts every entry of the status the options ask for into changes; 0, or
     // libgit2's negative result.
     static int AddStatus(GitChanges& changes, git_repository* repository,
-                         const git_status_options& options) {
+                         const git_status_options& options, int topFolder) {
         git_status_list* list = nullptr;
         if (const int result = git_status_list_new(&list, repository, &options); result < 0)
             return result;
         StatusList statuses(list);
         const std::size_t count = git_status_list_entrycount(list);
         for (std::size_t index = 0; index < count; ++index)
-            AddStatusEntry(changes, *git_status_byindex(list, index));
+            AddStatusEntry(changes, *git_status_byindex(list, index), topFolder);
         return 0;
     }
 
     // The working tree compared with the index on several threads, one share
     // of it at a time; with nothing staged this is all that is not committed.
-    static void AddWorkingTree(GitChanges& changes, Session& session, const std::string& folder) {
+    static void AddWorkingTree(GitChanges& changes, Session& session, GitWorkers& workers) {
         git_status_options options = StatusOptions();
         options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
         options.flags |= GIT_STATUS_OPT_DISABLE_PATHSPEC_MATCH;
@@ -221,14 +228,13 @@ public:
             SharesOf(session.LoadedIndex(), changes.topFolder_);
         std::vector<PathList> paths = PathListsOf(shares);
         std::vector<GitChanges> parts(shares.size());
-        GitWorkers workers(folder, session.Repository());
         const int result = workers.Run(
             shares.size(),
             [&](git_repository* repository, std::size_t number) {
                 git_status_options share = options;
                 share.pathspec = paths[number].Array();
                 parts[number].topFolder_ = changes.topFolder_;
-                return AddStatus(parts[number], repository, share);
+                return AddStatus(parts[number], repository, share, session.TopFolder());
             },
             changes.detail_);
         if (result < 0) {
@@ -243,14 +249,14 @@ public:
     // compared with the index merged with the index compared with the working
     // tree. The first is one job; the second is cut into shares, each a job
     // of its own, so that they all run on several threads.
-    static Diff TreeToWorkingTree(GitChanges& changes, Session& session, const std::string& folder,
+    // The diff may have been made with a helper's repository: it goes before
+    // the workers do.
+    static Diff TreeToWorkingTree(GitChanges& changes, Session& session, GitWorkers& workers,
                                   const git_oid& tree) {
         const git_diff_options options = DiffOptions();
         const std::vector<WorkingTreeShares::Share> shares =
             SharesOf(session.LoadedIndex(), changes.topFolder_);
         std::vector<PathList> paths = PathListsOf(shares);
-        // Before the diffs: a diff goes before the repository it was made in.
-        GitWorkers workers(folder, session.Repository());
         std::vector<Diff> diffs(shares.size() + 1);
         const int result = workers.Run(
             diffs.size(),
@@ -277,7 +283,7 @@ public:
 
 private:
     // Sorts an entry of a status list by what it is: changed, deleted, a submodule.
-    static void AddStatusEntry(GitChanges& changes, const git_status_entry& entry) {
+    static void AddStatusEntry(GitChanges& changes, const git_status_entry& entry, int topFolder) {
         const git_diff_delta* staged = entry.head_to_index;
         const git_diff_delta* unstaged = entry.index_to_workdir;
         const git_diff_delta* latest = unstaged != nullptr ? unstaged : staged;
@@ -290,7 +296,7 @@ private:
         else if (IsDeleted(entry.status))
             changes.AddDeleted(latest->old_file.path);
         else
-            changes.AddChanged(latest->new_file.path);
+            changes.AddChanged(latest->new_file.path, topFolder);
     }
 
     static int TreeToIndex(git_diff** diff, git_repository* repository, const git_oid& id,
@@ -317,6 +323,7 @@ private:
 
     RepositoryPointer repository_;
     Index index_;
+    Platform_ns::FileDescriptor topFolder_;
 };
 
 GitChanges GitChanges::Uncommitted(const std::string& folder) {
@@ -324,12 +331,14 @@ GitChanges GitChanges::Uncommitted(const std::string& folder) {
     Session session;
     if (!session.Open(folder, changes))
         return changes;
+    // Started first, so that the helpers read the index while this thread does.
+    GitWorkers workers(folder, session.Repository());
     if (session.IndexMatchesHead()) {
-        Session::AddWorkingTree(changes, session, folder);
+        Session::AddWorkingTree(changes, session, workers);
     } else {
         git_status_options options = StatusOptions();
         options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
-        if (Session::AddStatus(changes, session.Repository(), options) < 0)
+        if (Session::AddStatus(changes, session.Repository(), options, session.TopFolder()) < 0)
             Session::Fail(changes);
     }
     if (changes.problem_ != Problem::None)
@@ -343,6 +352,7 @@ GitChanges GitChanges::Since(const std::string& folder, const std::string& refer
     Session session;
     if (!session.Open(folder, changes))
         return changes;
+    GitWorkers workers(folder, session.Repository());
     git_object* named = nullptr;
     git_object* peeled = nullptr;
     if (reference.empty() ||
@@ -364,7 +374,7 @@ GitChanges GitChanges::Since(const std::string& folder, const std::string& refer
         return changes;
     }
     Tree treeHolder(tree);
-    const Diff diff = Session::TreeToWorkingTree(changes, session, folder, *git_tree_id(tree));
+    const Diff diff = Session::TreeToWorkingTree(changes, session, workers, *git_tree_id(tree));
     if (!diff)
         return changes;
     const std::size_t count = git_diff_num_deltas(diff.get());
@@ -375,7 +385,7 @@ GitChanges GitChanges::Since(const std::string& folder, const std::string& refer
         else if (delta->status == GIT_DELTA_DELETED)
             changes.AddDeleted(delta->old_file.path);
         else
-            changes.AddChanged(delta->new_file.path);
+            changes.AddChanged(delta->new_file.path, session.TopFolder());
     }
     changes.Sort();
     return changes;
@@ -438,10 +448,13 @@ std::string GitChanges::ReferenceOf(const std::string& completion) {
     return completion.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-void GitChanges::AddChanged(const std::string& relative) {
+void GitChanges::AddChanged(const std::string& relative, int topFolder) {
     std::string path = topFolder_ + '/' + relative;
     Platform_ns::NameType type{};
-    if (Platform_ns::LookAtPath(path, type) != 0)
+    // From the open top folder the kernel walks the relative path alone.
+    const int error = topFolder >= 0 ? Platform_ns::LookAtName(topFolder, relative, type)
+                                     : Platform_ns::LookAtPath(path, type);
+    if (error != 0)
         missing_.push_back(std::move(path));
     else if (type == Platform_ns::NameType::Folder)
         submodules_.push_back(WithoutTrailingSlash(std::move(path)));

@@ -7,7 +7,8 @@
 // change set, submodules (and repositories nested inside the working copy),
 // and paths the change set names but the disk lacks.
 //
-// Plain C++ without Qt: it runs on a worker thread, and the window turns its
+// Plain C++ without Qt: it runs on a worker thread (and, for a large working
+// tree, on a few more of its own, GitWorkers), and the window turns its
 // problem into text through the translations.
 #include <string>
 #include <vector>
@@ -51,8 +52,9 @@ public:
 private:
     class Session;
 
-    // Sorts a path relative to the top folder into the list it belongs to.
-    void AddChanged(const std::string& relative);
+    // Sorts a path relative to the top folder into the list it belongs to;
+    // topFolder is the top folder open, or -1.
+    void AddChanged(const std::string& relative, int topFolder);
     void AddDeleted(const std::string& relative);
     void AddSubmodule(const std::string& relative);
     // Adds what part found (with the same top folder) to these lists.

@@ -5,18 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace App_ns {
 
-namespace {
-
 // What the threads of one run share.
-class SharedRun {
+class GitWorkers::Shared {
 public:
-    SharedRun(std::size_t count, const GitWorkers::Job& job) : count_(count), job_(job) {}
+    Shared(std::size_t count, const Job& job) : count_(count), job_(job) {}
 
     // Takes jobs until none is left or one has failed.
     void Work(git_repository* repository) {
@@ -54,7 +50,7 @@ private:
     }
 
     const std::size_t count_;
-    const GitWorkers::Job& job_;
+    const Job& job_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> failed_{false};
     std::mutex mutex_;
@@ -63,12 +59,25 @@ private:
     std::exception_ptr thrown_;
 };
 
-} // namespace
-
 GitWorkers::GitWorkers(std::string folder, git_repository* own)
-    : folder_(std::move(folder)), own_(own) {}
+    : folder_(std::move(folder)), own_(own) {
+    const std::size_t helpers = Threads() - 1;
+    // Each helper writes only its own slot; the slots never move.
+    opened_.resize(helpers, nullptr);
+    helpers_.reserve(helpers);
+    for (git_repository*& slot : opened_) {
+        // A helper that cannot start leaves its share to the others: the
+        // caller's thread works to the end anyway.
+        try {
+            helpers_.emplace_back([this, &slot] { Help(&slot); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+}
 
 GitWorkers::~GitWorkers() {
+    EndHelpers();
     for (git_repository* repository : opened_)
         git_repository_free(repository);
 }
@@ -79,29 +88,48 @@ std::size_t GitWorkers::Threads() {
 }
 
 int GitWorkers::Run(std::size_t count, const Job& job, std::string& error) {
-    SharedRun run(count, job);
-    const std::size_t helpers = std::min(Threads(), count) - (count > 0 ? 1 : 0);
-    const std::size_t first = opened_.size();
-    opened_.resize(first + helpers, nullptr);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t helper = 0; helper < helpers; ++helper) {
-        git_repository** slot = &opened_[first + helper];
-        // A thread that cannot start, or cannot open a handle, leaves its
-        // share to the others: the caller's thread works to the end anyway.
-        try {
-            threads.emplace_back([this, slot, &run] {
-                if (git_repository_open_ext(slot, folder_.c_str(), 0, nullptr) == 0)
-                    run.Work(*slot);
-            });
-        } catch (const std::system_error&) {
-            break;
-        }
+    Shared run(count, job);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        run_ = &run;
     }
+    wake_.notify_all();
     run.Work(own_);
-    for (std::thread& thread : threads)
-        thread.join();
+    EndHelpers();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        run_ = nullptr;
+    }
     return run.Result(error);
+}
+
+void GitWorkers::Help(git_repository** repository) {
+    // A helper that cannot open a handle leaves its share to the others.
+    if (git_repository_open_ext(repository, folder_.c_str(), 0, nullptr) < 0)
+        return;
+    // Every job compares with the index: it is read before there is a job.
+    git_index* index = nullptr;
+    if (git_repository_index(&index, *repository) == 0)
+        git_index_free(index);
+    Shared* run = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return run_ != nullptr || ending_; });
+        run = run_;
+    }
+    if (run != nullptr)
+        run->Work(*repository);
+}
+
+void GitWorkers::EndHelpers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& helper : helpers_)
+        if (helper.joinable())
+            helper.join();
 }
 
 } // namespace App_ns

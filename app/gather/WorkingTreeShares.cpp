@@ -147,10 +147,12 @@ WorkingTreeShares::Of(git_index* index, const std::string& topFolder, std::size_
         total += weight;
     const std::size_t share = std::max<std::size_t>(1, total / std::max<std::size_t>(1, wanted));
     weights = CutHeavyFolders(names, std::move(weights), share);
+    // A share takes names while they fit; a name heavier than a share (one
+    // that could not be cut) is a share of its own.
     std::vector<Share> shares;
-    std::size_t filled = share;
+    std::size_t filled = 0;
     for (const auto& [name, weight] : weights) {
-        if (filled >= share) {
+        if (shares.empty() || filled + weight > share) {
             shares.emplace_back();
             filled = 0;
         }

@@ -114,10 +114,11 @@ std::vector<std::string> Listed(const std::string& root, const std::string& rela
     DIR* listing = opendir((relative.empty() ? root : root + '/' + relative).c_str());
     if (listing == nullptr)
         return names;
+    const std::string prefix = relative.empty() ? relative : relative + '/';
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
-            names.push_back(relative.empty() ? name : relative + '/' + name);
+            names.push_back(prefix + name);
     }
     closedir(listing);
     return names;

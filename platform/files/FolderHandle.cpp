@@ -392,7 +392,9 @@ int Replace(const Folder& target, int in, const Fill& fill, const std::string& n
         return error;
     if (int error = file.NameReplacing(name))
         return error;
-    WholeFileWriter::RestoreTimesAfterRename(target.fd, name.c_str(), fill.source);
+    // Where the times were set before the rename, the rename keeps them.
+    if (target.rules.NewNamesNeedClaims())
+        WholeFileWriter::RestoreTimesAfterRename(target.fd, name.c_str(), fill.source);
     return 0;
 }
 

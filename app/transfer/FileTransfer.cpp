@@ -477,6 +477,8 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
     CountDone(outcome);
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
+    else if (kind_ == Kind::Copy)
+        ++filesArrived_; // a folder is walked and counts its files as it goes
     else
         filesArrived_ += FilesAt(components);
 }
@@ -512,6 +514,16 @@ void FileTransfer::Fail(int index, const String_cl& displayText, const FailureRe
                    (at == listed.index && displayText.Std() < listed.displayText.Std());
         });
     failures_.insert(place, {displayText, reason, index});
+}
+
+int FileTransfer::WorkersWanted() const {
+    // A verified copy waits for the disk twice per file, to write it and to
+    // read it back; more workers than cores keep the disk busy meanwhile. A
+    // disk that wants a number of its own (FAT through FUSE: one) keeps it.
+    constexpr int kVerifyingWorkers = 8;
+    if (choices_.verify && disk_.writersAtOnce == 0)
+        return kVerifyingWorkers;
+    return disk_.writersAtOnce;
 }
 
 std::int64_t FileTransfer::BytesToCopy(const Entry& entry) const {

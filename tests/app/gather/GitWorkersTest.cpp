@@ -21,7 +21,7 @@ using TestSupport::TempFolder;
 namespace {
 
 // A repository of one commit, opened as the gathering opens it.
-class WorkersTest : public ::testing::Test {
+class GitWorkersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestRepository repository(root_ / "repo");
@@ -42,7 +42,7 @@ protected:
     git_repository* own_ = nullptr;
 };
 
-TEST_F(WorkersTest, EveryJobRunsOnceOnAnOpenRepository) {
+TEST_F(GitWorkersTest, EveryJobRunsOnceOnAnOpenRepository) {
     constexpr std::size_t kJobs = 40;
     std::mutex mutex;
     std::vector<int> runs(kJobs, 0);
@@ -66,7 +66,7 @@ TEST_F(WorkersTest, EveryJobRunsOnceOnAnOpenRepository) {
     EXPECT_EQ(tops, std::vector<std::string>(kJobs, Folder() + '/'));
 }
 
-TEST_F(WorkersTest, AFailingJobGivesLibgit2sResultAndMessage) {
+TEST_F(GitWorkersTest, AFailingJobGivesLibgit2sResultAndMessage) {
     GitWorkers workers(Folder(), own_);
     std::string error;
     const int result = workers.Run(
@@ -82,7 +82,7 @@ TEST_F(WorkersTest, AFailingJobGivesLibgit2sResultAndMessage) {
     EXPECT_NE(error.find("no-such-branch"), std::string::npos) << error;
 }
 
-TEST_F(WorkersTest, WhatAJobThrowsIsThrownToTheCaller) {
+TEST_F(GitWorkersTest, WhatAJobThrowsIsThrownToTheCaller) {
     GitWorkers workers(Folder(), own_);
     std::string error;
     EXPECT_THROW((void)workers.Run(

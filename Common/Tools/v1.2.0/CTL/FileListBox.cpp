@@ -124,8 +124,10 @@ void FileListBox_cl::RecheckAll() {
     std::vector<HeldState> states;
     states.reserve(static_cast<std::size_t>(GetCount()));
     ForEachEntryView([&states](std::u16string_view, const Value* value) {
-        if (const auto* record = dynamic_cast<const Record*>(value))
+        if (const auto* record = dynamic_cast<const Record*>(value)) {
             states.emplace_back(CheckedState(record));
+            states.back()->LookAgain();
+        }
     });
     CheckStates(std::move(states), true);
 }
@@ -290,7 +292,7 @@ void FileListBox_cl::ForEachItem(const std::function<void(const EntryView& entry
             visit({display, -1, display, EntryOrigin::Drop});
             return;
         }
-        visit({record->FullPath(), record->displayFrom, display, record->origin});
+        visit({record->FullPath(), record->displayFrom, display, record->origin, record});
     });
 }
 
@@ -308,7 +310,7 @@ void FileListBox_cl::SharedEntries::ForEach(
     const std::function<void(const EntryView& entry)>& visit) const {
     for (const Platform_ns::EntryState::Held<const Platform_ns::EntryState>& held : records_) {
         const auto& record = static_cast<const Record&>(*held);
-        visit({record.FullPath(), record.displayFrom, record.Display(), record.origin});
+        visit({record.FullPath(), record.displayFrom, record.Display(), record.origin, &record});
     }
 }
 

@@ -1035,6 +1035,7 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
 void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver,
                                      const FolderEntryKinds& kinds) const {
     const bool windows = lists.Form() == PathForm::Windows;
+    lists.Reserve(static_cast<std::size_t>(fileList_->GetCount()));
     // One walk in list order; a look-up by index would search the list's
     // blocks for every entry.
     size_t index = 0;

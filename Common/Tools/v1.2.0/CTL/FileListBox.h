@@ -146,6 +146,8 @@ protected:
 
 private:
     using HeldState = Platform_ns::EntryState::Held<>;
+    // The record a row's value is; null for a value added otherwise.
+    static const Record* RecordOf(const Value* value);
     const Record* EntryAt(int index) const;
     static HeldState CheckedState(const Record* record);
     // The path the entry's state was checked at, as the tooltip shows it.

@@ -735,12 +735,12 @@ void CTrevixDlg::OnSaveArchive() {
         ArchiveWriter writer(type, BaseFolderNow());
         writer.SetJournalFolder(TemporaryJournalFolder());
         std::string target = Platform_ns::FileSystem::ToNativePath(fileName.Std());
-        // A target the archive would swallow is refused as soon as it is
-        // chosen, before the progress window and before anything is written.
-        String_cl refusal = writer.TargetRefusal(target, entries);
-        if (!refusal.IsEmpty())
-            return ShowArchiveFailure(fileName, refusal);
+        // A target the archive would swallow is refused before anything is
+        // written; the writer finds it on its own thread, since it looks at
+        // every entry on the disk, and a refused folder is not remembered.
         bool written = ArchiveRunner::Run(this, writer, target, entries, transferSeam_);
+        if (writer.Refused())
+            return ShowArchiveFailure(fileName, writer.ErrorText());
         StoreSetting(kKeyArchiveDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
         if (written) {

@@ -30,9 +30,8 @@ TextSet::Place TextSet::Find(std::u16string_view text) {
 
 void TextSet::Put(const Place& place, std::u16string_view held) {
     // A held text always points somewhere, even when it is empty.
-    static constexpr char16_t kNothing = u'\0';
     if (held.data() == nullptr)
-        held = std::u16string_view(&kNothing, 0);
+        held = std::u16string_view(u"");
     slots_[place.slot] = {held, place.hash};
     ++count_;
 }

@@ -1019,7 +1019,7 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
         PassedOverList passedOver;
         GatherScriptEntries(lists, passedOver, kinds);
         if (shell)
-            WriteShellScript(fileName, String_cl(u"Out"), lists, BaseFolderNow(), passedOver);
+            WriteShellScript(fileName, String_cl(u"Out"), lists, base, passedOver);
         else
             WriteBatchFile(fileName, String_cl(u"Out"), lists, passedOver);
         StoreSetting(kKeyBatchDirectory, FolderOfPath(fileName));

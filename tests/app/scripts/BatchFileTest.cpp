@@ -391,6 +391,7 @@ std::string HeldAndX(bool xIsFolder) {
     return head + "copy \"x\" \"Out\\x\"\r\n" + held;
 }
 
+// What x becomes; None leaves it as it is.
 enum class Change { None, ToFolder, ToLinkToFolder, ToFile };
 enum class Look {
     BeforeAndAfterTheChange, // the window was active again after it
@@ -400,32 +401,28 @@ enum class Look {
 
 struct KindCase {
     const char* name;
-    bool folderFirst; // x before the change
+    Change before; // what x is made as
     Change change;
     Look look;
     bool folderLines; // what the batch file writes x as
 };
 
 const KindCase kKindCases[] = {
-    {"file replaced by a folder, looked at again", false, Change::ToFolder,
+    {"file replaced by a folder, looked at again", Change::ToFile, Change::ToFolder,
      Look::BeforeAndAfterTheChange, true},
-    {"file replaced by a link to a folder, looked at again", false, Change::ToLinkToFolder,
+    {"file replaced by a link to a folder, looked at again", Change::ToFile, Change::ToLinkToFolder,
      Look::BeforeAndAfterTheChange, true},
-    {"folder replaced by a file, looked at again", true, Change::ToFile,
+    {"folder replaced by a file, looked at again", Change::ToFolder, Change::ToFile,
      Look::BeforeAndAfterTheChange, false},
-    {"file replaced by a folder, not looked at again", false, Change::ToFolder,
+    {"file replaced by a folder, not looked at again", Change::ToFile, Change::ToFolder,
      Look::BeforeTheChangeOnly, false},
-    {"folder not looked at yet", true, Change::None, Look::NotYet, true},
-    {"link to a folder not looked at yet", false, Change::ToLinkToFolder, Look::NotYet, true},
-    {"file not looked at yet", false, Change::None, Look::NotYet, false},
+    {"link to a folder, looked at", Change::ToLinkToFolder, Change::None, Look::BeforeTheChangeOnly,
+     true},
+    {"folder not looked at yet", Change::ToFolder, Change::None, Look::NotYet, true},
+    {"link to a folder not looked at yet", Change::ToLinkToFolder, Change::None, Look::NotYet,
+     true},
+    {"file not looked at yet", Change::ToFile, Change::None, Look::NotYet, false},
 };
-
-void MakeX(const fs::path& x, bool folder) {
-    if (folder)
-        fs::create_directories(x / "inside");
-    else
-        TestSupport::TempFolder::WriteAt(x, "x");
-}
 
 void ChangeX(const fs::path& x, Change change, const fs::path& linkTarget) {
     if (change == Change::None)
@@ -433,8 +430,10 @@ void ChangeX(const fs::path& x, Change change, const fs::path& linkTarget) {
     fs::remove_all(x);
     if (change == Change::ToLinkToFolder)
         fs::create_directory_symlink(linkTarget, x);
+    else if (change == Change::ToFolder)
+        fs::create_directories(x / "inside");
     else
-        MakeX(x, change == Change::ToFolder);
+        TestSupport::TempFolder::WriteAt(x, "x");
 }
 
 // Each entry is written as the list's looks found it, and an entry they have
@@ -457,8 +456,7 @@ TEST_F(BatchFileTest, EachEntryIsWrittenAsTheListOrTheDiskKnowsItsKind) {
     SetBaseDirectory(work.Path().string());
     for (const KindCase& c : kKindCases) {
         Click(kClearButton);
-        fs::remove_all(x);
-        MakeX(x, c.folderFirst);
+        ChangeX(x, c.before, target);
         if (c.look == Look::NotYet) {
             TestSupport::TempFolder::WriteAt(stall, "");
             ChangeX(x, c.change, target);

@@ -99,6 +99,8 @@ bool SettingsFile_cl::Record(Change change) {
 }
 
 bool SettingsFile_cl::WriteThrough() {
+    if (AlreadyHoldsUnwritten())
+        return true;
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         return false;
     QLockFile lock(LockPathOf(path_));
@@ -110,6 +112,23 @@ bool SettingsFile_cl::WriteThrough() {
     document_ = current;
     if (!Write(current))
         return false;
+    unwritten_.clear();
+    return true;
+}
+
+// Each write takes the lock and flushes two files to the disk, which costs a
+// command that ends by storing what it stored last time more than the command
+// itself. The file is read as it is now, not as this copy last saw it, so
+// that a value another copy wrote meanwhile is still replaced.
+bool SettingsFile_cl::AlreadyHoldsUnwritten() {
+    SettingsDocument_cl current;
+    if (Read(current) != ReadResult::Parsed)
+        return false;
+    SettingsDocument_cl changed = current;
+    ApplyUnwritten(changed);
+    if (changed.ToJson() != current.ToJson())
+        return false;
+    document_ = std::move(changed);
     unwritten_.clear();
     return true;
 }

@@ -64,6 +64,9 @@ private:
     bool Record(Change change);
     // Writes the unwritten changes on top of the file's current content.
     bool WriteThrough();
+    // True when the file, as it is now, already holds every unwritten change
+    // (the same folder picked again, say): they are then taken as written.
+    bool AlreadyHoldsUnwritten();
     // Takes the file's current content, with the unwritten changes on top.
     // False when the file could not be read; what the store held then stays,
     // unless the file is broken and could not be set aside (the store is empty).

@@ -514,6 +514,16 @@ void FileTransfer::Fail(int index, const String_cl& displayText, const FailureRe
     failures_.insert(place, {displayText, reason, index});
 }
 
+int FileTransfer::WorkersWanted() const {
+    // A verified copy waits for the disk twice per file, to write it and to
+    // read it back; more workers than cores keep the disk busy meanwhile. A
+    // disk that wants a number of its own (FAT through FUSE: one) keeps it.
+    constexpr int kVerifyingWorkers = 8;
+    if (choices_.verify && disk_.writersAtOnce == 0)
+        return kVerifyingWorkers;
+    return disk_.writersAtOnce;
+}
+
 std::int64_t FileTransfer::BytesToCopy(const Entry& entry) const {
     std::vector<String_cl> sources = SourcesOf(entry);
     if (sources.empty())

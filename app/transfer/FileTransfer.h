@@ -133,7 +133,7 @@ public:
     void NoteCancelled(const FolderFile& file);
     // How many workers the output folder's disk serves best; 0 when the
     // machine's cores decide.
-    int WorkersWanted() const { return disk_.writersAtOnce; }
+    int WorkersWanted() const;
     // How this run gives finished files their names, as Prepare found it.
     std::string NamingWay() const { return writeRules_.NamingWay(); }
     // A cursor at the output folder; valid as long as this object.

@@ -164,6 +164,11 @@ DiskRules DiskRules::OfFolder(int folderFd) {
     return rules;
 }
 
+bool OnFuseDisk(int fd) {
+    struct statfs disk {};
+    return fstatfs(fd, &disk) == 0 && static_cast<long>(disk.f_type) == kFuseMagic;
+}
+
 bool DiskRules::NameIsText(std::string_view name) const {
     return !textNamesOnly || !HasLoneSurrogate(Utf8ToUtf16(name));
 }

@@ -47,4 +47,9 @@ struct DiskRules {
     bool NameIsText(std::string_view name) const;
 };
 
+// Whether the folder or file open as fd lies on a FUSE disk: one served by a
+// program, whose inode numbers may change while it is mounted and which keeps
+// buffers of its own.
+bool OnFuseDisk(int fd);
+
 } // namespace Platform_ns

@@ -1,6 +1,7 @@
 #include "platform/files/TemporaryJournal.h"
 
 #include "platform/desktop/Locations.h"
+#include "platform/files/DiskRules.h"
 #include "platform/files/FileDescriptor.h"
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -124,14 +124,6 @@ bool StillTheClaim(const struct stat& status, const Recorded& record, bool renum
                (status.st_ino == record.inode || renumberingDisk) &&
                SameTime(status.st_mtim, record.madeAt);
     return record.asked && status.st_mtim.tv_sec >= record.askedAt.tv_sec - kCoarsestTimeGrain;
-}
-
-// Whether the folder open as fd lies on a FUSE disk, whose inode numbers may
-// change while it is mounted.
-bool OnFuseDisk(int fd) {
-    constexpr long kFuseMagic = 0x65735546;
-    struct statfs disk {};
-    return fstatfs(fd, &disk) == 0 && disk.f_type == kFuseMagic;
 }
 
 // Whether the file a record names is still the one the run made. A

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/TerminationRequest.h"
 #include "platform/files/ContentHash.h"
+#include "platform/files/DiskRules.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystem.h"
 
@@ -94,6 +95,20 @@ FileDescriptor ReopenForReading(int out) {
     return FileDescriptor(open(self.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
+// Puts the file's data on its disk and waits until it is there, so that once
+// its pages are dropped a read asks the disk. The data alone is enough for
+// that: fdatasync also waits for the file system's journal, a wait per file
+// that made a verified copy of many small files several times slower. A move
+// still flushes everything before its source goes. A FUSE program keeps
+// buffers of its own, which only fdatasync asks it to flush.
+int FlushData(int out) {
+    if (OnFuseDisk(out))
+        return fdatasync(out) == 0 ? 0 : LastErrno();
+    constexpr unsigned int kWriteAndWait =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    return sync_file_range(out, 0, 0, kWriteAndWait) == 0 ? 0 : LastErrno();
+}
+
 } // namespace
 
 VerifiedCopy::VerifiedCopy(std::atomic<std::int64_t>* writtenBytes,
@@ -129,8 +144,8 @@ int VerifiedCopy::Copy(int in, int out, const struct stat& source) {
 int VerifiedCopy::Check(int out) const {
     // On the disk first, then out of the page cache, so that the read below
     // asks the disk and not the memory the bytes were written from.
-    if (fdatasync(out) != 0)
-        return LastErrno();
+    if (int error = FlushData(out))
+        return error;
     FileDescriptor reopened = ReopenForReading(out);
     const int in = reopened.IsOpen() ? reopened.Get() : out;
     (void)posix_fadvise(in, 0, 0, POSIX_FADV_DONTNEED);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,30 @@ TEST_F(SettingsFileTest, TwoStoresWritingAtTheSameTimeLoseNothing) {
                 << name << n;
         EXPECT_EQ(Records(reader, Text(name)).size(), static_cast<size_t>(kChanges)) << name;
     }
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Storing what the file already holds (the same folder picked again) leaves
+// the file as it is; what counts is the file as it is now, so that a value
+// another store wrote meanwhile is still replaced.
+TEST_F(SettingsFileTest, StoringWhatTheFileHoldsWritesNothing) {
+    SettingsFile_cl first(path_);
+    SettingsFile_cl second(path_);
+    ASSERT_TRUE(first.SetCustom(kOutputKey, Text("/out")));
+    ASSERT_TRUE(first.AddRecord(kRecentKey, Text("/base")));
+    const ino_t written = InodeOf(path_);
+
+    EXPECT_TRUE(first.SetCustom(kOutputKey, Text("/out")));
+    EXPECT_TRUE(first.AddRecord(kRecentKey, Text("/base")));
+    EXPECT_EQ(InodeOf(path_), written) << "the same values were written again";
+
+    ASSERT_TRUE(second.SetCustom(kOutputKey, Text("/elsewhere")));
+    EXPECT_TRUE(first.SetCustom(kOutputKey, Text("/out")));
+    EXPECT_EQ(SettingsFile_cl(path_).GetCustom(kOutputKey), Text("/out"));
 }
 
 TEST_F(SettingsFileTest, WritingLeavesOnlyTheSettingsFile) {

@@ -477,6 +477,8 @@ void FileTransfer::TransferEntry(int index, const Entry& entry, Platform_ns::Fol
     CountDone(outcome);
     if (outcome.Failed())
         Fail(index, entry, Reason(outcome.error, outcome.side));
+    else if (kind_ == Kind::Copy)
+        ++filesArrived_; // a folder is walked and counts its files as it goes
     else
         filesArrived_ += FilesAt(components);
 }

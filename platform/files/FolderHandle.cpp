@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +33,10 @@ constexpr size_t kBufferSize = size_t{256} << 10;
 struct Folder {
     int fd;
     const WriteRules& rules;
+    // Whether files made here get their creation mode less the umask, no
+    // more and no less (a default ACL of the folder may change it): -1 until
+    // the first file made here has shown it.
+    std::int8_t* createdModeHolds;
 };
 
 // errno after a failed call, never 0, so that a failure cannot pass for success.
@@ -249,11 +256,53 @@ bool MetadataUnsupported(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+// The umask of the process, which the program never changes; -1 when it
+// cannot be read.
+int ProcessUmask() {
+    static const int umaskNow = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("Umask:"))
+                return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+        return -1;
+    }();
+    return umaskNow;
+}
+
+// The mode a copy is created with: its source's, readable and writable by
+// the owner while it is written. A source the umask does not narrow then
+// needs no change of mode afterwards.
+mode_t CreationMode(const struct stat& source) {
+    return (source.st_mode & 0777) | S_IRUSR | S_IWUSR;
+}
+
+// Whether the file open as out, made in target with mode created, already has
+// the permission bits wanted. The first file made in a folder shows whether
+// the folder gives files their creation mode less the umask; the files after
+// it need not ask the disk.
+bool ModeAlreadyRight(int out, const Folder& target, mode_t created, mode_t wanted) {
+    const int umaskNow = ProcessUmask();
+    if (umaskNow < 0 || *target.createdModeHolds == 0)
+        return false;
+    const mode_t expected = created & ~static_cast<mode_t>(umaskNow) & 0777;
+    if (*target.createdModeHolds < 0) {
+        struct stat made {};
+        if (fstat(out, &made) != 0)
+            return false;
+        *target.createdModeHolds = (made.st_mode & 0777) == expected ? 1 : 0;
+    }
+    return *target.createdModeHolds == 1 && expected == wanted;
+}
+
 // Permission bits and times of the source, as far as the disk holds them (FAT
 // keeps times to 2 seconds). Both times are given: exfat-fuse passes over a
 // call that leaves the access time as it is.
-int CopyMetadata(int out, const struct stat& source, const WriteRules& rules) {
-    if (rules.keepsModes && fchmod(out, source.st_mode & 0777) != 0 && !MetadataUnsupported(errno))
+int CopyMetadata(int out, const struct stat& source, const Folder& target) {
+    const WriteRules& rules = target.rules;
+    const mode_t wanted = source.st_mode & 0777;
+    if (rules.keepsModes && !ModeAlreadyRight(out, target, CreationMode(source), wanted) &&
+        fchmod(out, wanted) != 0 && !MetadataUnsupported(errno))
         return errno;
     // A file named through a claim gets its times after the rename (see
     // WholeFileWriter::RestoreTimesAfterRename): setting them here too would be one more round
@@ -296,11 +345,11 @@ int CopyVerified(int in, int out, const Fill& fill) {
     return copy.Check(out);
 }
 
-int FillDestination(int in, int out, const Fill& fill, const WriteRules& rules) {
+int FillDestination(int in, int out, const Fill& fill, const Folder& target) {
     const struct stat& source = fill.source;
     if (int error = fill.verify ? CopyVerified(in, out, fill) : CopyData(in, out, fill))
         return error;
-    if (int error = CopyMetadata(out, source, rules))
+    if (int error = CopyMetadata(out, source, target))
         return error;
     if (fill.durable && fsync(out) != 0)
         return errno;
@@ -321,9 +370,9 @@ int SyncFolder(int folder) {
 // durable flushes the file and the folder entry to the disk before returning.
 int WriteNew(const Folder& target, int in, const Fill& fill, const std::string& name) {
     WholeFileWriter file(target.fd, target.rules);
-    if (int error = file.Start(0600))
+    if (int error = file.Start(CreationMode(fill.source)))
         return error;
-    if (int error = FillDestination(in, file.Descriptor(), fill, target.rules))
+    if (int error = FillDestination(in, file.Descriptor(), fill, target))
         return error;
     if (int error = file.NameNew(name, &fill.source))
         return error;
@@ -337,13 +386,15 @@ int Replace(const Folder& target, int in, const Fill& fill, const std::string& n
     WholeFileWriter file(target.fd, target.rules);
     // Renamed over the old file in any case: a name from the start saves the
     // link of an unnamed file.
-    if (int error = file.Start(0600, false))
+    if (int error = file.Start(CreationMode(fill.source), false))
         return error;
-    if (int error = FillDestination(in, file.Descriptor(), fill, target.rules))
+    if (int error = FillDestination(in, file.Descriptor(), fill, target))
         return error;
     if (int error = file.NameReplacing(name))
         return error;
-    WholeFileWriter::RestoreTimesAfterRename(target.fd, name.c_str(), fill.source);
+    // Where the times were set before the rename, the rename keeps them.
+    if (target.rules.NewNamesNeedClaims())
+        WholeFileWriter::RestoreTimesAfterRename(target.fd, name.c_str(), fill.source);
     return 0;
 }
 
@@ -504,12 +555,14 @@ const WriteRules& RulesOr(const WriteRules* rules) {
 FolderHandle::~FolderHandle() = default;
 
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : folder_(std::move(other.folder_)), rules_(other.rules_) {}
+    : folder_(std::move(other.folder_)), rules_(other.rules_),
+      createdModeHolds_(other.createdModeHolds_) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
     if (this != &other) {
         folder_ = std::move(other.folder_);
         rules_ = other.rules_;
+        createdModeHolds_ = other.createdModeHolds_;
     }
     return *this;
 }
@@ -569,7 +622,7 @@ FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& 
     struct stat status {};
     if (int error = OpenSource(source, in, status))
         return SourceFailure(error);
-    const Folder target{folder_.Get(), RulesOr(rules_)};
+    const Folder target{folder_.Get(), RulesOr(rules_), &createdModeHolds_};
     if (TooLarge(status, target.rules.largestFile))
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
     const Fill fill{status, false, options.copiedBytes, options.verify, options.verifiedBytes};
@@ -596,7 +649,7 @@ FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& 
 
 FileOutcome FolderHandle::MoveInto(const SourceFile& source, const std::string& name,
                                    const CopyOptions& options) const {
-    const Folder target{folder_.Get(), RulesOr(rules_)};
+    const Folder target{folder_.Get(), RulesOr(rules_), &createdModeHolds_};
     int error = WholeFileWriter::RenameWithoutReplacing(source.folder, source.name.c_str(),
                                                         folder_.Get(), target.rules, name.c_str());
     if (error == EXDEV)

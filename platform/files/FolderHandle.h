@@ -156,6 +156,10 @@ public:
 private:
     FileDescriptor folder_; // O_PATH descriptor of the folder
     const WriteRules* rules_ = nullptr;
+    // Whether files made here get their creation mode less the umask: -1
+    // until the first copy made here has shown it. A handle serves one
+    // thread at a time.
+    mutable std::int8_t createdModeHolds_ = -1;
 };
 
 } // namespace Platform_ns

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +124,47 @@ TEST_P(FolderHandleTest, NoWriteFollowsALinkInsideTheFolder) {
     EXPECT_EQ(TempFolder::ReadFile(elsewhere + "/x.txt"), "outside");
     EXPECT_EQ(TempFolder::NamesIn(elsewhere), std::vector<std::string>{"x.txt"});
     EXPECT_TRUE(fs::is_symlink(out + "/file-link.txt"));
+}
+
+// Gives folder a default ACL that lets files made in it be read and written by
+// their owner, read by their group and not at all by others, whatever the
+// umask: a mode the umask alone would not give. False where the disk keeps no
+// ACLs.
+bool GiveDefaultAcl(const std::string& folder) {
+    // The kernel's own form of an ACL: a version, then tag, permissions and
+    // id for the owner, the group and the others.
+    const std::uint32_t acl[] = {2, 0x0001 | (6u << 16), 0, 0x0004 | (4u << 16),
+                                 0, 0x0020 | (0u << 16), 0};
+    return setxattr(folder.c_str(), "system.posix_acl_default", acl, sizeof acl, 0) == 0;
+}
+
+// A copy gets its source's permission bits, each of a run of files through one
+// handle, whether the umask alone gave them at creation or not, and also
+// where a default ACL of the folder decides what files are made with.
+TEST_P(FolderHandleTest, EveryCopyGetsItsSourcesMode) {
+    const mode_t modes[] = {0644, 0640, 0444, 0777, 0600, 0755, 0644};
+    const mode_t oldMask = umask(022);
+    for (const bool withAcl : {false, true}) {
+        const std::string target = root / (withAcl ? "acl" : "plain");
+        fs::create_directories(target);
+        if (withAcl && !GiveDefaultAcl(target)) {
+            ADD_FAILURE() << "the disk keeps no ACLs: the folder with one is not tried";
+            continue;
+        }
+        FolderHandle handle;
+        ASSERT_EQ(handle.Open(target), 0);
+        int n = 0;
+        for (const mode_t mode : modes) {
+            const std::string name = "f" + std::to_string(n++);
+            WriteAt(root / name, "bytes", mode);
+            ASSERT_EQ(handle.CopyInto(root / name, name).error, 0) << name;
+            struct stat copied {};
+            ASSERT_EQ(stat((target + "/" + name).c_str(), &copied), 0);
+            EXPECT_EQ(copied.st_mode & 07777, mode)
+                << name << (withAcl ? " in the folder with an ACL" : "");
+        }
+    }
+    umask(oldMask);
 }
 
 TEST_P(FolderHandleTest, TheFolderItselfMayBeALink) {

@@ -82,9 +82,11 @@ public:
 
     // Why the archive cannot be written to target from entries, in words:
     // target is one of the listed files or lies in a listed folder. Empty when
-    // it can. Write asks it too; the window asks it as soon as the target is
-    // chosen.
+    // it can. Write asks it first, before anything is written, on its own
+    // thread: the question looks at every entry on the disk.
     String_cl TargetRefusal(const std::string& target, const std::vector<Entry>& entries) const;
+    // After Write: whether it refused the target (ErrorText says why).
+    bool Refused() const { return refusal_.overlap != ArchiveTarget::Overlap::None; }
 
     // Writes the entries into the archive at target (a path in UTF-8) and
     // gives it the target's name. False when the archive could not be written

@@ -41,14 +41,12 @@ std::size_t SharedLength(std::u16string_view left, std::u16string_view right) {
 
 } // namespace
 
-std::u16string_view EntryLists::Add(StringList& list,
-                                    std::unordered_set<std::u16string_view>& known,
-                                    std::u16string text) {
-    auto found = known.find(text);
-    if (found != known.end())
-        return *found;
+std::u16string_view EntryLists::Add(StringList& list, TextSet& known, std::u16string text) {
+    const TextSet::Place place = known.Find(text);
+    if (place.found)
+        return known.At(place);
     std::u16string_view held = list.Append(String_cl(std::move(text))).Value().View();
-    known.insert(held);
+    known.Put(place, held);
     return held;
 }
 

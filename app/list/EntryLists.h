@@ -2,11 +2,12 @@
 // The relative folders and files that the file list's display texts name, each
 // once, in order of first appearance. The written scripts are built from them.
 #include "Container/List.h"
+#include "app/list/TextSet.h"
 #include "base/String.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace App_ns {
 
@@ -25,6 +26,8 @@ public:
     explicit EntryLists(PathForm form = PathForm::Windows) : form_(form) {}
 
     PathForm Form() const { return form_; }
+    // Room for the files of so many entries, made at once.
+    void Reserve(std::size_t entries) { knownFiles_.Reserve(entries); }
     // The separator of the texts the lists hold.
     char16_t Separator() const { return form_ == PathForm::Windows ? u'\\' : u'/'; }
 
@@ -38,7 +41,7 @@ public:
     std::u16string_view lastSplit;
 
     // Append the text unless the list already holds it (exact comparison). A hash
-    // index beside each list keeps this from costing the square of the list;
+    // set beside each list keeps this from costing the square of the list;
     // it looks at the texts the list holds (a node of the list never moves),
     // so each text is kept once. Each returns the text as the list holds it.
     std::u16string_view AddDirectory(std::u16string directory);
@@ -46,13 +49,12 @@ public:
     std::u16string_view AddFolder(std::u16string folder);
 
 private:
-    static std::u16string_view Add(StringList& list, std::unordered_set<std::u16string_view>& known,
-                                   std::u16string text);
+    static std::u16string_view Add(StringList& list, TextSet& known, std::u16string text);
 
     PathForm form_;
-    std::unordered_set<std::u16string_view> knownDirectories_;
-    std::unordered_set<std::u16string_view> knownFiles_;
-    std::unordered_set<std::u16string_view> knownFolders_;
+    TextSet knownDirectories_;
+    TextSet knownFiles_;
+    TextSet knownFolders_;
 };
 
 // True when a component of the text, split at every slash and, unless told

@@ -208,13 +208,16 @@ int TransferRunner::WorkerCount(size_t entries, const TransferSeam& seam, int di
 }
 
 TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfer,
-                                           const std::vector<Entry>& entries, TransferSeam& seam) {
+                                           const std::vector<Entry>& entries, TransferSeam& seam,
+                                           std::optional<bool> mayHoldAFolder) {
     SharedWork work(transfer, entries, seam);
     TransferCommand command(work);
     // A folder's files keep every worker busy, however short the list.
-    const bool holdsAFolder =
-        std::any_of(entries.begin(), entries.end(),
-                    [&transfer](const Entry& entry) { return transfer.IsFolderEntry(entry); });
+    const bool holdsAFolder = mayHoldAFolder ? *mayHoldAFolder
+                                             : std::any_of(entries.begin(), entries.end(),
+                                                           [&transfer](const Entry& entry) {
+                                                               return transfer.IsFolderEntry(entry);
+                                                           });
     const int workers =
         WorkerCount(holdsAFolder ? std::numeric_limits<size_t>::max() : entries.size(), seam,
                     transfer.WorkersWanted());

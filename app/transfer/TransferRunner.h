@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace App_ns {
@@ -45,9 +46,11 @@ public:
     // thread started is joined and the seam detached before it returns.
     // The progress window, if shown, is owned by owner; seam gives the clock,
     // the number of workers and how their threads start, and shows the
-    // running work.
+    // running work. mayHoldAFolder tells whether any entry is, or may be, a
+    // folder, as the caller knows (the list's own looks); without it every
+    // entry is looked at before the work starts.
     static Result Run(QWidget* owner, FileTransfer& transfer, const std::vector<Entry>& entries,
-                      TransferSeam& seam);
+                      TransferSeam& seam, std::optional<bool> mayHoldAFolder = std::nullopt);
 
     // The workers a list of this many entries gets: as the seam says, or else
     // as many as the output folder's disk wants (diskWants, when above 0), or

@@ -26,6 +26,7 @@
 #include "app/transfer/TransferRunner.h"
 #include "app/window/AppInfo.h"
 #include "app/window/ChangedSinceDialog.h"
+#include "app/window/FolderEntryKinds.h"
 #include "app/window/GatherChangesDialog.h"
 #include "app/window/ListStatusLine.h"
 #include "app/window/Pickers.h"
@@ -240,7 +241,9 @@ void CTrevixDlg::UpdateStatusLine() {
 void CTrevixDlg::WatchEntryStates() {
     fileList_->SetPathResolver([this] {
         // The base folder as it is when the check is asked for.
-        return [base = BaseFolderNow()](std::u16string_view path, CTL_ns::EntryOrigin origin) {
+        String_cl base = BaseFolderNow();
+        NoteLookBase(base);
+        return [base](std::u16string_view path, CTL_ns::EntryOrigin origin) {
             return Platform_ns::Utf16ToUtf8(
                 FileTransfer::FileOf({String_cl(), String_cl(path), TransferOrigin(origin)}, base)
                     .Std());
@@ -254,8 +257,23 @@ void CTrevixDlg::changeEvent(QEvent* event) {
     // What the user did elsewhere (deleting, renaming, unplugging a stick)
     // shows when the window is back in front.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && fileList_ != nullptr &&
-        fileList_->GetCount() > 0)
+        fileList_->GetCount() > 0) {
+        // Every entry is looked at again, through the base folder of now.
+        lookBase_.reset();
+        lookBasesDiffer_ = false;
         fileList_->RecheckAll();
+    }
+}
+
+void CTrevixDlg::NoteLookBase(const String_cl& base) {
+    if (!lookBase_)
+        lookBase_ = base;
+    else if (*lookBase_ != base)
+        lookBasesDiffer_ = true;
+}
+
+bool CTrevixDlg::LoadedLooksHold(const String_cl& base) const {
+    return !lookBasesDiffer_ && (!lookBase_ || *lookBase_ == base);
 }
 
 SavedListBytes CTrevixDlg::ListAsSaved() const {
@@ -717,12 +735,12 @@ void CTrevixDlg::OnSaveArchive() {
         ArchiveWriter writer(type, BaseFolderNow());
         writer.SetJournalFolder(TemporaryJournalFolder());
         std::string target = Platform_ns::FileSystem::ToNativePath(fileName.Std());
-        // A target the archive would swallow is refused as soon as it is
-        // chosen, before the progress window and before anything is written.
-        String_cl refusal = writer.TargetRefusal(target, entries);
-        if (!refusal.IsEmpty())
-            return ShowArchiveFailure(fileName, refusal);
+        // A target the archive would swallow is refused before anything is
+        // written; the writer finds it on its own thread, since it looks at
+        // every entry on the disk, and a refused folder is not remembered.
         bool written = ArchiveRunner::Run(this, writer, target, entries, transferSeam_);
+        if (writer.Refused())
+            return ShowArchiveFailure(fileName, writer.ErrorText());
         StoreSetting(kKeyArchiveDirectory, FolderOfPath(fileName));
         RememberBaseDirectory(baseDirectoryBox_->GetText());
         if (written) {
@@ -911,14 +929,19 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         // Files changed while the transfer runs count as changed after it.
         const timespec started = WallClockNow();
         std::vector<FileTransfer::Entry> entries = ListedEntries();
+        const String_cl base = BaseFolderNow();
+        // What the list's looks found decides how many workers start; an
+        // entry not looked at yet may be a folder.
+        const bool mayHoldAFolder =
+            FolderEntryKinds(*fileList_, base, LoadedLooksHold(base)).MayHoldAFolder();
         // The transfer gets the folder as picked; the stored setting keeps its
         // form with a final backslash.
-        FileTransfer transfer(kind, BaseFolderNow(), outputDir, TemporaryJournalFolder());
+        FileTransfer transfer(kind, base, outputDir, TemporaryJournalFolder());
         transfer.SetChoices(ChosenForTransfer());
         transfer.Prepare(entries);
         RememberBaseDirectory(baseDirectoryBox_->GetText());
         const TransferRunner::Result result =
-            TransferRunner::Run(this, transfer, entries, transferSeam_);
+            TransferRunner::Run(this, transfer, entries, transferSeam_, mayHoldAFolder);
         if (result.error) {
             // The files that failed before the error are named first; the
             // error itself is then reported by the command's frame, and the
@@ -981,11 +1004,22 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
         if (fileName.IsEmpty())
             return;
         bool shell = type == kShellScriptType || fileName.View().ends_with(u".sh");
+        const String_cl base = BaseFolderNow();
+        FolderEntryKinds kinds(*fileList_, base, LoadedLooksHold(base));
+        if (kinds.NotKnownCount() > 0) {
+            DisableControls();
+            const QString title = QString::fromStdU16String(
+                shell ? Platform_ns::Tr("ProgressWindow", "生成 Shell 脚本")
+                      : Platform_ns::Tr("ProgressWindow", "生成批处理文件"));
+            // Cancelled: nothing is written, as when the picker is.
+            if (!kinds.LookAtTheRest(this, title, transferSeam_))
+                return;
+        }
         EntryLists lists(shell ? PathForm::Posix : PathForm::Windows);
         PassedOverList passedOver;
-        GatherScriptEntries(lists, passedOver);
+        GatherScriptEntries(lists, passedOver, kinds);
         if (shell)
-            WriteShellScript(fileName, String_cl(u"Out"), lists, BaseFolderNow(), passedOver);
+            WriteShellScript(fileName, String_cl(u"Out"), lists, base, passedOver);
         else
             WriteBatchFile(fileName, String_cl(u"Out"), lists, passedOver);
         StoreSetting(kKeyBatchDirectory, FolderOfPath(fileName));
@@ -998,14 +1032,15 @@ void CTrevixDlg::OnBnClickedMakeBatch() {
     });
 }
 
-void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const {
+void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver,
+                                     const FolderEntryKinds& kinds) const {
     const bool windows = lists.Form() == PathForm::Windows;
+    lists.Reserve(static_cast<std::size_t>(fileList_->GetCount()));
     // One walk in list order; a look-up by index would search the list's
     // blocks for every entry.
-    const std::vector<bool> folders = FolderEntryFlags();
     size_t index = 0;
     fileList_->ForEachEntry([&](std::u16string_view display, CTL_ns::EntryOrigin origin) {
-        const bool folder = index < folders.size() && folders[index];
+        const bool folder = kinds.IsFolder(index);
         ++index;
         // A name the system gave keeps its backslashes, where the script's
         // reader lets it: on Windows each one separates, so such a name is
@@ -1023,15 +1058,6 @@ void CTrevixDlg::GatherScriptEntries(EntryLists& lists, PassedOverList& passedOv
         else
             SplitEntry(lists, display, backslashSeparates);
     });
-}
-
-std::vector<bool> CTrevixDlg::FolderEntryFlags() const {
-    const String_cl baseDirectory = BaseFolderNow();
-    std::vector<bool> folders(static_cast<size_t>(fileList_->GetCount()));
-    for (int index = 0; index < fileList_->GetCount(); ++index)
-        folders[static_cast<size_t>(index)] =
-            FileTransfer::IsFolderEntry(EntryAt(index), baseDirectory);
-    return folders;
 }
 
 void CTrevixDlg::OnBnClickedOutputPaths() {

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ namespace App_ns {
 
 using Base_ns::String_cl;
 
+class FolderEntryKinds;
 class ListKeeper;
 class ListStatusLine;
 
@@ -166,10 +168,9 @@ private:
     // for the written scripts, in the lists' form:
     // entries with a ".." component are passed over with their reason, and a
     // dropped name ending in a backslash, which Windows reads as a folder and
-    // which the scripts keep out alike.
-    void GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver) const;
-    // By index: whether the entry names a folder on disk now.
-    std::vector<bool> FolderEntryFlags() const;
+    // which the scripts keep out alike. kinds tells the folder entries.
+    void GatherScriptEntries(EntryLists& lists, PassedOverList& passedOver,
+                             const FolderEntryKinds& kinds) const;
     void LoadPathList(const String_cl& fileName);
     String_cl DisplayTextOf(int index) const;
     String_cl FullPathOf(int index) const;
@@ -195,6 +196,13 @@ private:
     // Shows each entry's state, checked when it is added and when the window
     // is active again.
     void WatchEntryStates();
+    // Notes the base folder a look at the list's entries goes through.
+    void NoteLookBase(const String_cl& base);
+    // Whether every look at the list's entries since the whole list was last
+    // looked at went through base: only then does what they found of a
+    // loaded entry, which is found under the base folder, hold for a command
+    // using base.
+    bool LoadedLooksHold(const String_cl& base) const;
 
     PathListExport& exports_;
     QIcon icon_;
@@ -214,6 +222,10 @@ private:
     QAction* changedFilesAction_ = nullptr;
     // Paths that arrived while the dialog was busy.
     std::vector<String_cl> waitingFiles_;
+    // The base folder of the looks at the entries (NoteLookBase), and whether
+    // they went through more than one.
+    std::optional<String_cl> lookBase_;
+    bool lookBasesDiffer_ = false;
 };
 
 // True when path begins with prefix, unit for unit: on a file system that tells

@@ -11,6 +11,11 @@ namespace Platform_ns {
 
 enum class EntryKind : std::uint8_t { Unknown, File, Folder, Link, Missing };
 
+// Whether a path names a folder, a link to one counting as one: what a command
+// needs to know of an entry before it starts, since a folder entry stands for
+// its whole tree.
+enum class FolderAnswer : std::uint8_t { NotKnown, Folder, NotFolder };
+
 // A state is shared by whoever reads it (the list that shows it, the checking
 // thread, a save of the list) through a count of its holders kept inside it,
 // so that a million of them cost no shared control block each. It is made on
@@ -64,14 +69,30 @@ public:
     // Seconds since 1970 of the last change of the content; 0 while not known.
     std::int64_t Modified() const { return modified_.load(std::memory_order_relaxed); }
 
-    // Looks at path (UTF-8) as it is now, links not followed; a folder's size
+    // Whether the path names a folder or a link to one, as a look begun
+    // since the last LookAgain found it; NotKnown before such a look has
+    // found the kind, and where the look could not tell.
+    FolderAnswer IsFolder() const;
+
+    // Looks at path (UTF-8) as it is now, links not followed (but a link is
+    // followed once to learn whether it leads to a folder); a folder's size
     // is summed below it, until stop is set.
     void Check(const std::string& path, const std::atomic<bool>& stop);
     // Marks the state as not known (the path cannot be resolved now).
     void Forget();
+    // The path may have changed since it was looked at: the kind stays on
+    // show, but IsFolder answers NotKnown until a look begun after this call
+    // has found it. A look under way now does not count.
+    void LookAgain();
 
 private:
+    // How far the looks at the path have come.
+    enum class Look : std::uint8_t { NotLooked, Looking, Looked };
+
     std::atomic<EntryKind> kind_{EntryKind::Unknown};
+    // Where kind_ is Link: whether the link leads to a folder.
+    std::atomic<bool> leadsToFolder_{false};
+    std::atomic<Look> look_{Look::NotLooked};
     mutable std::atomic<int> holders_{1};
     std::atomic<std::int64_t> bytes_{-1};
     std::atomic<std::int64_t> modified_{0};

@@ -951,6 +951,14 @@
         <source>，已写入 %1 / %3 MB，已校验 %2 / %3 MB</source>
         <translation>, written %1 / %3 MB, verified %2 / %3 MB</translation>
     </message>
+    <message>
+        <source>生成 Shell 脚本</source>
+        <translation>Make shell script</translation>
+    </message>
+    <message>
+        <source>生成批处理文件</source>
+        <translation>Make batch file</translation>
+    </message>
 </context>
 <context>
     <name>ReportBox</name>

@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -135,6 +137,15 @@ bool DialogFixture::Enabled(int id) {
 
 void DialogFixture::ProcessEvents() {
     QApplication::processEvents();
+}
+
+void DialogFixture::WaitForStates() {
+    QDeadlineTimer guard(30000); // a hang guard
+    while (dialog->FileList().Checking() && !guard.hasExpired()) {
+        ProcessEvents();
+        QThread::msleep(5);
+    }
+    ProcessEvents();
 }
 
 QAction* DialogFixture::MenuItem(const std::u16string& caption) {

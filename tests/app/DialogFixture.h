@@ -47,6 +47,8 @@ protected:
     bool Enabled(int id);
     // Lets queued calls run.
     static void ProcessEvents();
+    // Lets the list's checking thread finish and its report arrive.
+    void WaitForStates();
     // The list's context menu item with caption (a failure when there is none),
     // and choosing it.
     QAction* MenuItem(const std::u16string& caption);

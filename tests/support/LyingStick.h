@@ -1,9 +1,10 @@
 #pragma once
 // A stick that lies, mounted for one test (the FUSE program of
 // LyingStickFs.cpp over a folder of its own): a file whose content begins
-// with marker reads back with one byte flipped, and writes past capacityMiB
-// wrap around onto the start of their file. The destructor unmounts it and
-// waits for its program to end.
+// with marker reads back with one byte flipped, writes past capacityMiB wrap
+// around onto the start of their file, and a folder is listed only once the
+// file ".stall" in it, if any, is removed from Holds(). The destructor
+// unmounts it and waits for its program to end.
 //
 //     LyingStick stick(folder.Path() / "stick", "BAD", 1);
 //     if (!stick.IsMounted())

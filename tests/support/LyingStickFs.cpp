@@ -5,7 +5,10 @@
 // - a write past the stick's capacity lands at its offset modulo the
 //   capacity, over what the file holds there, while the file still grows to
 //   the size written (a fake-capacity stick, whose controller wraps).
-// Both are accepted without a complaint, as such sticks accept them.
+// Both are accepted without a complaint, as such sticks accept them. And
+// - a folder holding a file named ".stall" is listed only once that file is
+//   gone from the folder passed through to (a stick that stalls; the whole
+//   stick waits, as one whose controller hangs). A minute at most.
 //
 //   plovane-lying-stick FOLDER MARKER CAPACITY_MIB MOUNTPOINT
 //
@@ -57,11 +60,19 @@ int GetAttr(const char* path, struct stat* status, fuse_file_info* file) {
     return Answer(fstatat(gFolder, Below(path).c_str(), status, AT_SYMLINK_NOFOLLOW));
 }
 
+// Waits while the folder holds ".stall".
+void StallWhileMarked(int folder) {
+    for (int waited = 0;
+         waited < 6000 && faccessat(folder, ".stall", F_OK, AT_SYMLINK_NOFOLLOW) == 0; ++waited)
+        usleep(10000);
+}
+
 int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
             fuse_readdir_flags) {
     int fd = openat(gFolder, Below(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -errno;
+    StallWhileMarked(fd);
     DIR* folder = fdopendir(fd);
     if (folder == nullptr) {
         close(fd);

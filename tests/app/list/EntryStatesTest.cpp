@@ -7,9 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPalette>
-#include <QThread>
 
 #include <filesystem>
 #include <string>
@@ -30,16 +28,6 @@ protected:
         ASSERT_EQ(symlink("a.txt", (work / "link").c_str()), 0);
         work.WriteFile("soon-gone.txt", "x");
         OpenDialog();
-    }
-
-    // Lets the checking thread finish and its report arrive.
-    void WaitForStates() {
-        QDeadlineTimer guard(30000); // a hang guard
-        while (dialog->FileList().Checking() && !guard.hasExpired()) {
-            ProcessEvents();
-            QThread::msleep(5);
-        }
-        ProcessEvents();
     }
 
     int IndexOf(const std::string& path) {

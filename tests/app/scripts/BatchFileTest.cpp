@@ -6,14 +6,18 @@
 #include "storage/FileStorage.h"
 #include "support/FileSizeLimit.h"
 #include "support/ListEntries.h"
+#include "support/LyingStick.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -46,6 +50,25 @@ protected:
         Answer(batch);
         Click(kMakeBatchButton);
         return TestSupport::TempFolder::ReadFile(batch);
+    }
+
+    // Waits until the list's look has found whether its first entry is a
+    // folder.
+    void WaitUntilFirstEntryLooked() {
+        QDeadlineTimer guard(30000); // a hang guard
+        auto looked = [this] {
+            bool known = false;
+            bool first = true;
+            dialog->FileList().ForEachItem([&](const CTL_ns::FileListBox_cl::EntryView& entry) {
+                if (first)
+                    known = entry.state != nullptr &&
+                            entry.state->IsFolder() != Platform_ns::FolderAnswer::NotKnown;
+                first = false;
+            });
+            return known;
+        };
+        while (!looked() && !guard.hasExpired())
+            QThread::msleep(5);
     }
 
     String_cl Stored(const char16_t* key) {
@@ -355,6 +378,142 @@ TEST_F(BatchFileTest, FolderEntryIsOneWholeTreeCopy) {
                            "xcopy \"a\\100%%\" \"Out\\a\\100%%\\\" /E /I /H /K /Y\r\n"
                            "xcopy \"top\" \"Out\\top\\\" /E /I /H /K /Y\r\n");
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The lines of a list of "stick/mount/held" (a folder on a stick that can
+// stall) and "x", x a folder or a file.
+std::string HeldAndX(bool xIsFolder) {
+    const std::string head = "md \"Out\"\r\nmd \"Out\\stick\"\r\nmd \"Out\\stick\\mount\"\r\n";
+    const std::string held = "xcopy \"stick\\mount\\held\" \"Out\\stick\\mount\\held\\\" "
+                             "/E /I /H /K /Y\r\n";
+    if (xIsFolder)
+        return head + held + "xcopy \"x\" \"Out\\x\\\" /E /I /H /K /Y\r\n";
+    return head + "copy \"x\" \"Out\\x\"\r\n" + held;
+}
+
+// What x becomes; None leaves it as it is.
+enum class Change { None, ToFolder, ToLinkToFolder, ToFile };
+enum class Look {
+    BeforeAndAfterTheChange, // the window was active again after it
+    BeforeTheChangeOnly,     // the list still shows what was there
+    NotYet,                  // a drop still being checked
+};
+
+struct KindCase {
+    const char* name;
+    Change before; // what x is made as
+    Change change;
+    Look look;
+    bool folderLines; // what the batch file writes x as
+};
+
+const KindCase kKindCases[] = {
+    {"file replaced by a folder, looked at again", Change::ToFile, Change::ToFolder,
+     Look::BeforeAndAfterTheChange, true},
+    {"file replaced by a link to a folder, looked at again", Change::ToFile, Change::ToLinkToFolder,
+     Look::BeforeAndAfterTheChange, true},
+    {"folder replaced by a file, looked at again", Change::ToFolder, Change::ToFile,
+     Look::BeforeAndAfterTheChange, false},
+    {"file replaced by a folder, not looked at again", Change::ToFile, Change::ToFolder,
+     Look::BeforeTheChangeOnly, false},
+    {"link to a folder, looked at", Change::ToLinkToFolder, Change::None, Look::BeforeTheChangeOnly,
+     true},
+    {"folder not looked at yet", Change::ToFolder, Change::None, Look::NotYet, true},
+    {"link to a folder not looked at yet", Change::ToLinkToFolder, Change::None, Look::NotYet,
+     true},
+    {"file not looked at yet", Change::ToFile, Change::None, Look::NotYet, false},
+};
+
+void ChangeX(const fs::path& x, Change change, const fs::path& linkTarget) {
+    if (change == Change::None)
+        return;
+    fs::remove_all(x);
+    if (change == Change::ToLinkToFolder)
+        fs::create_directory_symlink(linkTarget, x);
+    else if (change == Change::ToFolder)
+        fs::create_directories(x / "inside");
+    else
+        TestSupport::TempFolder::WriteAt(x, "x");
+}
+
+// Each entry is written as the list's looks found it, and an entry they have
+// not reached, or reached before the window was active again, as it is on the
+// disk: the list's first entry sits on a stick whose listing stalls, so the
+// list's look, which sums a folder's size, waits there before it reaches x.
+// A second run writes the same, and so does a run after the list has looked.
+TEST_F(BatchFileTest, EachEntryIsWrittenAsTheListOrTheDiskKnowsItsKind) {
+    TestSupport::LyingStick stick(work / "stick", "UNUSED", 0);
+    if (!stick.IsMounted())
+        GTEST_SKIP() << stick.SkipReason();
+    fs::create_directories(stick.Holds() / "held");
+    const fs::path stall = stick.Holds() / "held/.stall";
+    // However the test ends, the stick lets the list's look go on.
+    std::shared_ptr<void> release(nullptr, [&stall](void*) { fs::remove(stall); });
+    const std::string held = stick.MountPoint() / "held";
+    const fs::path x = work.Path() / "x";
+    const fs::path target = work.Path() / "target";
+    fs::create_directories(target);
+    SetBaseDirectory(work.Path().string());
+    for (const KindCase& c : kKindCases) {
+        Click(kClearButton);
+        ChangeX(x, c.before, target);
+        if (c.look == Look::NotYet) {
+            TestSupport::TempFolder::WriteAt(stall, "");
+            ChangeX(x, c.change, target);
+            ASSERT_TRUE(Drop({held, x}));
+            // The stick stalls from here on: nothing may look at it again.
+            WaitUntilFirstEntryLooked();
+            EXPECT_EQ(dialog->FileList().KindOf(1), Platform_ns::EntryKind::Unknown) << c.name;
+        } else {
+            ASSERT_TRUE(Drop({held, x}));
+            WaitForStates();
+            TestSupport::TempFolder::WriteAt(stall, "");
+            ChangeX(x, c.change, target);
+            if (c.look == Look::BeforeAndAfterTheChange) {
+                dialog->FileList().RecheckAll();
+                WaitUntilFirstEntryLooked();
+            }
+        }
+        EXPECT_EQ(MakeBatch(), HeldAndX(c.folderLines)) << c.name;
+        EXPECT_EQ(MakeBatch(), HeldAndX(c.folderLines)) << c.name << ", second run";
+        fs::remove(stall);
+        WaitForStates();
+        EXPECT_EQ(MakeBatch(), HeldAndX(c.folderLines)) << c.name << ", after the look";
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    CloseDialog();
+}
+
+// A loaded entry is found under the base folder: what the list's look found
+// under another base folder does not hold for it.
+TEST_F(BatchFileTest, LoadedEntryIsWrittenAsFoundUnderTheBaseFolderOfNow) {
+    fs::create_directories(work.Path() / "one/p/inside");
+    TestSupport::TempFolder::WriteAt(work / "two/p", "p");
+    SetBaseDirectory(work / "one");
+    Add(u"\\p");
+    WaitForStates();
+    ASSERT_EQ(dialog->FileList().KindOf(0), Platform_ns::EntryKind::Folder);
+    SetBaseDirectory(work / "two");
+    EXPECT_EQ(MakeBatch(), "md \"Out\"\r\ncopy \"p\" \"Out\\p\"\r\n");
+    SetBaseDirectory(work / "one");
+    EXPECT_EQ(MakeBatch(), "md \"Out\"\r\nxcopy \"p\" \"Out\\p\\\" /E /I /H /K /Y\r\n");
+}
+
+// Entries of one display text are each written as what they are: a folder
+// dropped under one base folder and a file dropped under another.
+TEST_F(BatchFileTest, EntriesOfOneTextKeepTheirOwnKinds) {
+    fs::create_directories(work.Path() / "d1/x/inside");
+    TestSupport::TempFolder::WriteAt(work / "d2/x", "x");
+    TestSupport::TempFolder::WriteAt(work / "d2/y", "y");
+    SetBaseDirectory(work / "d1");
+    ASSERT_TRUE(Drop({work / "d1/x"}));
+    SetBaseDirectory(work / "d2");
+    ASSERT_TRUE(Drop({work / "d2/x", work / "d2/y"}));
+    const std::string bytes = "md \"Out\"\r\ncopy \"x\" \"Out\\x\"\r\ncopy \"y\" \"Out\\y\"\r\n"
+                              "xcopy \"x\" \"Out\\x\\\" /E /I /H /K /Y\r\n";
+    EXPECT_EQ(MakeBatch(), bytes);
+    WaitForStates();
+    EXPECT_EQ(MakeBatch(), bytes);
 }
 
 // The Windows command interpreter where one can run here: wine's 64-bit

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 namespace CTL_ns {
@@ -124,8 +125,10 @@ void FileListBox_cl::RecheckAll() {
     std::vector<HeldState> states;
     states.reserve(static_cast<std::size_t>(GetCount()));
     ForEachEntryView([&states](std::u16string_view, const Value* value) {
-        if (const auto* record = dynamic_cast<const Record*>(value))
+        if (const auto* record = RecordOf(value)) {
             states.emplace_back(CheckedState(record));
+            states.back()->LookAgain();
+        }
     });
     CheckStates(std::move(states), true);
 }
@@ -139,7 +142,7 @@ FileListBox_cl::Summary FileListBox_cl::Summarize() const {
     std::int64_t bytes = 0;
     ForEachEntryView([&](std::u16string_view, const Value* value) {
         ++summary.count;
-        const auto* state = dynamic_cast<const Record*>(value);
+        const auto* state = RecordOf(value);
         if (state == nullptr)
             return;
         if (state->Kind() == EntryKind::Missing)
@@ -278,19 +281,19 @@ EntryOrigin FileListBox_cl::GetOrigin(int index) const {
 void FileListBox_cl::ForEachEntry(
     const std::function<void(std::u16string_view display, EntryOrigin origin)>& visit) const {
     ForEachEntryView([&visit](std::u16string_view display, const Value* value) {
-        const auto* entry = dynamic_cast<const Record*>(value);
+        const auto* entry = RecordOf(value);
         visit(display, entry != nullptr ? entry->origin : EntryOrigin::Drop);
     });
 }
 
 void FileListBox_cl::ForEachItem(const std::function<void(const EntryView& entry)>& visit) const {
     ForEachEntryView([&visit](std::u16string_view display, const Value* value) {
-        const auto* record = dynamic_cast<const Record*>(value);
+        const auto* record = RecordOf(value);
         if (record == nullptr) {
             visit({display, -1, display, EntryOrigin::Drop});
             return;
         }
-        visit({record->FullPath(), record->displayFrom, display, record->origin});
+        visit({record->FullPath(), record->displayFrom, display, record->origin, record});
     });
 }
 
@@ -298,7 +301,7 @@ FileListBox_cl::SharedEntries FileListBox_cl::ShareEntries() const {
     SharedEntries shared;
     shared.records_.reserve(static_cast<std::size_t>(GetCount()));
     ForEachEntryView([&shared](std::u16string_view, const Value* value) {
-        if (const auto* record = dynamic_cast<const Record*>(value))
+        if (const auto* record = RecordOf(value))
             shared.records_.emplace_back(record);
     });
     return shared;
@@ -308,14 +311,23 @@ void FileListBox_cl::SharedEntries::ForEach(
     const std::function<void(const EntryView& entry)>& visit) const {
     for (const Platform_ns::EntryState::Held<const Platform_ns::EntryState>& held : records_) {
         const auto& record = static_cast<const Record&>(*held);
-        visit({record.FullPath(), record.displayFrom, record.Display(), record.origin});
+        visit({record.FullPath(), record.displayFrom, record.Display(), record.origin, &record});
     }
+}
+
+const FileListBox_cl::Record* FileListBox_cl::RecordOf(const Value* value) {
+    // Record is final: its exact type tells it, which costs less than the
+    // search of the class tree a dynamic_cast makes, in a walk of a million
+    // rows.
+    if (value == nullptr || typeid(*value) != typeid(Record))
+        return nullptr;
+    return static_cast<const Record*>(value);
 }
 
 const FileListBox_cl::Record* FileListBox_cl::EntryAt(int index) const {
     // Only the entries added here carry a Record; a checked cast keeps a
     // subclass that added something else from being misread.
-    return dynamic_cast<const Record*>(GetItemData(index));
+    return RecordOf(GetItemData(index));
 }
 
 FileListBox_cl::HeldState FileListBox_cl::CheckedState(const Record* record) {

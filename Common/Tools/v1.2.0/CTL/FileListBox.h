@@ -82,12 +82,15 @@ public:
 
     // Each entry in list order as it was added: its full path, where in it
     // the display text starts (-1 when the text is not an end of the path),
-    // the display text and the origin. The views are valid during the call.
+    // the display text, the origin and what the list's looks found of it
+    // (null for an entry that carries none). The views are valid during the
+    // call.
     struct EntryView {
         std::u16string_view fullPath;
         int displayFrom;
         std::u16string_view display;
         EntryOrigin origin;
+        const Platform_ns::EntryState* state = nullptr;
     };
     void ForEachItem(const std::function<void(const EntryView& entry)>& visit) const;
 
@@ -120,7 +123,9 @@ public:
     void SetPathResolver(std::function<PathResolver()> maker) { resolverMaker_ = std::move(maker); }
     // Called after states changed, from the event loop.
     void SetStatesReported(std::function<void()> reported) { reported_ = std::move(reported); }
-    // Looks at every entry's path again.
+    // Looks at every entry's path again. Until an entry's new look has found
+    // its kind, its state answers that it is not known whether it is a folder
+    // (EntryState::IsFolder).
     void RecheckAll();
     // True while states are still being checked.
     bool Checking() const;
@@ -141,6 +146,8 @@ protected:
 
 private:
     using HeldState = Platform_ns::EntryState::Held<>;
+    // The record a row's value is; null for a value added otherwise.
+    static const Record* RecordOf(const Value* value);
     const Record* EntryAt(int index) const;
     static HeldState CheckedState(const Record* record);
     // The path the entry's state was checked at, as the tooltip shows it.

@@ -30,7 +30,9 @@ TEST(FolderListingTest, EveryNameComesOnceAndAgainAfterARewind) {
     std::multiset<std::string> expected = {".", ".."};
     // Long names, so that the listing spans many of its buffers.
     for (int n = 0; n < 3000; ++n) {
-        std::string name = "a-name-long-enough-to-fill-the-buffer-soon-" + std::to_string(n);
+        // Appended in two steps: GCC 12 warns falsely of an overlap in "…" + text.
+        std::string name = "a-name-long-enough-to-fill-the-buffer-soon-";
+        name += std::to_string(n);
         TempFolder::WriteAt(folder / name, "");
         expected.insert(name);
     }

@@ -1,5 +1,7 @@
 #include "platform/files/FolderWalk.h"
 
+#include "platform/files/FolderListing.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,11 +14,6 @@ namespace Platform_ns {
 
 namespace {
 
-struct ListingCloser {
-    void operator()(DIR* listing) const { closedir(listing); }
-};
-using Listing = std::unique_ptr<DIR, ListingCloser>;
-
 FolderStatus StatusFrom(const struct stat& status) {
     return {status.st_dev, status.st_ino, status.st_mode, status.st_atim, status.st_mtim};
 }
@@ -26,7 +23,7 @@ FolderStatus StatusFrom(const struct stat& status) {
 // hands over what the folder holds besides folders, the second (only when the
 // first saw a folder) enters its folders. As listed, there is one pass.
 struct Level {
-    Listing listing;
+    FolderListing listing;
     FolderStatus status;
     size_t relativeLength = 0;
     bool foldersPass = false;
@@ -38,7 +35,7 @@ bool IsDotOrDotDot(const char* name) {
 }
 
 // The type of an entry, from the listing where the file system tells it.
-int TypeOf(int folder, const dirent& entry) {
+int TypeOf(int folder, const dirent64& entry) {
     if (entry.d_type != DT_UNKNOWN)
         return entry.d_type;
     struct stat status {};
@@ -60,12 +57,7 @@ int OpenListing(int fd, Level& level) {
         return error;
     }
     level.status = StatusFrom(status);
-    level.listing.reset(fdopendir(fd));
-    if (!level.listing) {
-        int error = errno;
-        close(fd);
-        return error;
-    }
+    level.listing = FolderListing(fd);
     return 0;
 }
 
@@ -80,7 +72,7 @@ public:
         Level level;
         if (int error = OpenListing(fd, level))
             return error;
-        if (visitor_.FolderOpened(relative_, level.status, dirfd(level.listing.get())))
+        if (visitor_.FolderOpened(relative_, level.status, level.listing.Descriptor()))
             levels_.push_back(std::move(level));
         while (!levels_.empty() && !visitor_.Stopped())
             Step();
@@ -91,16 +83,15 @@ private:
     // Handles the next entry of the deepest open folder, or leaves it.
     void Step() {
         Level& level = levels_.back();
-        errno = 0;
-        const dirent* entry = readdir(level.listing.get());
+        int error = 0;
+        const dirent64* entry = level.listing.Next(error);
         if (entry == nullptr) {
-            int error = errno;
             relative_.resize(level.relativeLength);
             if (error != 0) {
                 visitor_.Unreadable(relative_, error);
             } else if (!level.foldersPass && level.holdsFolders) {
                 level.foldersPass = true;
-                rewinddir(level.listing.get());
+                level.listing.Rewind();
                 return;
             }
             Leave();
@@ -108,7 +99,7 @@ private:
         }
         if (IsDotOrDotDot(entry->d_name))
             return;
-        int folder = dirfd(level.listing.get());
+        int folder = level.listing.Descriptor();
         int type = TypeOf(folder, *entry);
         if (order_ == WalkOrder::FilesFirst && (type == DT_DIR) != level.foldersPass) {
             level.holdsFolders = level.holdsFolders || type == DT_DIR;
@@ -131,7 +122,7 @@ private:
         if (int error = OpenListing(fd, level))
             return visitor_.Unreadable(relative_, error);
         level.relativeLength = relative_.size();
-        if (visitor_.FolderOpened(relative_, level.status, dirfd(level.listing.get())))
+        if (visitor_.FolderOpened(relative_, level.status, level.listing.Descriptor()))
             levels_.push_back(std::move(level));
     }
 

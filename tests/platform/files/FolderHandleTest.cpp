@@ -155,7 +155,9 @@ TEST_P(FolderHandleTest, EveryCopyGetsItsSourcesMode) {
         ASSERT_EQ(handle.Open(target), 0);
         int n = 0;
         for (const mode_t mode : modes) {
-            const std::string name = "f" + std::to_string(n++);
+            // Appended in two steps: GCC 12 warns falsely of an overlap in "f" + text.
+            std::string name = "f";
+            name += std::to_string(n++);
             WriteAt(root / name, "bytes", mode);
             ASSERT_EQ(handle.CopyInto(root / name, name).error, 0) << name;
             struct stat copied {};

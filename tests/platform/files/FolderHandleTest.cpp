@@ -161,7 +161,7 @@ TEST_P(FolderHandleTest, EveryCopyGetsItsSourcesMode) {
             WriteAt(root / name, "bytes", mode);
             ASSERT_EQ(handle.CopyInto(root / name, name).error, 0) << name;
             struct stat copied {};
-            ASSERT_EQ(stat((target + "/" + name).c_str(), &copied), 0);
+            ASSERT_EQ(stat((fs::path(target) / name).c_str(), &copied), 0);
             EXPECT_EQ(copied.st_mode & 07777, mode)
                 << name << (withAcl ? " in the folder with an ACL" : "");
         }

@@ -13,6 +13,7 @@
 #include "storage/FileStorage.h"
 #include "support/FileSizeLimit.h"
 #include "support/ListEntries.h"
+#include "support/OpenedFolders.h"
 #include "support/ScopedVariable.h"
 #include "support/ScratchDisk.h"
 
@@ -332,12 +333,8 @@ TEST_F(PathListTest, ExportedListLoadsBackWithEveryFileFound) {
     };
     ASSERT_EQ(entries.GetCount(), 3);
     EXPECT_EQ(entries.Summarize().missing, 0u);
-    std::vector<std::string> opened;
-    const Platform_ns::FolderOpener previousOpener =
-        Platform_ns::SetFolderOpener([&opened](const std::string& path) {
-            opened.push_back(path);
-            return pid_t(0);
-        });
+    TestSupport::OpenedFolders folders;
+    std::vector<std::string>& opened = folders.opened;
     QAbstractItemModel* model = entries.model();
     const std::vector<std::u16string> loaded = DisplayTexts();
     for (const Case& c : cases) {
@@ -360,7 +357,6 @@ TEST_F(PathListTest, ExportedListLoadsBackWithEveryFileFound) {
         Trigger(u"复制路径");
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.file);
     }
-    Platform_ns::SetFolderOpener(previousOpener);
     QApplication::clipboard()->clear();
 }
 

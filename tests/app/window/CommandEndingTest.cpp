@@ -9,6 +9,7 @@
 #include "platform/desktop/DesktopHandler.h"
 #include "res/Resource.h"
 #include "support/ListEntries.h"
+#include "support/OpenedFolders.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -65,18 +66,6 @@ const EndingCase kEndingCases[] = {
 
 class CommandEndingTest : public DialogFixture {
 protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        previousOpener_ = Platform_ns::SetFolderOpener([this](const std::string& path) {
-            opened.push_back(path);
-            return pid_t(0);
-        });
-    }
-    void TearDown() override {
-        Platform_ns::SetFolderOpener(previousOpener_);
-        DialogFixture::TearDown();
-    }
-
     // A fresh dialog listing a.txt, b.txt and c.txt of a fresh folder, and
     // for a partial ending a fourth entry that cannot be done.
     void ListFiles(const std::string& folder, Command command, Ending ending) {
@@ -131,10 +120,8 @@ protected:
 
     std::u16string StatusLine() { return dialog->StatusLine().SummaryText().toStdU16String(); }
 
-    std::vector<std::string> opened;
-
-private:
-    Platform_ns::FolderOpener previousOpener_;
+    TestSupport::OpenedFolders folders;
+    std::vector<std::string>& opened = folders.opened;
 };
 
 TEST_F(CommandEndingTest, EachCommandEndsWithItsLineOrItsReport) {

@@ -5,6 +5,7 @@
 #include "CTL/FileListBox.h"
 #include "platform/desktop/DesktopHandler.h"
 #include "res/Resource.h"
+#include "support/OpenedFolders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,10 +31,6 @@ class ListEditingTest : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        previousOpener_ = Platform_ns::SetFolderOpener([this](const std::string& path) {
-            opened.push_back(path);
-            return pid_t(0);
-        });
         OpenDialog();
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
@@ -44,7 +41,6 @@ protected:
     }
     void TearDown() override {
         QApplication::clipboard()->clear();
-        Platform_ns::SetFolderOpener(previousOpener_);
         DialogFixture::TearDown();
     }
 
@@ -66,10 +62,8 @@ protected:
                                                      QItemSelectionModel::NoUpdate);
     }
 
-    std::vector<std::string> opened;
-
-private:
-    Platform_ns::FolderOpener previousOpener_;
+    TestSupport::OpenedFolders folders;
+    std::vector<std::string>& opened = folders.opened;
 };
 
 TEST_F(ListEditingTest, ContextMenuOffersTheListCommands) {

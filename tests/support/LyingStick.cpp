@@ -1,5 +1,7 @@
 #include "support/LyingStick.h"
 
+#include "support/MountProgram.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,43 +15,8 @@
 
 namespace TestSupport {
 
-namespace {
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool IsMountPoint(const fs::path& folder) {
-    struct stat self {};
-    struct stat parent {};
-    if (stat(folder.c_str(), &self) != 0 || stat(folder.parent_path().c_str(), &parent) != 0)
-        return false;
-    return self.st_dev != parent.st_dev;
-}
-
-// Starts the program without a shell, its output in logFile.
-pid_t Start(const std::vector<std::string>& arguments, const fs::path& logFile) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const std::string log = logFile.string();
-    pid_t child = fork();
-    if (child == 0) {
-        int input = open("/dev/null", O_RDONLY);
-        int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (input < 0 || output < 0)
-            _exit(126);
-        dup2(input, STDIN_FILENO);
-        dup2(output, STDOUT_FILENO);
-        dup2(output, STDERR_FILENO);
-        close_range(3, ~0U, 0);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
-} // namespace
 
 LyingStick::LyingStick(const fs::path& folder, const std::string& marker, int capacityMiB)
     : backing_(folder / "holds"), mountPoint_(folder / "mount") {
@@ -59,9 +26,10 @@ LyingStick::LyingStick(const fs::path& folder, const std::string& marker, int ca
     }
     fs::create_directories(backing_);
     fs::create_directories(mountPoint_);
-    server_ = Start({PLOVANE_LYING_STICK, backing_.string(), marker, std::to_string(capacityMiB),
-                     mountPoint_.string()},
-                    folder / "lying-stick.log");
+    server_ = StartQuietly(PLOVANE_LYING_STICK,
+                           {PLOVANE_LYING_STICK, backing_.string(), marker,
+                            std::to_string(capacityMiB), mountPoint_.string()},
+                           folder / "lying-stick.log");
     // The mount appears once the program has started; one that ends first
     // could not mount.
     for (int attempt = 0; attempt < 1000 && !mounted_; ++attempt) {

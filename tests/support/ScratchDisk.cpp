@@ -1,5 +1,7 @@
 #include "support/ScratchDisk.h"
 
+#include "support/MountProgram.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -106,24 +108,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& logFi
         run.output = arguments.front() + " is missing";
         return run;
     }
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::string logPath = logFile.string();
-    pid_t child = fork();
-    if (child == 0) {
-        int input = open("/dev/null", O_RDONLY);
-        int output = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (input < 0 || output < 0)
-            _exit(126);
-        dup2(input, STDIN_FILENO);
-        dup2(output, STDOUT_FILENO);
-        dup2(output, STDERR_FILENO);
-        close_range(3, ~0U, 0);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    pid_t child = StartQuietly(program, arguments, logFile);
     if (child < 0) {
         run.output = "cannot start " + arguments.front();
         return run;
@@ -147,14 +132,6 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& logFi
     std::error_code ignored;
     fs::remove(logFile, ignored);
     return run;
-}
-
-bool IsMountPoint(const fs::path& folder) {
-    struct stat self {};
-    struct stat parent {};
-    if (stat(folder.c_str(), &self) != 0 || stat(folder.parent_path().c_str(), &parent) != 0)
-        return false;
-    return self.st_dev != parent.st_dev;
 }
 
 // Field 22 of /proc/PID/stat: when the process started, so that a number

@@ -333,8 +333,8 @@ TEST_F(PathListTest, ExportedListLoadsBackWithEveryFileFound) {
     };
     ASSERT_EQ(entries.GetCount(), 3);
     EXPECT_EQ(entries.Summarize().missing, 0u);
-    TestSupport::OpenedFolders folders;
-    std::vector<std::string>& opened = folders.opened;
+    TestSupport::OpenedFolders openedFolders;
+    std::vector<std::string>& opened = openedFolders.opened;
     QAbstractItemModel* model = entries.model();
     const std::vector<std::u16string> loaded = DisplayTexts();
     for (const Case& c : cases) {

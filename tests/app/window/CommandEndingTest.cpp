@@ -120,8 +120,8 @@ protected:
 
     std::u16string StatusLine() { return dialog->StatusLine().SummaryText().toStdU16String(); }
 
-    TestSupport::OpenedFolders folders;
-    std::vector<std::string>& opened = folders.opened;
+    TestSupport::OpenedFolders openedFolders;
+    std::vector<std::string>& opened = openedFolders.opened;
 };
 
 TEST_F(CommandEndingTest, EachCommandEndsWithItsLineOrItsReport) {

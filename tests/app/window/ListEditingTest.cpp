@@ -62,8 +62,8 @@ protected:
                                                      QItemSelectionModel::NoUpdate);
     }
 
-    TestSupport::OpenedFolders folders;
-    std::vector<std::string>& opened = folders.opened;
+    TestSupport::OpenedFolders openedFolders;
+    std::vector<std::string>& opened = openedFolders.opened;
 };
 
 TEST_F(ListEditingTest, ContextMenuOffersTheListCommands) {

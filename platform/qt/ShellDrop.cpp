@@ -20,25 +20,79 @@ bool IsFileUri(QByteArrayView line) {
     return line.size() >= 5 && line.first(5).compare("file:", Qt::CaseInsensitive) == 0;
 }
 
-// The local path a file URI names. Decoded by hand, on views of the drop's
-// bytes: QUrl parses every line of a drop of 100,000 files in about a second,
-// and does so again each time the drop's URLs are asked for.
-std::u16string LocalPathOf(QByteArrayView line) {
-    if (line.size() < 7 || line.sliced(5, 2) != "//")
-        return ToU16(QUrl::fromEncoded(line.toByteArray()).toLocalFile()); // file:relative, rare
-    QByteArrayView rest = line.sliced(7);
-    qsizetype slash = rest.indexOf('/');
+// The value of a hexadecimal digit, or -1 for another character.
+int HexValue(char digit) {
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a URI's path with its escapes decoded, into bytes (whose room
+// is used again); false, with bytes unspecified, for a path that is not
+// plain: one with a query or a fragment ('?', '#') or a '%' that starts no
+// escape, which QUrl reads in its own way.
+bool DecodePlainPath(QByteArrayView path, std::string& bytes) {
+    bytes.resize(static_cast<std::size_t>(path.size()));
+    char* out = bytes.data();
+    for (qsizetype at = 0; at < path.size(); ++at) {
+        const char byte = path[at];
+        if (byte == '?' || byte == '#')
+            return false;
+        if (byte != '%') {
+            *out++ = byte;
+            continue;
+        }
+        const int high = at + 2 < path.size() ? HexValue(path[at + 1]) : -1;
+        const int low = high >= 0 ? HexValue(path[at + 2]) : -1;
+        if (low < 0)
+            return false;
+        *out++ = static_cast<char>(high << 4 | low);
+        at += 2;
+    }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return true;
+}
+
+// Where a drop's paths are decoded: room for one path's bytes and units, made
+// once for the whole drop rather than once a path.
+struct DecodeRoom {
+    std::string bytes;
+    std::u16string units;
+};
+
+// The local path a file URI names, into room.units. A drop of a million files
+// is a million lines, so the usual form, "file://" with no host (or this
+// machine's, "localhost") and a plain path, is decoded by hand on views of
+// the drop's bytes; QUrl, which takes several times as long a line, reads
+// every other form. The bytes are the file system's, and any that are not
+// UTF-8 are kept as escapes, which QUrl would replace.
+void LocalPathOf(QByteArrayView line, DecodeRoom& room) {
+    room.units.clear();
+    if (line.size() < 7 || line.sliced(5, 2) != "//") { // file:relative, rare
+        room.units = ToU16(QUrl::fromEncoded(line.toByteArray()).toLocalFile());
+        return;
+    }
+    const QByteArrayView rest = line.sliced(7);
+    const qsizetype slash = rest.indexOf('/');
+    const QByteArrayView host = rest.first(slash < 0 ? rest.size() : slash);
+    const bool thisMachine = host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0;
+    if (!thisMachine) { // as QUrl::toLocalFile: //host/path
+        room.units = ToU16(QUrl::fromEncoded(line.toByteArray()).toLocalFile());
+        return;
+    }
     if (slash < 0)
-        return {};
-    QByteArrayView host = rest.first(slash);
-    // Decoded from the drop's own bytes, without a copy of the line first.
-    QByteArray path = QByteArray::fromPercentEncoding(
-        QByteArray::fromRawData(rest.data() + slash, rest.size() - slash));
-    // As QUrl::toLocalFile: another host than this one becomes //host/path.
-    if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
-        path = "//" + host.toByteArray() + path;
-    // The bytes are the file system's; any that are not UTF-8 are kept as escapes.
-    return Utf8ToUtf16(std::string_view(path.constData(), static_cast<size_t>(path.size())));
+        return;
+    const QByteArrayView path = rest.sliced(slash);
+    if (DecodePlainPath(path, room.bytes)) {
+        Utf8ToUtf16(room.bytes, room.units);
+        return;
+    }
+    const QByteArray withoutHost = "file://" + path.toByteArray();
+    room.units = ToU16(QUrl::fromEncoded(withoutHost).toLocalFile());
 }
 
 // Walks the file URIs of a text/uri-list (one a line, '#' starts a comment)
@@ -85,19 +139,22 @@ ShellDrop::ShellDrop(const QMimeData& data) {
     // Room for one path a line, made once: a drop's paths move on to the list,
     // and the vector goes with the drop.
     paths_.reserve(LineCount(list));
-    ForEachFileUri(list, [this](QByteArrayView line) {
-        std::u16string path = LocalPathOf(line);
-        // Kept at its exact size (the decoder made room for a unit per byte).
-        if (!path.empty())
-            paths_.emplace_back(path);
+    DecodeRoom room;
+    ForEachFileUri(list, [this, &room](QByteArrayView line) {
+        LocalPathOf(line, room);
+        // Kept at its exact size: the room holds a unit per byte of the line.
+        if (!room.units.empty())
+            paths_.emplace_back(room.units);
         return true;
     });
 }
 
 bool ShellDrop::CarriesFiles(const QMimeData& data) {
     bool found = false;
-    ForEachFileUri(UriListOf(data), [&found](QByteArrayView line) {
-        found = !LocalPathOf(line).empty();
+    DecodeRoom room;
+    ForEachFileUri(UriListOf(data), [&found, &room](QByteArrayView line) {
+        LocalPathOf(line, room);
+        found = !room.units.empty();
         return !found;
     });
     return found;
@@ -105,7 +162,11 @@ bool ShellDrop::CarriesFiles(const QMimeData& data) {
 
 std::u16string ShellDrop::LocalPathOfUri(const QByteArray& uri) {
     QByteArrayView line = QByteArrayView(uri).trimmed();
-    return IsFileUri(line) ? LocalPathOf(line) : std::u16string();
+    if (!IsFileUri(line))
+        return {};
+    DecodeRoom room;
+    LocalPathOf(line, room);
+    return std::u16string(room.units); // at its exact size
 }
 
 std::u16string ShellDrop::GetPath(int index) const {

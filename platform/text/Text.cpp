@@ -93,9 +93,19 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
+    std::u16string out;
+    Utf8ToUtf16(bytes, out);
+    // Text that is not plain ASCII takes fewer units than bytes; the room left
+    // over goes, as many of these strings are kept (a list's entries).
+    if (out.capacity() - out.size() > out.size() / 8)
+        out.shrink_to_fit();
+    return out;
+}
+
+void Utf8ToUtf16(std::string_view bytes, std::u16string& out) {
     // Each byte gives at most one unit (a four-byte sequence gives two), so the
     // room is made once and filled through a cursor.
-    std::u16string out(bytes.size(), u'\0');
+    out.resize(bytes.size());
     char16_t* cursor = out.data();
     size_t i = 0;
     while (i < bytes.size()) {
@@ -135,11 +145,6 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
         i += used;
     }
     out.resize(static_cast<size_t>(cursor - out.data()));
-    // Text that is not plain ASCII takes fewer units than bytes; the room left
-    // over goes, as many of these strings are kept (a list's entries).
-    if (out.capacity() - out.size() > out.size() / 8)
-        out.shrink_to_fit();
-    return out;
 }
 
 } // namespace Platform_ns

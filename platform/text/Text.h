@@ -11,6 +11,9 @@ namespace Platform_ns {
 
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view bytes);
+// The same into out, whose room is used again: a caller converting many texts
+// one after another makes its room once.
+void Utf8ToUtf16(std::string_view bytes, std::u16string& out);
 
 inline bool IsHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

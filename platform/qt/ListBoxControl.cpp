@@ -132,52 +132,107 @@ std::uint64_t KeyWord(std::u16string_view text, std::size_t from) {
     return word;
 }
 
-// The indexes of the entries in list order, entries with equal texts in the
-// order given. Each entry is sorted by the twelve key units where the texts
-// start to differ (a drop's paths share their folders), and only where those
-// are equal by its whole text: most comparisons then need not reach the texts,
-// which for a large drop lie all over memory.
-std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
-    // The key units of a window of the text: kWords words of four.
-    constexpr std::size_t kWords = 3;
-    struct Record {
-        std::array<std::uint64_t, kWords> window;
-        std::uint32_t index;
-    };
-    // Where the texts start to differ is guessed from the first few and
-    // checked for each text as its key is made, so that each text is read
-    // once; should some share less, the keys are made once more from the
-    // least any shares.
+// The key units of a window of an entry's text, kWindowWords words of four, and
+// where the entry came in.
+constexpr std::size_t kWindowWords = 3;
+struct KeyWindow {
+    std::array<std::uint64_t, kWindowWords> words;
+    std::uint32_t index;
+};
+
+// True when the window of left comes before that of right. Word by word, so
+// that no library comparison of the whole array (a memcmp, which cannot tell
+// which is lower) runs for each of the millions of comparisons of a large drop.
+bool WindowBefore(const KeyWindow& left, const KeyWindow& right) {
+    for (std::size_t word = 0; word < kWindowWords; ++word) {
+        if (left.words[word] != right.words[word])
+            return left.words[word] < right.words[word];
+    }
+    return false;
+}
+
+bool SameWindow(const KeyWindow& left, const KeyWindow& right) {
+    for (std::size_t word = 0; word < kWindowWords; ++word) {
+        if (left.words[word] != right.words[word])
+            return false;
+    }
+    return true;
+}
+
+// The windows of the entries' texts, from the key unit where the texts start
+// to differ (a drop's paths share their folders). That unit is guessed from
+// the first few texts and checked for each text as its window is made, so
+// that each text is read once; should some share less, the windows are made
+// once more from the least any shares.
+std::vector<KeyWindow> WindowsOf(const std::vector<ListBoxControl::LentEntry>& entries) {
     constexpr std::size_t kGuessedFrom = 64;
     const std::u16string_view first = entries.front().text;
     std::size_t guess = first.size();
     for (std::size_t index = 0; index < std::min(entries.size(), kGuessedFrom); ++index)
         guess = SharedWith(first, entries[index].text, guess);
-    std::vector<Record> records;
-    records.reserve(entries.size());
+    std::vector<KeyWindow> windows;
+    windows.reserve(entries.size());
     for (std::size_t shared = guess;; shared = guess) {
-        records.clear();
+        windows.clear();
         for (std::size_t index = 0; index < entries.size(); ++index) {
             const std::u16string_view text = entries[index].text;
             guess = SharedWith(first, text, guess);
-            Record record{{}, static_cast<std::uint32_t>(index)};
-            for (std::size_t word = 0; word < kWords; ++word)
-                record.window[word] = KeyWord(text, shared + 4 * word);
-            records.push_back(record);
+            KeyWindow window{{}, static_cast<std::uint32_t>(index)};
+            for (std::size_t word = 0; word < kWindowWords; ++word)
+                window.words[word] = KeyWord(text, shared + 4 * word);
+            windows.push_back(window);
         }
         if (guess == shared)
-            break;
+            return windows;
     }
-    std::stable_sort(
-        records.begin(), records.end(), [&entries](const Record& left, const Record& right) {
-            if (left.window != right.window)
-                return left.window < right.window;
-            return CompareKeys(entries[left.index].text, entries[right.index].text) < 0;
-        });
+}
+
+// True when no entry comes before the one given ahead of it: the order given
+// is then the list's order already, as for the sorted listing some programs
+// hand over. Neighbours in the order given mostly lie near each other in
+// memory, so the look at their texts is cheap.
+bool AlreadyInOrder(const std::vector<KeyWindow>& windows,
+                    const std::vector<ListBoxControl::LentEntry>& entries) {
+    for (std::size_t at = 1; at < windows.size(); ++at) {
+        const KeyWindow& before = windows[at - 1];
+        const KeyWindow& window = windows[at];
+        if (WindowBefore(window, before))
+            return false;
+        if (SameWindow(window, before) &&
+            CompareKeys(entries[window.index].text, entries[before.index].text) < 0)
+            return false;
+    }
+    return true;
+}
+
+// The indexes of the entries in list order, entries with equal texts in the
+// order given. The entries are sorted by the window of twelve key units where
+// the texts start to differ, and only each run of equal windows then by its
+// whole texts: most comparisons need not reach the texts, which for a large
+// drop lie all over memory, and those that do keep to a few texts at a time
+// (files of one folder), which stay in the cache while their run is sorted.
+// Sorting by the window, then each run of equal windows, both stably, gives
+// exactly the order of one stable sort by window and text.
+std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
+    std::vector<KeyWindow> windows = WindowsOf(entries);
+    if (!AlreadyInOrder(windows, entries)) {
+        std::stable_sort(windows.begin(), windows.end(), WindowBefore);
+        for (auto run = windows.begin(); run != windows.end();) {
+            auto runEnd = std::find_if_not(run + 1, windows.end(), [&run](const KeyWindow& window) {
+                return SameWindow(window, *run);
+            });
+            if (runEnd - run > 1)
+                std::stable_sort(
+                    run, runEnd, [&entries](const KeyWindow& left, const KeyWindow& right) {
+                        return CompareKeys(entries[left.index].text, entries[right.index].text) < 0;
+                    });
+            run = runEnd;
+        }
+    }
     std::vector<std::uint32_t> order;
-    order.reserve(records.size());
-    for (const Record& record : records)
-        order.push_back(record.index);
+    order.reserve(windows.size());
+    for (const KeyWindow& window : windows)
+        order.push_back(window.index);
     return order;
 }
 

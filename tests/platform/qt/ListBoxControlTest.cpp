@@ -378,6 +378,24 @@ std::vector<std::u16string> ManyPaths(std::uint32_t seed, int count) {
     return paths;
 }
 
+// Files of a few folders in a scrambled order, as a drop of many brings them:
+// texts whose first dozen differing units are equal (the folder) and which
+// differ only later (the file), some in case alone, some twice.
+std::vector<std::u16string> FilesOfFolders(int count) {
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < count; ++i) {
+        const int step = (i * 37) % count;
+        std::u16string path = u"2023年度归档/项目00";
+        path += static_cast<char16_t>(u'0' + step % 7);
+        path += u"/子目录/report_";
+        path += static_cast<char16_t>((step / 7) % 2 != 0 ? u'A' : u'a');
+        path += static_cast<char16_t>(u'0' + (step / 14) % 10);
+        path += u"_说明.docx";
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 // A hundred texts beginning alike, then a few that part from them earlier.
 std::vector<std::u16string> GuessedWrong() {
     std::vector<std::u16string> texts;
@@ -409,6 +427,17 @@ TEST(ListBoxControlTest, EntriesAddedTogetherTakeThePlacesOfSingleAdds) {
          {u"x\U00010428b", u"x\U00010400a", u"x\U00010400"}},
         // The first hundred share more than the rest.
         {"later texts share less", {u"/same/"}, GuessedWrong()},
+        {"files of folders, differing late",
+         {u"2023年度归档/项目003/子目录/report_A3_说明.docx"},
+         FilesOfFolders(280)},
+        {"already in order, equal texts among them",
+         {u"B"},
+         {u"", u"a", u"A", u"a", u"ab", u"b", u"B", u"\U00010428", u"\U00010400"}},
+        {"in order but for the last", {}, {u"a", u"b", u"c", u"d", u"B"}},
+        // In order by the first dozen units that differ, not by the rest.
+        {"in order but late in the texts",
+         {},
+         {u"a/folder/long/1", u"a/folder/long/2", u"a/folder/long/1", u"b"}},
     };
     for (const BatchCase& c : cases) {
         ListBoxControl list;

@@ -159,31 +159,46 @@ bool SameWindow(const KeyWindow& left, const KeyWindow& right) {
     return true;
 }
 
-// The windows of the entries' texts, from the key unit where the texts start
-// to differ (a drop's paths share their folders). That unit is guessed from
-// the first few texts and checked for each text as its window is made, so
-// that each text is read once; should some share less, the windows are made
-// once more from the least any shares.
-std::vector<KeyWindow> WindowsOf(const std::vector<ListBoxControl::LentEntry>& entries) {
+// A batch of entries in list order: each window names its entry. And the
+// first of the entries expected to be painted widest, found while the texts
+// are read for their windows, since a large drop's texts lie all over memory
+// and each further walk through them costs as much again.
+struct SortedBatch {
+    std::vector<KeyWindow> windows;
+    std::size_t widest = 0;
+};
+
+// The windows of the entries' texts in the order given, from the key unit
+// where the texts start to differ (a drop's paths share their folders). That
+// unit is guessed from the first few texts and checked for each text as its
+// window is made, so that each text is read once; should some share less, the
+// windows are made once more from the least any shares.
+SortedBatch WindowsOf(const std::vector<ListBoxControl::LentEntry>& entries) {
     constexpr std::size_t kGuessedFrom = 64;
     const std::u16string_view first = entries.front().text;
     std::size_t guess = first.size();
     for (std::size_t index = 0; index < std::min(entries.size(), kGuessedFrom); ++index)
         guess = SharedWith(first, entries[index].text, guess);
-    std::vector<KeyWindow> windows;
-    windows.reserve(entries.size());
+    SortedBatch batch;
+    batch.windows.reserve(entries.size());
     for (std::size_t shared = guess;; shared = guess) {
-        windows.clear();
+        batch.windows.clear();
+        int widestWidth = -1;
         for (std::size_t index = 0; index < entries.size(); ++index) {
             const std::u16string_view text = entries[index].text;
             guess = SharedWith(first, text, guess);
             KeyWindow window{{}, static_cast<std::uint32_t>(index)};
             for (std::size_t word = 0; word < kWindowWords; ++word)
                 window.words[word] = KeyWord(text, shared + 4 * word);
-            windows.push_back(window);
+            batch.windows.push_back(window);
+            const int width = WidthEstimate(text);
+            if (width > widestWidth) {
+                widestWidth = width;
+                batch.widest = index;
+            }
         }
         if (guess == shared)
-            return windows;
+            return batch;
     }
 }
 
@@ -205,35 +220,37 @@ bool AlreadyInOrder(const std::vector<KeyWindow>& windows,
     return true;
 }
 
-// The indexes of the entries in list order, entries with equal texts in the
-// order given. The entries are sorted by the window of twelve key units where
-// the texts start to differ, and only each run of equal windows then by its
-// whole texts: most comparisons need not reach the texts, which for a large
-// drop lie all over memory, and those that do keep to a few texts at a time
-// (files of one folder), which stay in the cache while their run is sorted.
-// Sorting by the window, then each run of equal windows, both stably, gives
-// exactly the order of one stable sort by window and text.
-std::vector<std::uint32_t> SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
-    std::vector<KeyWindow> windows = WindowsOf(entries);
+// The entries in list order, entries with equal texts in the order given.
+// They are sorted by the window of twelve key units where the texts start to
+// differ, and only each run of equal windows then by its whole texts: most
+// comparisons need not reach the texts, which for a large drop lie all over
+// memory, and those that do keep to a few texts at a time (files of one
+// folder), which stay in the cache while their run is sorted. Sorting by the
+// window, then each run of equal windows, both stably, gives exactly the
+// order of one stable sort by window and text.
+SortedBatch SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
+    SortedBatch batch = WindowsOf(entries);
+    std::vector<KeyWindow>& windows = batch.windows;
     if (!AlreadyInOrder(windows, entries)) {
         std::stable_sort(windows.begin(), windows.end(), WindowBefore);
         for (auto run = windows.begin(); run != windows.end();) {
             auto runEnd = std::find_if_not(run + 1, windows.end(), [&run](const KeyWindow& window) {
                 return SameWindow(window, *run);
             });
-            if (runEnd - run > 1)
+            if (runEnd - run > 1) {
+                // The run's texts are fetched together before the sort
+                // compares them one after another.
+                for (auto window = run; window != runEnd; ++window)
+                    __builtin_prefetch(entries[window->index].text.data());
                 std::stable_sort(
                     run, runEnd, [&entries](const KeyWindow& left, const KeyWindow& right) {
                         return CompareKeys(entries[left.index].text, entries[right.index].text) < 0;
                     });
+            }
             run = runEnd;
         }
     }
-    std::vector<std::uint32_t> order;
-    order.reserve(windows.size());
-    for (const KeyWindow& window : windows)
-        order.push_back(window.index);
-    return order;
+    return batch;
 }
 
 using Row = SortedRows::Row;
@@ -242,12 +259,12 @@ using Row = SortedRows::Row;
 // is made where the merge writes it, with no list of rows in between.
 struct SortedEntries {
     std::vector<ListBoxControl::LentEntry>& entries;
-    std::vector<std::uint32_t> order;
+    const std::vector<KeyWindow>& order;
 
     std::size_t Size() const { return order.size(); }
-    std::u16string_view Text(std::size_t at) const { return entries[order[at]].text; }
+    std::u16string_view Text(std::size_t at) const { return entries[order[at].index].text; }
     Row Take(std::size_t at) {
-        ListBoxControl::LentEntry& entry = entries[order[at]];
+        ListBoxControl::LentEntry& entry = entries[order[at].index];
         return Row{entry.text, std::move(entry.value)};
     }
 };
@@ -310,15 +327,19 @@ public:
             return false;
         // Where a single entry goes, for the view: after the equal ones.
         const std::size_t single = entries.size() == 1 ? rows_.UpperBound(entries.front().text) : 0;
+        std::size_t widest = 0;
         try {
-            SortedEntries added{entries, SortedOrder(entries)};
+            const SortedBatch batch = SortedOrder(entries);
+            widest = batch.widest;
+            SortedEntries added{entries, batch.windows};
             rows_.Merge(added);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        // The views stay valid: the values that hold the texts are listed now.
-        for (const LentEntry& entry : entries)
-            NoteWidth(entry.text);
+        // The view stays valid: the value that holds the text is listed now.
+        // The first of the batch's widest is the one a walk through the batch
+        // would note.
+        NoteWidth(entries[widest].text);
         NoteAdded(static_cast<int>(single), static_cast<int>(entries.size()));
         return true;
     }

@@ -67,9 +67,17 @@ void SortedRows::Clear() {
 }
 
 void SortedRows::ForEach(const std::function<void(const Row& row)>& visit) const {
+    // The rows' values were made in the order their entries came in, not in
+    // list order, so in a long list each lies far from the one before; asking
+    // for those a few rows ahead lets their fetches overlap rather than wait
+    // each for the last.
+    constexpr std::size_t kAhead = 8;
     for (const std::vector<Row>& rows : blocks_) {
-        for (const Row& row : rows)
-            visit(row);
+        for (std::size_t at = 0; at < rows.size(); ++at) {
+            if (at + kAhead < rows.size())
+                __builtin_prefetch(rows[at + kAhead].value.get());
+            visit(rows[at]);
+        }
     }
 }
 

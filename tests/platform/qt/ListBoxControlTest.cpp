@@ -284,6 +284,14 @@ TEST(ListBoxControlTest, LongestEntryCanBeScrolledIntoView) {
         list.doItemsLayout();
         EXPECT_GT(list.horizontalScrollBar()->maximum(), 500) << "long entry first: " << longFirst;
     }
+    // Inside a batch, among shorter ones.
+    ListBoxControl list;
+    list.resize(120, 100);
+    list.show();
+    ASSERT_TRUE(list.AddLent({u"s0", u"s1", std::u16string(200, u'w'), u"s2"}, 1));
+    QApplication::processEvents();
+    list.doItemsLayout();
+    EXPECT_GT(list.horizontalScrollBar()->maximum(), 500) << "long entry inside a batch";
 }
 
 TEST(ListBoxControlTest, HasExtendedSelectionAndUniformRows) {

@@ -122,6 +122,11 @@ int Drop(BenchSession& session, const std::string& pathsFile, const std::string&
     std::vector<std::string> paths = Bench_ns::ReadLines(pathsFile);
     QByteArray uriList = Bench_ns::UriListOf(paths);
     session.SetBaseDirectory(base);
+    // The base folder is typed well before the drop, and the list is kept
+    // again soon after a change: that save is done before the drop begins,
+    // not in the middle of it as it would be for a drop that takes longer
+    // than the delay of the save.
+    session.Dialog().Keeper()->SaveNow();
     std::printf("peak_before_mb %.1f\n", Bench_ns::PeakMegabytes());
     // The program's own memory: what the drag and drop add to what the
     // driver's paths and their uri-list already hold.

@@ -159,12 +159,19 @@ bool SameWindow(const KeyWindow& left, const KeyWindow& right) {
     return true;
 }
 
-// A batch of entries in list order: each window names its entry. And the
-// first of the entries expected to be painted widest, found while the texts
-// are read for their windows, since a large drop's texts lie all over memory
-// and each further walk through them costs as much again.
-struct SortedBatch {
+// The windows of a batch's entries, and the first of the entries expected to
+// be painted widest, found while the texts are read for their windows: a
+// large drop's texts lie all over memory, and each further walk through them
+// costs as much again.
+struct BatchWindows {
     std::vector<KeyWindow> windows;
+    std::size_t widest = 0;
+};
+
+// A batch's entries in list order, by their indexes, and the first of the
+// widest.
+struct SortedBatch {
+    std::vector<std::uint32_t> order;
     std::size_t widest = 0;
 };
 
@@ -173,13 +180,13 @@ struct SortedBatch {
 // unit is guessed from the first few texts and checked for each text as its
 // window is made, so that each text is read once; should some share less, the
 // windows are made once more from the least any shares.
-SortedBatch WindowsOf(const std::vector<ListBoxControl::LentEntry>& entries) {
+BatchWindows WindowsOf(const std::vector<ListBoxControl::LentEntry>& entries) {
     constexpr std::size_t kGuessedFrom = 64;
     const std::u16string_view first = entries.front().text;
     std::size_t guess = first.size();
     for (std::size_t index = 0; index < std::min(entries.size(), kGuessedFrom); ++index)
         guess = SharedWith(first, entries[index].text, guess);
-    SortedBatch batch;
+    BatchWindows batch;
     batch.windows.reserve(entries.size());
     for (std::size_t shared = guess;; shared = guess) {
         batch.windows.clear();
@@ -229,7 +236,7 @@ bool AlreadyInOrder(const std::vector<KeyWindow>& windows,
 // window, then each run of equal windows, both stably, gives exactly the
 // order of one stable sort by window and text.
 SortedBatch SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
-    SortedBatch batch = WindowsOf(entries);
+    BatchWindows batch = WindowsOf(entries);
     std::vector<KeyWindow>& windows = batch.windows;
     if (!AlreadyInOrder(windows, entries)) {
         std::stable_sort(windows.begin(), windows.end(), WindowBefore);
@@ -250,7 +257,12 @@ SortedBatch SortedOrder(const std::vector<ListBoxControl::LentEntry>& entries) {
             run = runEnd;
         }
     }
-    return batch;
+    // The indexes alone, an eighth of the windows' room, go on to the merge.
+    SortedBatch sorted{{}, batch.widest};
+    sorted.order.reserve(windows.size());
+    for (const KeyWindow& window : windows)
+        sorted.order.push_back(window.index);
+    return sorted;
 }
 
 using Row = SortedRows::Row;
@@ -259,12 +271,12 @@ using Row = SortedRows::Row;
 // is made where the merge writes it, with no list of rows in between.
 struct SortedEntries {
     std::vector<ListBoxControl::LentEntry>& entries;
-    const std::vector<KeyWindow>& order;
+    const std::vector<std::uint32_t>& order;
 
     std::size_t Size() const { return order.size(); }
-    std::u16string_view Text(std::size_t at) const { return entries[order[at].index].text; }
+    std::u16string_view Text(std::size_t at) const { return entries[order[at]].text; }
     Row Take(std::size_t at) {
-        ListBoxControl::LentEntry& entry = entries[order[at].index];
+        ListBoxControl::LentEntry& entry = entries[order[at]];
         return Row{entry.text, std::move(entry.value)};
     }
 };
@@ -331,7 +343,7 @@ public:
         try {
             const SortedBatch batch = SortedOrder(entries);
             widest = batch.widest;
-            SortedEntries added{entries, batch.windows};
+            SortedEntries added{entries, batch.order};
             rows_.Merge(added);
         } catch (const std::bad_alloc&) {
             return false;

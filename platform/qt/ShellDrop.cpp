@@ -67,9 +67,10 @@ struct DecodeRoom {
 // The local path a file URI names, into room.units. A drop of a million files
 // is a million lines, so the usual form, "file://" with no host (or this
 // machine's, "localhost") and a plain path, is decoded by hand on views of
-// the drop's bytes; QUrl, which takes several times as long a line, reads
-// every other form. The bytes are the file system's, and any that are not
-// UTF-8 are kept as escapes, which QUrl would replace.
+// the drop's bytes, with no string made on the way; QUrl, which parses the
+// whole line into strings of its own, reads every other form. The bytes are
+// the file system's, and any that are not UTF-8 are kept as escapes, which
+// QUrl would replace.
 void LocalPathOf(QByteArrayView line, DecodeRoom& room) {
     room.units.clear();
     if (line.size() < 7 || line.sliced(5, 2) != "//") { // file:relative, rare

@@ -416,7 +416,7 @@ void FileTransfer::CountDone(const FileOutcome& outcome) {
 }
 
 FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
-                                       const Platform_ns::FolderCursor& cursor,
+                                       Platform_ns::FolderCursor& cursor,
                                        const std::string& name) const {
     const FolderHandle& folder = cursor.Current();
     const Platform_ns::CopyOptions options = CopyOptionsAt(cursor);
@@ -424,7 +424,7 @@ FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
     for (const String_cl& source : sources) {
         const std::string path = Native(source);
         outcome = kind_ == Kind::Copy
-                      ? folder.CopyInto(path, name, options)
+                      ? folder.CopyInto(cursor.Sources().Of(path), name, options)
                       : folder.MoveInto(Platform_ns::SourceFile::Path(path), name, options);
         if (outcome.error != ENOENT || outcome.side != FileSide::Source)
             break;
@@ -495,9 +495,25 @@ std::size_t FileTransfer::FilesAt(const std::vector<std::string>& components) co
 FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources,
                                            const std::vector<std::string>& components,
                                            Platform_ns::FolderCursor& cursor) const {
-    if (int error = cursor.Enter(components, components.size() - 1, true))
+    const size_t depth = components.size() - 1;
+    if (int error = cursor.Enter(components, depth, true))
         return {error, FileSide::Destination};
+    ShareMadeFolder(components, depth, cursor);
     return TransferFrom(sources, cursor, components.back());
+}
+
+void FileTransfer::ShareMadeFolder(const std::vector<std::string>& components, size_t depth,
+                                   Platform_ns::FolderCursor& cursor) const {
+    if (depth == 0)
+        return;
+    std::string folder = components[0];
+    for (size_t level = 1; level < depth; ++level)
+        folder.append("/").append(components[level]);
+    std::lock_guard<std::mutex> lock(madeFoldersMutex_);
+    if (cursor.CurrentIsNew())
+        madeFolders_.insert(std::move(folder));
+    else if (madeFolders_.count(folder) != 0)
+        cursor.MarkCurrentNew();
 }
 
 void FileTransfer::Fail(int index, const Entry& entry, const FailureReason& reason) {

@@ -216,8 +216,14 @@ private:
                                               const std::vector<std::string>& components,
                                               Platform_ns::FolderCursor& cursor) const;
     Platform_ns::FileOutcome TransferFrom(const std::vector<String_cl>& sources,
-                                          const Platform_ns::FolderCursor& cursor,
+                                          Platform_ns::FolderCursor& cursor,
                                           const std::string& name) const;
+    // Folders made in this run by any worker: whatever is in them was put
+    // there by this run, so a listed file goes in without a look at its name
+    // first, whichever worker made the folder. depth is how many of the
+    // components name the folder the cursor is in.
+    void ShareMadeFolder(const std::vector<std::string>& components, size_t depth,
+                         Platform_ns::FolderCursor& cursor) const;
     void CheckBaseFolder(const std::vector<Entry>& entries) const;
     void CheckOutputFolder() const;
     void StartJournal();
@@ -288,6 +294,9 @@ private:
     std::mutex folderNamesMutex_;
     // The destinations the files and folders of walks took, key to exact text.
     std::unordered_map<std::string, std::string> folderNames_; // guarded by folderNamesMutex_
+    mutable std::mutex madeFoldersMutex_;
+    // Below the output folder, '/' between names; guarded by madeFoldersMutex_.
+    mutable std::unordered_set<std::string> madeFolders_;
     Platform_ns::FolderStatus outputStatus_;
     std::vector<bool> covered_; // by index, from Prepare
     std::mutex failuresMutex_;

@@ -7,8 +7,10 @@
 // never through a link.
 //
 // A cursor belongs to one thread; several cursors may walk below the same root
-// at once.
+// at once. It also keeps the folder its thread read the last listed source
+// from (SourceFolder), for the same reason on the reading side.
 #include "platform/files/FolderHandle.h"
+#include "platform/files/SourceFolder.h"
 
 #include <string>
 #include <vector>
@@ -37,6 +39,8 @@ public:
     // Counts the folder entered last as made in this run: another cursor made
     // it, so whatever is in it was put there during this run too.
     void MarkCurrentNew();
+    // Where this cursor's thread opens listed sources.
+    SourceFolder& Sources() { return sources_; }
 
 private:
     struct Level {
@@ -50,6 +54,7 @@ private:
 
     const FolderHandle& root_;
     std::vector<Level> levels_;
+    SourceFolder sources_;
 };
 
 } // namespace Platform_ns

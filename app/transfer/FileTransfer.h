@@ -39,6 +39,7 @@
 #include "platform/files/FolderCursor.h"
 #include "platform/files/FolderHandle.h"
 #include "platform/files/TemporaryJournal.h"
+#include "platform/files/TemporaryTopFolders.h"
 #include "platform/files/WriteRules.h"
 
 #include <atomic>
@@ -137,7 +138,18 @@ public:
     // How this run gives finished files their names, as Prepare found it.
     std::string NamingWay() const { return writeRules_.NamingWay(); }
     // A cursor at the output folder; valid as long as this object.
-    Platform_ns::FolderCursor NewCursor() const { return Platform_ns::FolderCursor(output_); }
+    Platform_ns::FolderCursor NewCursor() const {
+        return Platform_ns::FolderCursor(output_, builtAside_.get());
+    }
+    // A copy builds the folders it makes directly in the output folder under
+    // temporary names (TemporaryTopFolders), so that each appears whole, and
+    // creates the files in them without a claim or link per file. Asked for
+    // before the entries are handed out; FinishNewFolders gives the folders
+    // their names. A move writes as before.
+    void BuildNewFoldersAside();
+    // Once no entry is in progress: renames the folders built aside into
+    // place. Files that could not get there are failures of the run.
+    void FinishNewFolders();
     // The bytes a copy of the entry writes: its source's size, or 0 when it
     // cannot be read (its failure is reported when its turn comes).
     std::int64_t BytesToCopy(const Entry& entry) const;
@@ -281,6 +293,7 @@ private:
     std::atomic<std::int64_t> upToDate_{0};
     Platform_ns::FolderHandle output_;
     int outputError_ = 0;
+    std::unique_ptr<Platform_ns::TemporaryTopFolders> builtAside_;
     Platform_ns::DiskRules disk_;
     // Entries whose destination an earlier entry has, with the reason.
     std::unordered_map<int, int> sharedDestinations_;

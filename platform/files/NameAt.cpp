@@ -1,5 +1,7 @@
 #include "platform/files/NameAt.h"
 
+#include "platform/files/FolderListing.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform_ns {
 
@@ -67,6 +70,43 @@ int RemovePath(const std::string& path) {
 
 int RemoveEmptyFolder(int folder, const std::string& name) {
     return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The names a folder holds, "." and ".." left out; read whole before any goes,
+// since a listing that names go from meanwhile may pass over some.
+int NamesIn(FolderListing& listing, std::vector<std::string>& names) {
+    int error = 0;
+    while (const dirent64* entry = listing.Next(error)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return error;
+}
+
+} // namespace
+
+int RemoveTree(int folder, const std::string& name) {
+    if (unlinkat(folder, name.c_str(), 0) == 0)
+        return 0;
+    const int unlinkError = errno;
+    // O_NOFOLLOW: a link is no folder to empty; it was removed above unless
+    // that failed for a reason of its own.
+    FolderListing listing(
+        openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!listing.IsOpen())
+        return errno == ENOTDIR || errno == ELOOP ? unlinkError : errno;
+    std::vector<std::string> names;
+    int error = NamesIn(listing, names);
+    for (const std::string& child : names) {
+        const int childError = RemoveTree(listing.Descriptor(), child);
+        error = error != 0 ? error : childError;
+    }
+    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && error == 0)
+        error = errno;
+    return error;
 }
 
 } // namespace Platform_ns

@@ -1,7 +1,6 @@
 #include "platform/files/TemporaryTopFolders.h"
 
 #include "platform/files/FileDescriptor.h"
-#include "platform/files/FolderListing.h"
 #include "platform/files/NameAt.h"
 #include "platform/files/WholeFileWriter.h"
 
@@ -17,17 +16,9 @@ std::string Below(const std::string& path, const std::string& name) {
     return path.empty() ? name : path + "/" + name;
 }
 
-// The names the folder open as folder holds, "." and ".." left out; read
-// whole before any of them moves.
 std::vector<std::string> NamesIn(int folder) {
     std::vector<std::string> names;
-    FolderListing listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    int error = 0;
-    while (const dirent64* entry = listing.Next(error)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
+    (void)NamesInFolder(folder, names); // what cannot be listed cannot move either
     return names;
 }
 

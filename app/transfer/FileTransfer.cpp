@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -403,6 +404,7 @@ FileTransfer::CopyOptionsAt(const Platform_ns::FolderCursor& cursor) const {
     options.onlyChanged = choices_.onlyChanged && kind_ == Kind::Copy;
     options.verify = choices_.verify;
     options.verifiedBytes = verifiedBytes_;
+    options.builtAside = cursor.CurrentIsBuiltAside();
     return options;
 }
 
@@ -416,7 +418,7 @@ void FileTransfer::CountDone(const FileOutcome& outcome) {
 }
 
 FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
-                                       const Platform_ns::FolderCursor& cursor,
+                                       Platform_ns::FolderCursor& cursor,
                                        const std::string& name) const {
     const FolderHandle& folder = cursor.Current();
     const Platform_ns::CopyOptions options = CopyOptionsAt(cursor);
@@ -424,7 +426,7 @@ FileOutcome FileTransfer::TransferFrom(const std::vector<String_cl>& sources,
     for (const String_cl& source : sources) {
         const std::string path = Native(source);
         outcome = kind_ == Kind::Copy
-                      ? folder.CopyInto(path, name, options)
+                      ? folder.CopyInto(cursor.Sources().Of(path), name, options)
                       : folder.MoveInto(Platform_ns::SourceFile::Path(path), name, options);
         if (outcome.error != ENOENT || outcome.side != FileSide::Source)
             break;
@@ -495,9 +497,25 @@ std::size_t FileTransfer::FilesAt(const std::vector<std::string>& components) co
 FileOutcome FileTransfer::EnterAndTransfer(const std::vector<String_cl>& sources,
                                            const std::vector<std::string>& components,
                                            Platform_ns::FolderCursor& cursor) const {
-    if (int error = cursor.Enter(components, components.size() - 1, true))
+    const size_t depth = components.size() - 1;
+    if (int error = cursor.Enter(components, depth, true))
         return {error, FileSide::Destination};
+    ShareMadeFolder(components, depth, cursor);
     return TransferFrom(sources, cursor, components.back());
+}
+
+void FileTransfer::ShareMadeFolder(const std::vector<std::string>& components, size_t depth,
+                                   Platform_ns::FolderCursor& cursor) const {
+    if (depth == 0)
+        return;
+    std::string folder = components[0];
+    for (size_t level = 1; level < depth; ++level)
+        folder.append("/").append(components[level]);
+    std::lock_guard<std::mutex> lock(madeFoldersMutex_);
+    if (cursor.CurrentIsNew())
+        madeFolders_.insert(std::move(folder));
+    else if (madeFolders_.count(folder) != 0)
+        cursor.MarkCurrentNew();
 }
 
 void FileTransfer::Fail(int index, const Entry& entry, const FailureReason& reason) {
@@ -701,13 +719,41 @@ void FileTransfer::FinishFolder(const FolderNode& folder, Platform_ns::FolderCur
     const std::vector<std::string>& components = folder.components;
     if ((kind_ == Kind::Copy || folder.made) && !components.empty() &&
         cursor.Enter(components, components.size() - 1, false) == 0 &&
-        !FolderUpToDate(folder, cursor))
-        (void)cursor.Current().SetFolderStatus(components.back(), folder.status);
+        !FolderUpToDate(folder, cursor)) {
+        // A folder directly in the output folder may still be built aside.
+        const std::string name =
+            components.size() == 1 ? cursor.TopNameOnDisk(components.back()) : components.back();
+        (void)cursor.Current().SetFolderStatus(name, folder.status);
+    }
     // Fails while anything is left in it, and what is left was reported.
     // Removed by its name in its open parent, never by a path: a folder of
     // any depth goes, and a link put in its place is no folder to remove.
     if (kind_ == Kind::Move)
         (void)Platform_ns::RemoveEmptyFolder(folder.ParentFolder(), folder.name);
+}
+
+void FileTransfer::BuildNewFoldersAside() {
+    if (kind_ != Kind::Copy || !output_.IsOpen())
+        return;
+    builtAside_ = std::make_unique<Platform_ns::TemporaryTopFolders>(
+        output_, writeRules_, [this](const std::string& name) { return KeyOf({name}); });
+}
+
+void FileTransfer::FinishNewFolders() {
+    if (builtAside_ == nullptr)
+        return;
+    // After every entry in the summary, as they were found once all was done.
+    constexpr int kAfterEveryEntry = std::numeric_limits<int>::max();
+    for (const Platform_ns::TemporaryTopFolders::Failure& failure : builtAside_->Finish()) {
+        const FileOutcome outcome = DiskOwnReason({failure.error, FileSide::Destination});
+        Fail(kAfterEveryEntry, String_cl(Platform_ns::Utf8ToUtf16(failure.path)),
+             Reason(outcome.error, outcome.side));
+        // Counted as arrived when it was written; it did not stay.
+        if (filesArrived_ > 0)
+            --filesArrived_;
+        if (written_ > 0)
+            --written_;
+    }
 }
 
 void FileTransfer::FindCoveredEntries(const std::vector<Entry>& entries) {

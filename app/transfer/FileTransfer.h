@@ -39,6 +39,7 @@
 #include "platform/files/FolderCursor.h"
 #include "platform/files/FolderHandle.h"
 #include "platform/files/TemporaryJournal.h"
+#include "platform/files/TemporaryTopFolders.h"
 #include "platform/files/WriteRules.h"
 
 #include <atomic>
@@ -137,7 +138,18 @@ public:
     // How this run gives finished files their names, as Prepare found it.
     std::string NamingWay() const { return writeRules_.NamingWay(); }
     // A cursor at the output folder; valid as long as this object.
-    Platform_ns::FolderCursor NewCursor() const { return Platform_ns::FolderCursor(output_); }
+    Platform_ns::FolderCursor NewCursor() const {
+        return Platform_ns::FolderCursor(output_, builtAside_.get());
+    }
+    // A copy builds the folders it makes directly in the output folder under
+    // temporary names (TemporaryTopFolders), so that each appears whole, and
+    // creates the files in them without a claim or link per file. Asked for
+    // before the entries are handed out; FinishNewFolders gives the folders
+    // their names. A move writes as before.
+    void BuildNewFoldersAside();
+    // Once no entry is in progress: renames the folders built aside into
+    // place. Files that could not get there are failures of the run.
+    void FinishNewFolders();
     // The bytes a copy of the entry writes: its source's size, or 0 when it
     // cannot be read (its failure is reported when its turn comes).
     std::int64_t BytesToCopy(const Entry& entry) const;
@@ -216,8 +228,14 @@ private:
                                               const std::vector<std::string>& components,
                                               Platform_ns::FolderCursor& cursor) const;
     Platform_ns::FileOutcome TransferFrom(const std::vector<String_cl>& sources,
-                                          const Platform_ns::FolderCursor& cursor,
+                                          Platform_ns::FolderCursor& cursor,
                                           const std::string& name) const;
+    // Folders made in this run by any worker: whatever is in them was put
+    // there by this run, so a listed file goes in without a look at its name
+    // first, whichever worker made the folder. depth is how many of the
+    // components name the folder the cursor is in.
+    void ShareMadeFolder(const std::vector<std::string>& components, size_t depth,
+                         Platform_ns::FolderCursor& cursor) const;
     void CheckBaseFolder(const std::vector<Entry>& entries) const;
     void CheckOutputFolder() const;
     void StartJournal();
@@ -275,6 +293,7 @@ private:
     std::atomic<std::int64_t> upToDate_{0};
     Platform_ns::FolderHandle output_;
     int outputError_ = 0;
+    std::unique_ptr<Platform_ns::TemporaryTopFolders> builtAside_;
     Platform_ns::DiskRules disk_;
     // Entries whose destination an earlier entry has, with the reason.
     std::unordered_map<int, int> sharedDestinations_;
@@ -288,6 +307,9 @@ private:
     std::mutex folderNamesMutex_;
     // The destinations the files and folders of walks took, key to exact text.
     std::unordered_map<std::string, std::string> folderNames_; // guarded by folderNamesMutex_
+    mutable std::mutex madeFoldersMutex_;
+    // Below the output folder, '/' between names; guarded by madeFoldersMutex_.
+    mutable std::unordered_set<std::string> madeFolders_;
     Platform_ns::FolderStatus outputStatus_;
     std::vector<bool> covered_; // by index, from Prepare
     std::mutex failuresMutex_;

@@ -222,6 +222,9 @@ TransferRunner::Result TransferRunner::Run(QWidget* owner, FileTransfer& transfe
         WorkerCount(holdsAFolder ? std::numeric_limits<size_t>::max() : entries.size(), seam,
                     transfer.WorkersWanted());
     std::exception_ptr failure = CommandRunner::Run(owner, command, workers, seam);
+    // What was built aside goes into place, cancelled or not: each file in it
+    // is whole.
+    transfer.FinishNewFolders();
     // Files a walk found but nobody did before the stop.
     work.folderFiles.TakeLeft(
         [&transfer](const FolderFile& file) { transfer.NoteCancelled(file); });

@@ -42,7 +42,8 @@ public:
     };
 
     // Handles the entries and returns when all are done, the user cancelled
-    // or an error stopped the work. Raises nothing the workers met: every
+    // or an error stopped the work, with the folders the transfer built aside
+    // in place (FileTransfer::FinishNewFolders). Raises nothing the workers met: every
     // thread started is joined and the seam detached before it returns.
     // The progress window, if shown, is owned by owner; seam gives the clock,
     // the number of workers and how their threads start, and shows the

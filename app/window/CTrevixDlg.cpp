@@ -938,6 +938,7 @@ void CTrevixDlg::RunTransfer(FileTransfer::Kind kind) {
         // form with a final backslash.
         FileTransfer transfer(kind, base, outputDir, TemporaryJournalFolder());
         transfer.SetChoices(ChosenForTransfer());
+        transfer.BuildNewFoldersAside();
         transfer.Prepare(entries);
         RememberBaseDirectory(baseDirectoryBox_->GetText());
         const TransferRunner::Result result =

@@ -18,12 +18,25 @@ int FolderCursor::Enter(const std::vector<std::string>& names, size_t count, boo
     while (levels_.size() < count) {
         const std::string& name = names[levels_.size()];
         Level level;
-        if (int error = Current().EnterChild(name, make, level.folder, &level.made))
+        if (int error = EnterLevel(name, make, level))
             return error;
         level.name = name;
         levels_.push_back(std::move(level));
     }
     return 0;
+}
+
+int FolderCursor::EnterLevel(const std::string& name, bool make, Level& level) const {
+    if (tops_ == nullptr || !levels_.empty())
+        return Current().EnterChild(name, make, level.folder, &level.made);
+    // Whatever is in a folder built aside was put there by this run.
+    int error = tops_->Enter(name, make, level.folder, level.builtAside);
+    level.made = level.builtAside;
+    return error;
+}
+
+std::string FolderCursor::TopNameOnDisk(const std::string& name) const {
+    return tops_ != nullptr ? tops_->NameOnDisk(name) : name;
 }
 
 const FolderHandle& FolderCursor::Current() const {

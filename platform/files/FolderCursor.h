@@ -7,8 +7,11 @@
 // never through a link.
 //
 // A cursor belongs to one thread; several cursors may walk below the same root
-// at once.
+// at once. It also keeps the folder its thread read the last listed source
+// from (SourceFolder), for the same reason on the reading side.
 #include "platform/files/FolderHandle.h"
+#include "platform/files/SourceFolder.h"
+#include "platform/files/TemporaryTopFolders.h"
 
 #include <string>
 #include <vector>
@@ -17,8 +20,10 @@ namespace Platform_ns {
 
 class FolderCursor {
 public:
-    // root must outlive the cursor.
-    explicit FolderCursor(const FolderHandle& root) : root_(root) {}
+    // root must outlive the cursor, and so must tops when given: the folders
+    // directly in root are then entered, and made, through it.
+    explicit FolderCursor(const FolderHandle& root, TemporaryTopFolders* tops = nullptr)
+        : root_(root), tops_(tops) {}
 
     // Enters the folder below root named by the first count of names (the
     // others are ignored), making missing folders when make is set. Returns 0
@@ -37,19 +42,30 @@ public:
     // Counts the folder entered last as made in this run: another cursor made
     // it, so whatever is in it was put there during this run too.
     void MarkCurrentNew();
+    // True when the folder entered last lies in a tree this run builds under
+    // a temporary name (TemporaryTopFolders).
+    bool CurrentIsBuiltAside() const { return !levels_.empty() && levels_.front().builtAside; }
+    // The name under which the folder name directly in root is on the disk now.
+    std::string TopNameOnDisk(const std::string& name) const;
+    // Where this cursor's thread opens listed sources.
+    SourceFolder& Sources() { return sources_; }
 
 private:
     struct Level {
         std::string name;
         FolderHandle folder;
         bool made = false;
+        bool builtAside = false; // only on the first level
     };
+    int EnterLevel(const std::string& name, bool make, Level& level) const;
 
     // How many of the open levels the names share, from the top.
     size_t SharedLevels(const std::vector<std::string>& names, size_t count) const;
 
     const FolderHandle& root_;
+    TemporaryTopFolders* tops_;
     std::vector<Level> levels_;
+    SourceFolder sources_;
 };
 
 } // namespace Platform_ns

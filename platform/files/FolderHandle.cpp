@@ -379,6 +379,29 @@ int WriteNew(const Folder& target, int in, const Fill& fill, const std::string& 
     return fill.durable ? SyncFolder(target.fd) : 0;
 }
 
+// Writes a new file under name in a folder of a tree built aside
+// (CopyOptions::builtAside): created under its own name, and removed again
+// when anything fails. Where a new name costs a claim, the times go on once
+// the file is closed, as they would after a rename.
+int WriteBuiltAside(const Folder& target, int in, const Fill& fill, const std::string& name) {
+    FileDescriptor out(openat(target.fd, name.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              CreationMode(fill.source)));
+    if (!out.IsOpen())
+        return errno;
+    int error = FillDestination(in, out.Get(), fill, target);
+    if (error == 0)
+        error = out.Close();
+    if (error != 0) {
+        out.Reset();
+        unlinkat(target.fd, name.c_str(), 0);
+        return error;
+    }
+    if (target.rules.NewNamesNeedClaims())
+        WholeFileWriter::RestoreTimesAfterRename(target.fd, name.c_str(), fill.source);
+    return 0;
+}
+
 // Replaces name: the copy is written under a temporary beside it and renamed
 // over it only when complete, so that the old file stays as it was until the
 // new one is whole.
@@ -615,7 +638,7 @@ int FolderHandle::EnterChild(const std::string& name, bool make, FolderHandle& c
 
 FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& name,
                                    const CopyOptions& options) const {
-    if (options.onlyChanged && !options.likelyFree &&
+    if (options.onlyChanged && !options.likelyFree && !options.builtAside &&
         UpToDate(source, folder_.Get(), name, RulesOr(rules_)))
         return {0, FileSide::Destination, true};
     FileDescriptor in;
@@ -626,6 +649,14 @@ FileOutcome FolderHandle::CopyInto(const SourceFile& source, const std::string& 
     if (TooLarge(status, target.rules.largestFile))
         return DestinationFailure(FileSystem::kErrorTooLargeForDisk);
     const Fill fill{status, false, options.copiedBytes, options.verify, options.verifiedBytes};
+    if (options.builtAside) {
+        int error = WriteBuiltAside(target, in.Get(), fill, name);
+        if (error != EEXIST)
+            return DestinationFailure(error);
+        // The name is there after all: it is replaced as any old file.
+        if (lseek(in.Get(), 0, SEEK_SET) != 0)
+            return SourceFailure(LastErrno());
+    }
     int state = options.likelyFree ? 0 : CheckReplaceable(folder_.Get(), name);
     // Where a new name costs a claim, a free one is written as an old one is
     // replaced: one rename over whatever is there by then. A copy replaces an

@@ -69,6 +69,11 @@ struct CopyOptions {
     // name (VerifiedCopy); bytes that differ fail it with
     // FileSystem::kErrorVerifyFailed, and the name keeps what it held.
     bool verify = false;
+    // The folder lies in a tree this run builds under a temporary name
+    // (TemporaryTopFolders): nothing there is seen under its final name
+    // before the whole tree is, so the file is created under its own name at
+    // once, and removed again should it fail.
+    bool builtAside = false;
 };
 
 class FolderHandle {

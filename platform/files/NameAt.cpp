@@ -1,5 +1,8 @@
 #include "platform/files/NameAt.h"
 
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FolderListing.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform_ns {
 
@@ -67,6 +71,40 @@ int RemovePath(const std::string& path) {
 
 int RemoveEmptyFolder(int folder, const std::string& name) {
     return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int NamesInFolder(int folder, std::vector<std::string>& names) {
+    FolderListing listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.IsOpen())
+        return errno;
+    int error = 0;
+    while (const dirent64* entry = listing.Next(error)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return error;
+}
+
+int RemoveTree(int folder, const std::string& name) {
+    if (unlinkat(folder, name.c_str(), 0) == 0)
+        return 0;
+    const int unlinkError = errno;
+    // O_NOFOLLOW: a link is no folder to empty; it was removed above unless
+    // that failed for a reason of its own.
+    const int opened = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0)
+        return errno == ENOTDIR || errno == ELOOP ? unlinkError : errno;
+    FileDescriptor inside(opened);
+    std::vector<std::string> names;
+    int error = NamesInFolder(inside.Get(), names);
+    for (const std::string& child : names) {
+        const int childError = RemoveTree(inside.Get(), child);
+        error = error != 0 ? error : childError;
+    }
+    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && error == 0)
+        error = errno;
+    return error;
 }
 
 } // namespace Platform_ns

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace Platform_ns {
 
@@ -41,5 +42,14 @@ std::string ResolvedPath(const std::string& path);
 // Removes the folder name in folder when it is empty; 0 or errno. A link in
 // its place is no folder and stays.
 [[nodiscard]] int RemoveEmptyFolder(int folder, const std::string& name);
+// The names the folder open as folder holds, "." and ".." left out, read
+// whole before the caller changes any of them (a listing that names go from
+// meanwhile may pass over some); 0 or errno, with what was read.
+[[nodiscard]] int NamesInFolder(int folder, std::vector<std::string>& names);
+// Removes name in folder and, when it is a folder, everything below it first,
+// each folder entered without following a link: a link anywhere below goes
+// as a link, and what it leads to stays. 0 or the first errno met; what can
+// be removed goes even then.
+[[nodiscard]] int RemoveTree(int folder, const std::string& name);
 
 } // namespace Platform_ns

@@ -3,6 +3,7 @@
 #include "platform/desktop/Locations.h"
 #include "platform/files/DiskRules.h"
 #include "platform/files/FileDescriptor.h"
+#include "platform/files/NameAt.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -133,6 +134,8 @@ bool StillTheClaim(const struct stat& status, const Recorded& record, bool renum
 bool StillOurs(int folder, const struct stat& status, const Recorded& record) {
     if (record.kind == Kind::Temporary)
         return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+    if (record.kind == Kind::TemporaryFolder || record.kind == Kind::FolderClaim)
+        return S_ISDIR(status.st_mode);
     return StillTheClaim(status, record, OnFuseDisk(folder));
 }
 
@@ -144,7 +147,15 @@ bool RemoveRecorded(const Recorded& record) {
     struct stat status {};
     bool ours = fstatat(folder.Get(), record.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                 StillOurs(folder.Get(), status, record);
-    return ours && unlinkat(folder.Get(), record.name.c_str(), 0) == 0;
+    if (!ours)
+        return false;
+    if (record.kind == Kind::TemporaryFolder)
+        return RemoveTree(folder.Get(), record.name) == 0;
+    // A claimed folder that holds anything is the finished one renamed over
+    // it: an empty one is still the claim.
+    if (record.kind == Kind::FolderClaim)
+        return RemoveEmptyFolder(folder.Get(), record.name) == 0;
+    return unlinkat(folder.Get(), record.name.c_str(), 0) == 0;
 }
 
 // The numbers a record carries after its kind.
@@ -198,7 +209,8 @@ void AddRecord(std::vector<Recorded>& records, std::string folder, std::string n
         });
     else if (kind == Kind::Claimed)
         NoteClaimed(records, folder, name, numbers);
-    else if (kind == Kind::Temporary || kind == Kind::Claim)
+    else if (kind == Kind::Temporary || kind == Kind::Claim || kind == Kind::TemporaryFolder ||
+             kind == Kind::FolderClaim)
         records.push_back(NewRecord(std::move(folder), std::move(name), kind, numbers));
 }
 

@@ -29,10 +29,22 @@ public:
     //   carries the time it was asked for);
     // - Claimed: the claim made, as the disk shows it (device, inode, time);
     // - Forget: a name that proved taken, so not ours, or a claim spent: the
-    //   finished file holds it now.
+    //   finished file holds it now;
+    // - TemporaryFolder: a folder about to be made under a temporary name
+    //   drawn at random, to hold a tree being built; it goes with all it holds;
+    // - FolderClaim: an empty folder about to be made under a final name, to
+    //   hold it until the finished folder is renamed over it; it goes only
+    //   while it is empty.
     // A name is recorded before the file is made, so that a kill right after
     // the making leaves nothing unrecorded.
-    enum class Kind : char { Temporary = 't', Claim = 'c', Claimed = 'm', Forget = 'f' };
+    enum class Kind : char {
+        Temporary = 't',
+        Claim = 'c',
+        Claimed = 'm',
+        Forget = 'f',
+        TemporaryFolder = 'd',
+        FolderClaim = 'e'
+    };
 
     // Starts a journal of this run in folder, made when missing. When it
     // cannot be made, Record does nothing: the run works as before, and only

@@ -83,8 +83,16 @@ bool NoReplaceUnsupported(int error) {
 // caller that made it renames over it. A name that differs only in case is
 // refused here too where the disk ignores case.
 int ClaimName(int folder, const WriteRules& rules, const char* name, bool directory) {
-    if (directory)
-        return mkdirat(folder, name, 0700) == 0 ? 0 : errno;
+    if (directory) {
+        if (int error = Journal(folder, rules, name, TemporaryJournal::Kind::FolderClaim))
+            return error;
+        if (mkdirat(folder, name, 0700) == 0)
+            return 0;
+        int error = errno;
+        // Not ours: the clean-up must leave it.
+        int unrecorded = Journal(folder, rules, name, TemporaryJournal::Kind::Forget);
+        return unrecorded != 0 ? unrecorded : error;
+    }
     if (int error = Journal(folder, rules, name, TemporaryJournal::Kind::Claim))
         return error;
     FileDescriptor claim(
@@ -110,8 +118,8 @@ int ClaimName(int folder, const WriteRules& rules, const char* name, bool direct
 // clean-up may take it for the empty claim. The finished file stays even
 // when this fails; the run then stops short of what follows (a move's
 // removal of its source).
-int SpendClaim(int folder, const WriteRules& rules, const char* name, bool directory) {
-    return directory ? 0 : Journal(folder, rules, name, TemporaryJournal::Kind::Forget);
+int SpendClaim(int folder, const WriteRules& rules, const char* name) {
+    return Journal(folder, rules, name, TemporaryJournal::Kind::Forget);
 }
 
 // Whether the folder open as folder is the folder source or lies below it:
@@ -161,12 +169,15 @@ int RenameOntoClaim(int fromFolder, const char* from, int folder, const WriteRul
     if (int error = ClaimName(folder, rules, name, directory))
         return error;
     if (renameat(fromFolder, from, folder, name) == 0) {
-        int unrecorded = SpendClaim(folder, rules, name, directory);
+        int unrecorded = SpendClaim(folder, rules, name);
         WholeFileWriter::RestoreTimesAfterRename(folder, name, source);
         return unrecorded;
     }
     int error = errno;
     unlinkat(folder, name, directory ? AT_REMOVEDIR : 0);
+    // An empty folder of that name made later by someone else must stay.
+    if (directory)
+        (void)SpendClaim(folder, rules, name);
     return error;
 }
 
@@ -284,11 +295,14 @@ void WholeFileWriter::Abandon() {
 }
 
 int WholeFileWriter::MakeTemporary(int folder, const WriteRules& rules, std::string& temporary,
-                                   const std::function<int(const std::string&)>& make) {
+                                   const std::function<int(const std::string&)>& make,
+                                   bool folderMade) {
+    const TemporaryJournal::Kind kind =
+        folderMade ? TemporaryJournal::Kind::TemporaryFolder : TemporaryJournal::Kind::Temporary;
     int error = EEXIST;
     for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
         temporary = RandomName();
-        error = Journal(folder, rules, temporary, TemporaryJournal::Kind::Temporary);
+        error = Journal(folder, rules, temporary, kind);
         if (error != 0)
             break;
         error = make(temporary);

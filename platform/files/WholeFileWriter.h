@@ -56,10 +56,12 @@ public:
     // Makes something under a fresh temporary name in folder: make(name)
     // returns 0 or errno, EEXIST meaning the name was taken and another is
     // tried. The name is recorded before each try and forgotten again when the
-    // try fails. temporary is the name made, or empty.
+    // try fails. temporary is the name made, or empty. folderMade: what is
+    // made is a folder, which the clean-up after a kill removes whole.
     [[nodiscard]] static int MakeTemporary(int folder, const WriteRules& rules,
                                            std::string& temporary,
-                                           const std::function<int(const std::string&)>& make);
+                                           const std::function<int(const std::string&)>& make,
+                                           bool folderMade = false);
     // Moves from (in fromFolder) to name in folder, never replacing what is
     // there (see above). timesOf as for NameNew.
     [[nodiscard]] static int RenameWithoutReplacing(int fromFolder, const char* from, int folder,

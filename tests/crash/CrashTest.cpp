@@ -89,14 +89,14 @@ struct Tally {
 };
 
 // Anything in folder that is neither expected nor a temporary is a half file
-// under a name of its own.
+// under a name of its own; with temporariesAllowed false, a temporary too.
 void CheckNoStrayNames(const fs::path& folder, const std::vector<std::string>& expected,
-                       Tally& tally) {
+                       Tally& tally, bool temporariesAllowed = true) {
     if (!fs::exists(folder))
         return;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        bool known = TestSupport::IsTemporaryName(name);
+        bool known = temporariesAllowed && TestSupport::IsTemporaryName(name);
         for (const std::string& wanted : expected)
             known = known || name == wanted;
         if (!known)
@@ -120,11 +120,15 @@ void RunTransfer(FileTransfer::Kind kind, const fs::path& from, const fs::path& 
                  const std::vector<std::string>& names, FileTransfer::Choices choices = {}) {
     FileTransfer transfer(kind, String_cl(), U(to), journalFolder.string());
     transfer.SetChoices(choices);
+    // As the window runs it: a copy builds the folders it makes in the output
+    // folder aside.
+    transfer.BuildNewFoldersAside();
     std::vector<FileTransfer::Entry> entries = EntriesFor(from, names);
     transfer.Prepare(entries);
     Platform_ns::FolderCursor cursor = transfer.NewCursor();
     for (size_t index = 0; index < entries.size(); ++index)
         transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
+    transfer.FinishNewFolders();
 }
 
 class Step {
@@ -414,50 +418,64 @@ void CheckTreeHasNoStrayNames(const fs::path& folder, const std::vector<std::str
     }
 }
 
-// Copies one folder entry, over old files inside it, as a list holds it.
+// Copies one folder entry, as a list holds it: over old files inside it, or
+// into a folder that is not there yet, which the copy builds aside and which
+// then appears whole or not at all.
 class FolderCopyStep : public Step {
 public:
-    explicit FolderCopyStep(fs::path root) : root_(std::move(root)) {}
-    const char* Name() const override { return "copy of a folder entry"; }
+    explicit FolderCopyStep(fs::path root) : root_(std::move(root)), out_(root_ / "out") {}
+    // A copy into out, where the folder is not there yet.
+    FolderCopyStep(fs::path root, fs::path out, const char* name)
+        : root_(std::move(root)), out_(std::move(out)), name_(name), intoNewFolder_(true) {}
+    const char* Name() const override { return name_; }
 
     void Setup(int round) override {
         fs::remove_all(root_);
+        fs::remove_all(out_);
         files_ = TreeFiles();
         for (size_t i = 0; i < files_.size(); ++i) {
             Write(root_ / "src/tree" / files_[i], Pattern(SizeOf(i), TreeSeed(round, i)));
             // Every other file is there already and replaced.
-            if (i % 2 == 1)
-                Write(root_ / "out/tree" / files_[i],
-                      Pattern(SizeOf(i) / 2 + 3, -TreeSeed(round, i)));
+            if (i % 2 == 1 && !intoNewFolder_)
+                Write(out_ / "tree" / files_[i], Pattern(SizeOf(i) / 2 + 3, -TreeSeed(round, i)));
         }
-        fs::create_directories(root_ / "out");
+        fs::create_directories(out_);
         round_ = round;
     }
 
-    void Work() override {
-        RunTransfer(FileTransfer::Kind::Copy, root_ / "src", root_ / "out", {"tree"});
-    }
+    void Work() override { RunTransfer(FileTransfer::Kind::Copy, root_ / "src", out_, {"tree"}); }
 
     void Check(bool finished, Tally& tally) override {
+        const bool folderThere = fs::exists(out_ / "tree");
         for (size_t i = 0; i < files_.size(); ++i) {
             std::string wanted = Pattern(SizeOf(i), TreeSeed(round_, i));
             std::string old = Pattern(SizeOf(i) / 2 + 3, -TreeSeed(round_, i));
-            std::optional<std::string> got = Read(root_ / "out/tree" / files_[i]);
+            std::optional<std::string> got = Read(out_ / "tree" / files_[i]);
             ++tally.names;
-            if (got && *got != wanted && (i % 2 == 0 || *got != old))
+            const bool replaced = i % 2 == 1 && !intoNewFolder_;
+            if (got && *got != wanted && (!replaced || *got != old))
                 tally.Fail("file of a copied folder is torn: " + files_[i]);
-            if (i % 2 == 1 && !got)
+            if (replaced && !got)
                 tally.Fail("file a folder's copy replaces is gone: " + files_[i]);
             if (finished && got != wanted)
                 tally.Fail("finished folder copy lacks " + files_[i]);
+            if (intoNewFolder_ && folderThere && !got)
+                tally.Fail("the new folder appeared without " + files_[i]);
         }
-        CheckTreeHasNoStrayNames(root_ / "out/tree", files_, tally);
+        CheckTreeHasNoStrayNames(out_ / "tree", files_, tally);
+        // The next run's clean-up (before this check) removed what the killed
+        // one built aside.
+        if (intoNewFolder_)
+            CheckNoStrayNames(out_, {"tree"}, tally, false);
     }
 
 private:
     static size_t SizeOf(size_t file) { return kSizes[file % kSizes.size()]; }
 
     fs::path root_;
+    fs::path out_;
+    const char* name_ = "copy of a folder entry";
+    bool intoNewFolder_ = false;
     std::vector<std::string> files_;
     int round_ = 0;
 };
@@ -658,6 +676,13 @@ int main(int argc, char** argv) {
         std::printf("skipped: the move onto exFAT (%s)\n", exfatStick->SkipReason().c_str());
     steps.push_back(std::make_unique<BatchStep>(work / "batch"));
     steps.push_back(std::make_unique<FolderCopyStep>(work / "folder-copy"));
+    steps.push_back(std::make_unique<FolderCopyStep>(work / "new-folder-copy",
+                                                     work / "new-folder-copy-out",
+                                                     "copy of a folder entry into a new folder"));
+    if (stick->IsMounted())
+        steps.push_back(std::make_unique<FolderCopyStep>(
+            work / "new-folder-copy-fat", stick->MountPoint() / "new-folder",
+            "copy of a folder entry into a new folder on FAT"));
     steps.push_back(std::make_unique<ArchiveStep>(work / "archive"));
     std::error_code ignored;
     if (fs::is_directory("/dev/shm") && fs::create_directories(shared, ignored) &&

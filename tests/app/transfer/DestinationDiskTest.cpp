@@ -84,8 +84,10 @@ std::chrono::nanoseconds TimePrecision(DiskKind kind) {
 }
 
 // Runs the entries as the program does: as many workers as it gives the list
-// on this disk, taking them in list order, each with a cursor of its own.
+// on this disk, taking them in list order, each with a cursor of its own, the
+// folders a copy makes in the output folder built aside.
 void RunAll(FileTransfer& transfer, const std::vector<Entry>& entries) {
+    transfer.BuildNewFoldersAside();
     transfer.Prepare(entries);
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -101,6 +103,7 @@ void RunAll(FileTransfer& transfer, const std::vector<Entry>& entries) {
     work();
     for (std::thread& other : others)
         other.join();
+    transfer.FinishNewFolders();
 }
 
 // The reasons given, by display text.
@@ -572,11 +575,15 @@ TEST_P(DestinationDiskTest, AMoveNeverRemovesASourceChangedAfterItsCopy) {
 }
 
 // A copy killed at some point: once the next run has cleaned up, each final
-// name is absent or whole, and no temporary is left.
+// name is absent or whole, a folder the copy made in the output folder is
+// absent or holds its whole tree, and no temporary is left.
 TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
     std::vector<std::string> names;
+    std::vector<std::string> inTree;
     for (int file = 0; file < 40; ++file) {
-        names.push_back(Numbered("f", file, ".bin"));
+        names.push_back(Numbered(file % 2 == 0 ? "f" : "tree/sub/f", file, ".bin"));
+        if (file % 2 == 1)
+            inTree.push_back(names.back());
         Source(names.back(), std::string(256 << 10, static_cast<char>('a' + file % 26)));
     }
     std::vector<Entry> entries = EntriesFor(names);
@@ -587,10 +594,12 @@ TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             FileTransfer transfer(FileTransfer::Kind::Copy, String_cl(), S(out_), Journals());
+            transfer.BuildNewFoldersAside();
             transfer.Prepare(entries);
             Platform_ns::FolderCursor cursor = transfer.NewCursor();
             for (size_t index = 0; index < entries.size(); ++index)
                 transfer.TransferEntry(static_cast<int>(index), entries[index], cursor);
+            transfer.FinishNewFolders();
             _exit(0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -610,6 +619,11 @@ TEST_P(DestinationDiskTest, AKilledCopyIsCleanedUpByTheNextRun) {
                             TempFolder::ReadFile(root_ / ("src/" + name)))
                     << name << " is torn after " << delayMs << " ms";
             }
+        }
+        if (fs::exists(out_ + "/tree")) {
+            for (const std::string& name : inTree)
+                EXPECT_TRUE(fs::exists(out_ + "/" + name))
+                    << "the copied folder lacks " << name << " after " << delayMs << " ms";
         }
         EXPECT_EQ(TemporariesBelow(out_), std::vector<std::string>{})
             << "after " << delayMs << " ms";

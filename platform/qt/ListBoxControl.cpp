@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -132,31 +131,35 @@ std::uint64_t KeyWord(std::u16string_view text, std::size_t from) {
     return word;
 }
 
-// The key units of a window of an entry's text, kWindowWords words of four, and
-// where the entry came in.
-constexpr std::size_t kWindowWords = 3;
+// The key units of a window of an entry's text, ten of them (two words of
+// four and two more), and where the entry came in: 24 bytes, so that the
+// windows of a million entries, which the sort moves many times over, take
+// no more room than they must.
 struct KeyWindow {
-    std::array<std::uint64_t, kWindowWords> words;
+    std::uint64_t first;
+    std::uint64_t second;
+    std::uint32_t last;
     std::uint32_t index;
 };
 
-// True when the window of left comes before that of right. Word by word, so
-// that no library comparison of the whole array (a memcmp, which cannot tell
-// which is lower) runs for each of the millions of comparisons of a large drop.
+KeyWindow WindowOf(std::u16string_view text, std::size_t from, std::size_t index) {
+    constexpr int kTwoUnitsBits = 32;
+    return {KeyWord(text, from), KeyWord(text, from + 4),
+            static_cast<std::uint32_t>(KeyWord(text, from + 8) >> kTwoUnitsBits),
+            static_cast<std::uint32_t>(index)};
+}
+
+// True when the window of left comes before that of right.
 bool WindowBefore(const KeyWindow& left, const KeyWindow& right) {
-    for (std::size_t word = 0; word < kWindowWords; ++word) {
-        if (left.words[word] != right.words[word])
-            return left.words[word] < right.words[word];
-    }
-    return false;
+    if (left.first != right.first)
+        return left.first < right.first;
+    if (left.second != right.second)
+        return left.second < right.second;
+    return left.last < right.last;
 }
 
 bool SameWindow(const KeyWindow& left, const KeyWindow& right) {
-    for (std::size_t word = 0; word < kWindowWords; ++word) {
-        if (left.words[word] != right.words[word])
-            return false;
-    }
-    return true;
+    return left.first == right.first && left.second == right.second && left.last == right.last;
 }
 
 // The windows of a batch's entries, and the first of the entries expected to
@@ -194,10 +197,7 @@ BatchWindows WindowsOf(const std::vector<ListBoxControl::LentEntry>& entries) {
         for (std::size_t index = 0; index < entries.size(); ++index) {
             const std::u16string_view text = entries[index].text;
             guess = SharedWith(first, text, guess);
-            KeyWindow window{{}, static_cast<std::uint32_t>(index)};
-            for (std::size_t word = 0; word < kWindowWords; ++word)
-                window.words[word] = KeyWord(text, shared + 4 * word);
-            batch.windows.push_back(window);
+            batch.windows.push_back(WindowOf(text, shared, index));
             const int width = WidthEstimate(text);
             if (width > widestWidth) {
                 widestWidth = width;
@@ -228,7 +228,7 @@ bool AlreadyInOrder(const std::vector<KeyWindow>& windows,
 }
 
 // The entries in list order, entries with equal texts in the order given.
-// They are sorted by the window of twelve key units where the texts start to
+// They are sorted by the window of ten key units where the texts start to
 // differ, and only each run of equal windows then by its whole texts: most
 // comparisons need not reach the texts, which for a large drop lie all over
 // memory, and those that do keep to a few texts at a time (files of one

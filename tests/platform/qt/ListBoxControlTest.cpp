@@ -387,7 +387,7 @@ std::vector<std::u16string> ManyPaths(std::uint32_t seed, int count) {
 }
 
 // Files of a few folders in a scrambled order, as a drop of many brings them:
-// texts whose first dozen differing units are equal (the folder) and which
+// texts whose first ten differing units are equal (the folder) and which
 // differ only later (the file), some in case alone, some twice.
 std::vector<std::u16string> FilesOfFolders(int count) {
     std::vector<std::u16string> paths;
@@ -442,7 +442,7 @@ TEST(ListBoxControlTest, EntriesAddedTogetherTakeThePlacesOfSingleAdds) {
          {u"B"},
          {u"", u"a", u"A", u"a", u"ab", u"b", u"B", u"\U00010428", u"\U00010400"}},
         {"in order but for the last", {}, {u"a", u"b", u"c", u"d", u"B"}},
-        // In order by the first dozen units that differ, not by the rest.
+        // In order by the first ten units that differ, not by the rest.
         {"in order but late in the texts",
          {},
          {u"a/folder/long/1", u"a/folder/long/2", u"a/folder/long/1", u"b"}},

@@ -193,6 +193,10 @@ FileTransfer::FileTransfer(Kind kind, const String_cl& baseFolder, const String_
     output_.SetWriteRules(&writeRules_);
 }
 
+FileTransfer::~FileTransfer() {
+    FinishNewFolders();
+}
+
 std::vector<String_cl> FileTransfer::DestinationOf(const Entry& entry) {
     std::vector<String_cl> components;
     for (const std::u16string& name : SplitAtSeparators(entry.displayText.Std(), entry.origin))

@@ -79,6 +79,11 @@ public:
     // the runs' temporaries (TemporaryJournal); empty keeps none.
     FileTransfer(Kind kind, const String_cl& baseFolder, const String_cl& outputFolder,
                  const std::string& journalFolder = {});
+    // Folders still built aside go into place (FinishNewFolders) before the
+    // journal that names them goes: none is left hidden for good.
+    ~FileTransfer();
+    FileTransfer(const FileTransfer&) = delete;
+    FileTransfer& operator=(const FileTransfer&) = delete;
 
     // Runs before any entry is touched. Raises a UserError_cl naming the base
     // folder when loaded entries need it and it cannot be entered, and one

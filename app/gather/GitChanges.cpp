@@ -1,6 +1,7 @@
 #include "app/gather/GitChanges.h"
 
 #include "app/gather/GitWorkers.h"
+#include "app/gather/IndexStatCheck.h"
 #include "app/gather/WorkingTreeShares.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/NameAt.h"
@@ -14,6 +15,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace App_ns {
 
@@ -247,24 +250,29 @@ public:
 
     // What differs between the tree and the working tree, as the tree
     // compared with the index merged with the index compared with the working
-    // tree. The first is one job; the second is cut into shares, each a job
-    // of its own, so that they all run on several threads.
+    // tree. The first is one job; the second is cut into ranges of the
+    // index, each a job of its own, so that they all run on several threads.
+    // Within a range, only the files whose status leaves a doubt are handed
+    // to libgit2: it looks at each by its whole path and would do so for all.
     // The diff may have been made with a helper's repository: it goes before
     // the workers do.
+    // check, when there is one, is left with what it found.
     static Diff TreeToWorkingTree(GitChanges& changes, Session& session, GitWorkers& workers,
-                                  const git_oid& tree) {
+                                  const git_oid& tree, std::optional<IndexStatCheck>& check) {
         const git_diff_options options = DiffOptions();
-        const std::vector<WorkingTreeShares::Share> shares =
-            SharesOf(session.LoadedIndex(), changes.topFolder_);
-        std::vector<PathList> paths = PathListsOf(shares);
-        std::vector<Diff> diffs(shares.size() + 1);
+        if (git_index* index = session.LoadedIndex(); index != nullptr && session.TopFolder() >= 0)
+            check.emplace(index, session.TopFolder());
+        const std::size_t ranges = check ? GitWorkers::Threads() * 4 : 1;
+        std::vector<Diff> diffs(ranges + 1);
         const int result = workers.Run(
             diffs.size(),
             [&](git_repository* repository, std::size_t number) {
                 git_diff* diff = nullptr;
-                const int made = number == 0
-                                     ? TreeToIndex(&diff, repository, tree, options)
-                                     : ShareToIndex(&diff, repository, paths[number - 1], options);
+                const int made =
+                    number == 0 ? TreeToIndex(&diff, repository, tree, options)
+                    : check     ? RangeToIndex(&diff, repository, *check,
+                                               Range(check->Size(), number - 1, ranges), options)
+                                : WholeToIndex(&diff, repository, options);
                 diffs[number].reset(diff);
                 return made;
             },
@@ -273,12 +281,7 @@ public:
             changes.problem_ = Problem::Failed;
             return Diff();
         }
-        for (std::size_t number = 2; number < diffs.size(); ++number)
-            if (git_diff_merge(diffs[1].get(), diffs[number].get()) < 0)
-                return FailedDiff(changes);
-        if (git_diff_merge(diffs[0].get(), diffs[1].get()) < 0)
-            return FailedDiff(changes);
-        return std::move(diffs[0]);
+        return MergedDiffs(changes, std::move(diffs));
     }
 
 private:
@@ -308,12 +311,46 @@ private:
         return git_diff_tree_to_index(diff, repository, tree, nullptr, &options);
     }
 
-    static int ShareToIndex(git_diff** diff, git_repository* repository, PathList& share,
-                            const git_diff_options& options) {
+    // Entries of the index from first up to before second.
+    using EntryRange = std::pair<std::size_t, std::size_t>;
+
+    static EntryRange Range(std::size_t entries, std::size_t number, std::size_t ranges) {
+        return {entries * number / ranges, entries * (number + 1) / ranges};
+    }
+
+    // The range's doubtful files compared with the index; no diff when none is.
+    static int RangeToIndex(git_diff** diff, git_repository* repository, IndexStatCheck& check,
+                            EntryRange range, const git_diff_options& options) {
+        const WorkingTreeShares::Share doubtful = check.Doubtful(range.first, range.second);
+        if (doubtful.empty())
+            return 0;
+        PathList paths(doubtful);
         git_diff_options shareOptions = options;
         shareOptions.flags |= GIT_DIFF_DISABLE_PATHSPEC_MATCH;
-        shareOptions.pathspec = share.Array();
+        shareOptions.pathspec = paths.Array();
         return git_diff_index_to_workdir(diff, repository, nullptr, &shareOptions);
+    }
+
+    static int WholeToIndex(git_diff** diff, git_repository* repository,
+                            const git_diff_options& options) {
+        return git_diff_index_to_workdir(diff, repository, nullptr, &options);
+    }
+
+    // The working tree's diffs merged into one, and that into the tree's
+    // compared with the index, the first of diffs.
+    static Diff MergedDiffs(GitChanges& changes, std::vector<Diff> diffs) {
+        git_diff* workingTree = nullptr;
+        for (std::size_t number = 1; number < diffs.size(); ++number) {
+            if (!diffs[number])
+                continue;
+            if (workingTree == nullptr)
+                workingTree = diffs[number].get();
+            else if (git_diff_merge(workingTree, diffs[number].get()) < 0)
+                return FailedDiff(changes);
+        }
+        if (workingTree != nullptr && git_diff_merge(diffs[0].get(), workingTree) < 0)
+            return FailedDiff(changes);
+        return std::move(diffs[0]);
     }
 
     static Diff FailedDiff(GitChanges& changes) {
@@ -374,7 +411,9 @@ GitChanges GitChanges::Since(const std::string& folder, const std::string& refer
         return changes;
     }
     Tree treeHolder(tree);
-    const Diff diff = Session::TreeToWorkingTree(changes, session, workers, *git_tree_id(tree));
+    std::optional<IndexStatCheck> check;
+    const Diff diff =
+        Session::TreeToWorkingTree(changes, session, workers, *git_tree_id(tree), check);
     if (!diff)
         return changes;
     const std::size_t count = git_diff_num_deltas(diff.get());
@@ -384,6 +423,9 @@ GitChanges GitChanges::Since(const std::string& folder, const std::string& refer
             changes.AddSubmodule(delta->new_file.path);
         else if (delta->status == GIT_DELTA_DELETED)
             changes.AddDeleted(delta->old_file.path);
+        else if (check && check->FoundUnchanged(delta->new_file.path))
+            // Committed since, and a plain file on the disk just now.
+            changes.files_.push_back(changes.topFolder_ + '/' + delta->new_file.path);
         else
             changes.AddChanged(delta->new_file.path, session.TopFolder());
     }

@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using App_ns::GitChanges;
@@ -226,6 +230,34 @@ std::string MakeUnstaged(const std::string& root) {
     return repository.Top();
 }
 
+// Committed with times an hour back, so that the index is surely later than
+// each file and an unchanged one passes by its status alone; each change
+// below leaves a status of its own, one only when looked at without
+// following a link.
+std::string MakeLookalikes(const std::string& root) {
+    TestRepository repository(root + "/repo");
+    const std::string top = repository.Top();
+    timespec hourAgo{};
+    clock_gettime(CLOCK_REALTIME, &hourAgo);
+    hourAgo.tv_sec -= 3600;
+    const timespec times[2] = {hourAgo, hourAgo};
+    for (const char* name :
+         {"keep.txt", "grown.txt", "run.sh", "link.txt", "gone.txt", "dir/inner.txt"}) {
+        repository.Write(name, "one\n");
+        EXPECT_EQ(utimensat(AT_FDCWD, (top + '/' + name).c_str(), times, 0), 0) << name;
+    }
+    repository.StageAll();
+    repository.Commit("first");
+    repository.Write("grown.txt", "one, and more\n");
+    EXPECT_EQ(chmod((top + "/run.sh").c_str(), 0755), 0);
+    repository.Remove("link.txt");
+    std::filesystem::create_symlink("keep.txt", top + "/link.txt");
+    repository.Remove("gone.txt");
+    std::filesystem::rename(top + "/dir", top + "/real");
+    std::filesystem::create_symlink("real", top + "/dir");
+    return top;
+}
+
 std::string MakePlain(const std::string& root) {
     TempFolder::WriteAt(root + "/plain/a.txt", "no repository here\n");
     return root + "/plain";
@@ -263,6 +295,12 @@ const GitCase kCases[] = {
      "HEAD",
      Problem::None,
      {{"site/a.html", "site/css/main.css"}, {"site/js/app.js"}, {}, {}},
+     "repo"},
+    {"since HEAD, changes that keep size or time, a folder become a link",
+     MakeLookalikes,
+     "HEAD",
+     Problem::None,
+     {{"grown.txt", "link.txt", "run.sh"}, {"dir/inner.txt", "gone.txt"}, {}, {}},
      "repo"},
     {"submodule", MakeWithSubmodule, nullptr, Problem::None, {{"a.txt"}, {}, {"lib"}, {}}, "repo"},
     {"linked worktree",

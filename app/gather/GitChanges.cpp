@@ -2,6 +2,7 @@
 
 #include "app/gather/GitWorkers.h"
 #include "app/gather/IndexStatCheck.h"
+#include "app/gather/WorkingTreeLook.h"
 #include "app/gather/WorkingTreeShares.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/NameAt.h"
@@ -99,15 +100,6 @@ std::vector<WorkingTreeShares::Share> SharesOf(git_index* index, const std::stri
     if (index == nullptr)
         return {WorkingTreeShares::Share()};
     return WorkingTreeShares::Of(index, topFolder, GitWorkers::Threads() * 4);
-}
-
-// Each share as a path list, kept for as long as what is made with them.
-std::vector<PathList> PathListsOf(const std::vector<WorkingTreeShares::Share>& shares) {
-    std::vector<PathList> lists;
-    lists.reserve(shares.size());
-    for (const WorkingTreeShares::Share& share : shares)
-        lists.emplace_back(share);
-    return lists;
 }
 
 } // namespace
@@ -223,20 +215,37 @@ public:
 
     // The working tree compared with the index on several threads, one share
     // of it at a time; with nothing staged this is all that is not committed.
+    // Each share is walked first, and only what the walk leaves in doubt is
+    // handed to libgit2: it looks at each file by its whole path.
     static void AddWorkingTree(GitChanges& changes, Session& session, GitWorkers& workers) {
         git_status_options options = StatusOptions();
         options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
         options.flags |= GIT_STATUS_OPT_DISABLE_PATHSPEC_MATCH;
-        const std::vector<WorkingTreeShares::Share> shares =
-            SharesOf(session.LoadedIndex(), changes.topFolder_);
-        std::vector<PathList> paths = PathListsOf(shares);
+        git_index* index = session.LoadedIndex();
+        const std::vector<WorkingTreeShares::Share> shares = SharesOf(index, changes.topFolder_);
+        std::optional<IndexStatCheck> check;
+        std::optional<WorkingTreeLook> look;
+        if (index != nullptr && session.TopFolder() >= 0 &&
+            (git_index_caps(index) & GIT_INDEX_CAPABILITY_IGNORE_CASE) == 0) {
+            check.emplace(index, session.TopFolder());
+            look.emplace(*check, session.TopFolder());
+        }
         std::vector<GitChanges> parts(shares.size());
         const int result = workers.Run(
             shares.size(),
             [&](git_repository* repository, std::size_t number) {
-                git_status_options share = options;
-                share.pathspec = paths[number].Array();
                 parts[number].topFolder_ = changes.topFolder_;
+                WorkingTreeShares::Share asked = shares[number];
+                if (look) {
+                    asked = look->PathsToAsk(shares[number]);
+                    if (asked.empty())
+                        return 0;
+                    if (std::find(asked.begin(), asked.end(), std::string()) != asked.end())
+                        asked.clear();
+                }
+                PathList paths(asked);
+                git_status_options share = options;
+                share.pathspec = paths.Array();
                 return AddStatus(parts[number], repository, share, session.TopFolder());
             },
             changes.detail_);

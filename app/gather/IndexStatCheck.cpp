@@ -137,13 +137,31 @@ std::vector<std::string> IndexStatCheck::Doubtful(std::size_t from, std::size_t 
 }
 
 bool IndexStatCheck::FoundUnchanged(std::string_view path) const {
+    const std::size_t found = Find(path);
+    return found < entries_.size() && unchanged_[found] != 0;
+}
+
+std::size_t IndexStatCheck::Find(std::string_view path) const {
     // The index keeps its entries sorted by path, unless it ignores case:
-    // then a path may not be found, and only costs a look at the disk.
+    // then a path may not be found, and only costs a closer look.
     const auto found = std::lower_bound(
         entries_.begin(), entries_.end(), path,
         [this](const Record& record, std::string_view wanted) { return PathOf(record) < wanted; });
-    return found != entries_.end() && PathOf(*found) == path &&
-           unchanged_[static_cast<std::size_t>(found - entries_.begin())] != 0;
+    return found != entries_.end() && PathOf(*found) == path
+               ? static_cast<std::size_t>(found - entries_.begin())
+               : entries_.size();
+}
+
+std::pair<std::size_t, std::size_t> IndexStatCheck::Below(std::string_view prefix) const {
+    const auto first = std::lower_bound(
+        entries_.begin(), entries_.end(), prefix,
+        [this](const Record& record, std::string_view wanted) { return PathOf(record) < wanted; });
+    // Those that begin with prefix follow it side by side.
+    const auto last = std::partition_point(first, entries_.end(), [&](const Record& record) {
+        return PathOf(record).starts_with(prefix);
+    });
+    return {static_cast<std::size_t>(first - entries_.begin()),
+            static_cast<std::size_t>(last - entries_.begin())};
 }
 
 bool IndexStatCheck::Unchanged(const Record& record, Folders& folders) const {
@@ -151,10 +169,20 @@ bool IndexStatCheck::Unchanged(const Record& record, Folders& folders) const {
         return false;
     std::string_view name;
     const int folder = folders.Holding(PathOf(record), name);
+    return folder >= 0 && UnchangedStatus(record, folder, std::string(name).c_str());
+}
+
+bool IndexStatCheck::UnchangedIn(std::size_t entry, int folder, const char* name) {
+    const Record& record = entries_[entry];
+    const bool unchanged =
+        record.plain && WrittenBeforeIndex(record) && UnchangedStatus(record, folder, name);
+    unchanged_[entry] = unchanged ? 1 : 0;
+    return unchanged;
+}
+
+bool IndexStatCheck::UnchangedStatus(const Record& record, int folder, const char* name) const {
     struct stat status {};
-    if (folder < 0 ||
-        fstatat(folder, std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode))
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
         return false;
     // git keeps each of these in 32 bits: they are compared as it wrote them.
     return RecordedMode(status) == record.mode &&

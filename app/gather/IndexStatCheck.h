@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct git_index;
@@ -38,8 +39,18 @@ public:
     std::vector<std::string> Doubtful(std::size_t from, std::size_t to);
 
     // Whether path (relative to the top folder) was found unchanged, a plain
-    // file, when its range was looked at; false for a path it never saw.
+    // file, when it was looked at; false for a path it never saw.
     bool FoundUnchanged(std::string_view path) const;
+
+    // For a walk of the working tree, which finds the files itself: the
+    // number of the first entry of path, or Size() when the index holds none
+    // (a conflict holds the path at several numbers, side by side).
+    std::size_t Find(std::string_view path) const;
+    // The entries whose paths begin with prefix, as numbers from up to before.
+    std::pair<std::size_t, std::size_t> Below(std::string_view prefix) const;
+    std::string_view PathAt(std::size_t entry) const { return PathOf(entries_[entry]); }
+    // Looks at the entry's file as name in the open folder; true when unchanged.
+    bool UnchangedIn(std::size_t entry, int folder, const char* name);
 
 private:
     // What the index recorded of a file, as git keeps it: 32 bits each.
@@ -59,6 +70,7 @@ private:
     class Folders;
 
     bool Unchanged(const Record& record, Folders& folders) const;
+    bool UnchangedStatus(const Record& record, int folder, const char* name) const;
     std::string_view PathOf(const Record& record) const { return paths_.c_str() + record.pathAt; }
     bool WrittenBeforeIndex(const Record& record) const;
 

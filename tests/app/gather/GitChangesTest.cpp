@@ -234,7 +234,7 @@ std::string MakeUnstaged(const std::string& root) {
 // each file and an unchanged one passes by its status alone; each change
 // below leaves a status of its own, one only when looked at without
 // following a link.
-std::string MakeLookalikes(const std::string& root) {
+std::string MakeLookalikes(const std::string& root, bool folderBecomesLink) {
     TestRepository repository(root + "/repo");
     const std::string top = repository.Top();
     timespec hourAgo{};
@@ -246,15 +246,20 @@ std::string MakeLookalikes(const std::string& root) {
         repository.Write(name, "one\n");
         EXPECT_EQ(utimensat(AT_FDCWD, (top + '/' + name).c_str(), times, 0), 0) << name;
     }
+    repository.Write(".gitignore", "*.log\n");
     repository.StageAll();
     repository.Commit("first");
+    repository.Write("dir/extra.txt", "untracked beside unchanged files\n");
+    repository.Write("dir/skip.log", "ignored beside them\n");
     repository.Write("grown.txt", "one, and more\n");
     EXPECT_EQ(chmod((top + "/run.sh").c_str(), 0755), 0);
     repository.Remove("link.txt");
     std::filesystem::create_symlink("keep.txt", top + "/link.txt");
     repository.Remove("gone.txt");
-    std::filesystem::rename(top + "/dir", top + "/real");
-    std::filesystem::create_symlink("real", top + "/dir");
+    if (folderBecomesLink) {
+        std::filesystem::rename(top + "/dir", top + "/real");
+        std::filesystem::create_symlink("real", top + "/dir");
+    }
     return top;
 }
 
@@ -296,8 +301,16 @@ const GitCase kCases[] = {
      Problem::None,
      {{"site/a.html", "site/css/main.css"}, {"site/js/app.js"}, {}, {}},
      "repo"},
+    // libgit2 names no link that took a tracked folder's place, where git
+    // names it untracked: that row is only asked since a commit.
+    {"changes that keep size or time",
+     [](const std::string& root) { return MakeLookalikes(root, false); },
+     nullptr,
+     Problem::None,
+     {{"dir/extra.txt", "grown.txt", "link.txt", "run.sh"}, {"gone.txt"}, {}, {}},
+     "repo"},
     {"since HEAD, changes that keep size or time, a folder become a link",
-     MakeLookalikes,
+     [](const std::string& root) { return MakeLookalikes(root, true); },
      "HEAD",
      Problem::None,
      {{"grown.txt", "link.txt", "run.sh"}, {"dir/inner.txt", "gone.txt"}, {}, {}},

@@ -234,10 +234,15 @@ public:
         const int result = workers.Run(
             shares.size(),
             [&](git_repository* repository, std::size_t number) {
-                parts[number].topFolder_ = changes.topFolder_;
+                GitChanges& part = parts[number];
+                part.topFolder_ = changes.topFolder_;
                 WorkingTreeShares::Share asked = shares[number];
                 if (look) {
-                    asked = look->PathsToAsk(shares[number]);
+                    WorkingTreeLook::Found found = look->Walk(shares[number], repository);
+                    // Each was just seen as a file or a link.
+                    for (const std::string& path : found.untracked)
+                        part.files_.push_back(part.topFolder_ + '/' + path);
+                    asked = std::move(found.toAsk);
                     if (asked.empty())
                         return 0;
                     if (std::find(asked.begin(), asked.end(), std::string()) != asked.end())
@@ -246,7 +251,7 @@ public:
                 PathList paths(asked);
                 git_status_options share = options;
                 share.pathspec = paths.Array();
-                return AddStatus(parts[number], repository, share, session.TopFolder());
+                return AddStatus(part, repository, share, session.TopFolder());
             },
             changes.detail_);
         if (result < 0) {

@@ -3,6 +3,8 @@
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FolderListing.h"
 
+#include <git2.h>
+
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -50,12 +52,13 @@ unsigned char TypeOf(int folder, const std::string& name) {
 // One share's walk: what it asks for, and the entries it met on the way.
 class WorkingTreeLook::ShareWalk {
 public:
-    explicit ShareWalk(WorkingTreeLook& look) : look_(look), check_(look.check_) {}
+    ShareWalk(WorkingTreeLook& look, git_repository* repository)
+        : look_(look), check_(look.check_), repository_(repository) {}
 
     void WholeTree() {
         const int top = openat(look_.topFolder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (!Walk(top, std::string(), true))
-            asked_.assign(1, std::string()); // the whole tree
+            found_.toAsk.assign(1, std::string()); // the whole tree
         AskUnmet(0, check_.Size());
     }
 
@@ -75,7 +78,7 @@ public:
         AskUnmet(first, last);
     }
 
-    std::vector<std::string> Asked() { return std::move(asked_); }
+    Found Result() { return std::move(found_); }
 
 private:
     // The folder of prefix ("a/b/", or empty for the top), each folder on the
@@ -121,7 +124,7 @@ private:
         if (listed.type == DT_DIR)
             return Folder(folder, path, listed.name, exact);
         if (exact >= check_.Size())
-            return Ask(path); // untracked, or ignored
+            return Untracked(path, listed.type);
         const bool unchanged = check_.UnchangedIn(exact, folder, listed.name.c_str());
         Meet(exact, path);
         if (!unchanged)
@@ -149,7 +152,19 @@ private:
             look_.met_[entry] = 1;
     }
 
-    void Ask(const std::string& path) { asked_.push_back(path); }
+    void Ask(const std::string& path) { found_.toAsk.push_back(path); }
+
+    // A name the index does not hold, unless an ignore rule leaves it out.
+    // What is neither a plain file nor a link (a pipe, say) is libgit2's to
+    // weigh, as is a name whose rules cannot be read.
+    void Untracked(const std::string& path, unsigned char type) {
+        int ignored = 0;
+        if ((type != DT_REG && type != DT_LNK) ||
+            git_ignore_path_is_ignored(&ignored, repository_, path.c_str()) < 0)
+            return Ask(path);
+        if (ignored == 0)
+            found_.untracked.push_back(path);
+    }
 
     // Asks for path with all it holds: the entries below need no asking of their own.
     void AskWhole(const std::string& path) {
@@ -171,19 +186,21 @@ private:
 
     WorkingTreeLook& look_;
     IndexStatCheck& check_;
-    std::vector<std::string> asked_;
+    git_repository* repository_;
+    Found found_;
 };
 
 WorkingTreeLook::WorkingTreeLook(IndexStatCheck& check, int topFolder)
     : check_(check), topFolder_(topFolder), met_(check.Size(), 0) {}
 
-std::vector<std::string> WorkingTreeLook::PathsToAsk(const WorkingTreeShares::Share& share) {
-    ShareWalk walk(*this);
+WorkingTreeLook::Found WorkingTreeLook::Walk(const WorkingTreeShares::Share& share,
+                                             git_repository* repository) {
+    ShareWalk walk(*this, repository);
     if (share.empty())
         walk.WholeTree();
     for (const std::string& path : share)
         walk.SharePath(path);
-    return walk.Asked();
+    return walk.Result();
 }
 
 } // namespace App_ns

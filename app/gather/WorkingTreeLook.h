@@ -1,10 +1,11 @@
 #pragma once
 // A walk of a share of the working tree that names what libgit2 must still
 // look at for its status: tracked files whose status differs from the index's
-// record, tracked files the walk did not find, and every name the index does
-// not hold (an untracked file or folder, which libgit2 then weighs against
-// the ignore rules). A tracked file whose status is the index's record is
-// left out: libgit2 would find it unchanged, after walking its whole path.
+// record, tracked files the walk did not find, and the folders and other
+// names the index does not hold. A tracked file whose status is the index's
+// record is left out: libgit2 would find it unchanged, after walking its whole
+// path. An untracked plain file or link is weighed against the ignore rules
+// here, one path at a time, instead of being looked at by libgit2 again.
 //
 // Folders are entered without following a link; a folder that holds no
 // tracked file is named whole, not entered. Several shares may be walked at
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct git_repository;
+
 namespace App_ns {
 
 class WorkingTreeLook {
@@ -23,10 +26,18 @@ public:
     // the index of the same tree.
     WorkingTreeLook(IndexStatCheck& check, int topFolder);
 
-    // The paths of the share (the whole tree for an empty one) that libgit2
-    // must look at, each as a path list names it literally; an empty path
-    // among them stands for the whole tree, when its top cannot be listed.
-    std::vector<std::string> PathsToAsk(const WorkingTreeShares::Share& share);
+    struct Found {
+        // The paths that libgit2 must look at, each as a path list names it
+        // literally; an empty path stands for the whole tree, when its top
+        // cannot be listed.
+        std::vector<std::string> toAsk;
+        // Untracked files and links that no ignore rule leaves out.
+        std::vector<std::string> untracked;
+    };
+
+    // Walks the share (the whole tree for an empty one); repository, the
+    // walking thread's own, has its ignore rules read.
+    Found Walk(const WorkingTreeShares::Share& share, git_repository* repository);
 
 private:
     class ShareWalk;

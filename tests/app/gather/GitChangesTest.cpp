@@ -251,6 +251,12 @@ std::string MakeLookalikes(const std::string& root, bool folderBecomesLink) {
     repository.Commit("first");
     repository.Write("dir/extra.txt", "untracked beside unchanged files\n");
     repository.Write("dir/skip.log", "ignored beside them\n");
+    repository.Write(".git/info/exclude", "secret.txt\n");
+    repository.Write("dir/secret.txt", "excluded by the repository's own rule\n");
+    TempFolder::WriteAt(root + "/config/git/ignore", "*.bak\n");
+    repository.Write("dir/notes.bak", "excluded by the user's global rule\n");
+    std::filesystem::create_symlink("extra.txt", top + "/dir/shortcut");
+    EXPECT_EQ(mkfifo((top + "/dir/pipe").c_str(), 0644), 0);
     repository.Write("grown.txt", "one, and more\n");
     EXPECT_EQ(chmod((top + "/run.sh").c_str(), 0755), 0);
     repository.Remove("link.txt");
@@ -307,7 +313,7 @@ const GitCase kCases[] = {
      [](const std::string& root) { return MakeLookalikes(root, false); },
      nullptr,
      Problem::None,
-     {{"dir/extra.txt", "grown.txt", "link.txt", "run.sh"}, {"gone.txt"}, {}, {}},
+     {{"dir/extra.txt", "dir/shortcut", "grown.txt", "link.txt", "run.sh"}, {"gone.txt"}, {}, {}},
      "repo"},
     {"since HEAD, changes that keep size or time, a folder become a link",
      [](const std::string& root) { return MakeLookalikes(root, true); },

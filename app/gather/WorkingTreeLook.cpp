@@ -102,8 +102,8 @@ private:
         Platform_ns::FileDescriptor folder(fd);
         std::vector<Listed> names;
         // The listing takes a descriptor of its own.
-        const int listed = folder.IsOpen() ? dup(fd) : -1;
-        if (listed < 0 || !ListFolder(listed, names))
+        const int listing = folder.IsOpen() ? dup(fd) : -1;
+        if (listing < 0 || !ListFolder(listing, names))
             return false;
         // A repository of its own inside the tree is libgit2's to weigh.
         if (!top && HoldsRepository(names)) {

@@ -236,7 +236,7 @@ std::string MakeUnstaged(const std::string& root) {
 // following a link.
 std::string MakeLookalikes(const std::string& root, bool folderBecomesLink) {
     TestRepository repository(root + "/repo");
-    const std::string top = repository.Top();
+    std::string top = repository.Top();
     timespec hourAgo{};
     clock_gettime(CLOCK_REALTIME, &hourAgo);
     hourAgo.tv_sec -= 3600;

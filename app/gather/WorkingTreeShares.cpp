@@ -67,7 +67,10 @@ private:
     // or a file in its place, say) or holds a repository of its own, and must
     // then stay whole.
     bool ListOnDisk(const std::string& prefix, std::map<std::string, std::size_t>& weights) const {
-        const std::string path = topFolder_ + '/' + prefix;
+        // Without the '/' that ends prefix: after one, even O_NOFOLLOW follows a link.
+        std::string path = topFolder_;
+        if (!prefix.empty())
+            path += '/' + prefix.substr(0, prefix.size() - 1);
         const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return false;

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FolderListing.h"
+#include "platform/files/NameAt.h"
 
 #include <git2.h>
 
@@ -38,17 +39,6 @@ bool HoldsRepository(const std::vector<Listed>& names) {
         if (listed.name == ".git")
             return true;
     return false;
-}
-
-unsigned char TypeOf(int folder, const std::string& name) {
-    struct stat status {};
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return DT_UNKNOWN;
-    if (S_ISDIR(status.st_mode))
-        return DT_DIR;
-    if (S_ISREG(status.st_mode))
-        return DT_REG;
-    return S_ISLNK(status.st_mode) ? DT_LNK : DT_UNKNOWN;
 }
 
 } // namespace
@@ -123,7 +113,7 @@ private:
     void Name(int folder, const std::string& prefix, Listed listed) {
         const std::string path = prefix + listed.name;
         if (listed.type == DT_UNKNOWN)
-            listed.type = TypeOf(folder, listed.name);
+            listed.type = Platform_ns::ListedTypeAt(folder, listed.name.c_str());
         const std::size_t exact = check_.Find(path);
         if (listed.type == DT_DIR)
             return Folder(folder, path, listed.name, exact);

@@ -1,6 +1,7 @@
 #include "platform/files/FolderWalk.h"
 
 #include "platform/files/FolderListing.h"
+#include "platform/files/NameAt.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -36,16 +37,7 @@ bool IsDotOrDotDot(const char* name) {
 
 // The type of an entry, from the listing where the file system tells it.
 int TypeOf(int folder, const dirent64& entry) {
-    if (entry.d_type != DT_UNKNOWN)
-        return entry.d_type;
-    struct stat status {};
-    if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return DT_UNKNOWN;
-    if (S_ISDIR(status.st_mode))
-        return DT_DIR;
-    if (S_ISREG(status.st_mode))
-        return DT_REG;
-    return S_ISLNK(status.st_mode) ? DT_LNK : DT_FIFO;
+    return entry.d_type != DT_UNKNOWN ? entry.d_type : ListedTypeAt(folder, entry.d_name);
 }
 
 // Opens fd as a listing; takes fd.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -35,6 +36,17 @@ int LookAtName(int folder, const std::string& name, NameType& type) {
 
 int LookAtPath(const std::string& path, NameType& type) {
     return LookAtName(AT_FDCWD, path, type);
+}
+
+unsigned char ListedTypeAt(int folder, const char* name) {
+    struct stat status {};
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return DT_UNKNOWN;
+    if (S_ISDIR(status.st_mode))
+        return DT_DIR;
+    if (S_ISREG(status.st_mode))
+        return DT_REG;
+    return S_ISLNK(status.st_mode) ? DT_LNK : DT_FIFO;
 }
 
 bool NameExists(int folder, const std::string& name) {

@@ -17,6 +17,12 @@ enum class NameType { File, Folder, Link, Other };
 [[nodiscard]] int LookAtName(int folder, const std::string& name, NameType& type);
 [[nodiscard]] int LookAtPath(const std::string& path, NameType& type);
 
+// What name in folder is, as a listing's d_type says it (DT_DIR, DT_REG,
+// DT_LNK, or DT_FIFO for any other kind), looked at without following a
+// link; DT_UNKNOWN when it cannot be looked at. For file systems whose
+// listings do not tell.
+[[nodiscard]] unsigned char ListedTypeAt(int folder, const char* name);
+
 // The same with all the kernel tells of it.
 [[nodiscard]] int StatusAtName(int folder, const std::string& name, struct stat& status);
 [[nodiscard]] int StatusAtName(int folder, const char* name, struct stat& status);

@@ -4,7 +4,7 @@
 #include "app/gather/IndexStatCheck.h"
 #include "app/gather/WorkingTreeLook.h"
 #include "app/gather/WorkingTreeShares.h"
-#include "platform/files/FileDescriptor.h"
+#include "platform/files/FolderHandle.h"
 #include "platform/files/NameAt.h"
 
 #include <git2.h>
@@ -142,12 +142,13 @@ public:
         }
         changes.topFolder_ = WithoutTrailingSlash(git_repository_workdir(repository_.get()));
         // Without it each file found is looked at by its full path.
-        topFolder_.Reset(open(changes.topFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        (void)topFolder_.Open(changes.topFolder_);
         return true;
     }
 
     // The top folder of the working copy, open; -1 when it could not be opened.
-    int TopFolder() const { return topFolder_.Get(); }
+    int TopFolder() const { return topFolder_.NativeHandle(); }
+    const Platform_ns::FolderHandle& TopFolderHandle() const { return topFolder_; }
 
     git_repository* Repository() const { return repository_.get(); }
 
@@ -227,8 +228,8 @@ public:
         std::optional<WorkingTreeLook> look;
         if (index != nullptr && session.TopFolder() >= 0 &&
             (git_index_caps(index) & GIT_INDEX_CAPABILITY_IGNORE_CASE) == 0) {
-            check.emplace(index, session.TopFolder());
-            look.emplace(*check, session.TopFolder());
+            check.emplace(index, session.TopFolderHandle());
+            look.emplace(*check, session.TopFolderHandle());
         }
         std::vector<GitChanges> parts(shares.size());
         const int result = workers.Run(
@@ -275,7 +276,7 @@ public:
                                   const git_oid& tree, std::optional<IndexStatCheck>& check) {
         const git_diff_options options = DiffOptions();
         if (git_index* index = session.LoadedIndex(); index != nullptr && session.TopFolder() >= 0)
-            check.emplace(index, session.TopFolder());
+            check.emplace(index, session.TopFolderHandle());
         const std::size_t ranges = check ? GitWorkers::Threads() * 4 : 1;
         std::vector<Diff> diffs(ranges + 1);
         const int result = workers.Run(
@@ -374,7 +375,7 @@ private:
 
     RepositoryPointer repository_;
     Index index_;
-    Platform_ns::FileDescriptor topFolder_;
+    Platform_ns::FolderHandle topFolder_;
 };
 
 GitChanges GitChanges::Uncommitted(const std::string& folder) {

@@ -1,6 +1,6 @@
 #include "app/gather/IndexStatCheck.h"
 
-#include "platform/files/FileDescriptor.h"
+#include "platform/files/FolderCursor.h"
 
 #include <git2.h>
 
@@ -39,63 +39,8 @@ bool NotBefore(std::int64_t seconds, std::uint32_t nanoseconds, std::int64_t tha
 
 } // namespace
 
-// The folders of the path looked at last, open from the top down, each
-// without following a link: the next path in the same folder needs none
-// opened, one in a sibling folder only the last.
-class IndexStatCheck::Folders {
-public:
-    explicit Folders(int topFolder) : topFolder_(topFolder) {}
-
-    // The folder holding path, open; -1 when some folder on the way cannot be
-    // opened as a folder. name is set to what follows the last '/'.
-    int Holding(std::string_view path, std::string_view& name) {
-        const std::size_t slash = path.rfind('/');
-        name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        const std::string_view folder =
-            slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-        KeepCommonFolders(folder);
-        // What is open is a folder on the way to this one, or it.
-        while (opened_.size() < folder.size())
-            if (!OpenNext(folder))
-                return -1;
-        return open_.empty() ? topFolder_ : open_.back().Get();
-    }
-
-private:
-    // Closes the folders that do not lead to folder.
-    void KeepCommonFolders(std::string_view folder) {
-        while (!open_.empty() &&
-               !(folder.starts_with(opened_) &&
-                 (folder.size() == opened_.size() || folder[opened_.size()] == '/'))) {
-            open_.pop_back();
-            const std::size_t slash = opened_.rfind('/');
-            opened_.resize(slash == std::string::npos ? 0 : slash);
-        }
-    }
-
-    // Opens the next folder on the way to folder; false when it cannot be.
-    bool OpenNext(std::string_view folder) {
-        const std::size_t begin = opened_.empty() ? 0 : opened_.size() + 1;
-        std::size_t end = folder.find('/', begin);
-        if (end == std::string_view::npos)
-            end = folder.size();
-        const std::string name(folder.substr(begin, end - begin));
-        const int from = open_.empty() ? topFolder_ : open_.back().Get();
-        Platform_ns::FileDescriptor next(
-            openat(from, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.IsOpen())
-            return false;
-        open_.push_back(std::move(next));
-        opened_.assign(folder.substr(0, end));
-        return true;
-    }
-
-    int topFolder_;
-    std::string opened_; // the path of the deepest folder open
-    std::vector<Platform_ns::FileDescriptor> open_;
-};
-
-IndexStatCheck::IndexStatCheck(git_index* index, int topFolder) : topFolder_(topFolder) {
+IndexStatCheck::IndexStatCheck(git_index* index, const Platform_ns::FolderHandle& topFolder)
+    : topFolder_(topFolder) {
     const std::size_t count = git_index_entrycount(index);
     entries_.reserve(count);
     for (std::size_t at = 0; at < count; ++at) {
@@ -127,7 +72,8 @@ IndexStatCheck::IndexStatCheck(git_index* index, int topFolder) : topFolder_(top
 
 std::vector<std::string> IndexStatCheck::Doubtful(std::size_t from, std::size_t to) {
     std::vector<std::string> doubtful;
-    Folders folders(topFolder_);
+    // The folders of one entry are mostly those of the entry before it.
+    Platform_ns::FolderCursor folders(topFolder_);
     for (std::size_t at = from; at < to && at < entries_.size(); ++at) {
         unchanged_[at] = Unchanged(entries_[at], folders) ? 1 : 0;
         if (unchanged_[at] == 0)
@@ -164,12 +110,24 @@ std::pair<std::size_t, std::size_t> IndexStatCheck::Below(std::string_view prefi
             static_cast<std::size_t>(last - entries_.begin())};
 }
 
-bool IndexStatCheck::Unchanged(const Record& record, Folders& folders) const {
+bool IndexStatCheck::Unchanged(const Record& record, Platform_ns::FolderCursor& folders) const {
     if (!record.plain || !WrittenBeforeIndex(record))
         return false;
-    std::string_view name;
-    const int folder = folders.Holding(PathOf(record), name);
-    return folder >= 0 && UnchangedStatus(record, folder, std::string(name).c_str());
+    std::vector<std::string> names = NamesOf(PathOf(record));
+    const std::string name = std::move(names.back());
+    return folders.Enter(names, names.size() - 1, false) == 0 &&
+           UnchangedStatus(record, folders.Current().NativeHandle(), name.c_str());
+}
+
+std::vector<std::string> IndexStatCheck::NamesOf(std::string_view path) {
+    std::vector<std::string> names;
+    for (std::size_t begin = 0;;) {
+        const std::size_t slash = path.find('/', begin);
+        names.emplace_back(path.substr(begin, slash - begin));
+        if (slash == std::string_view::npos)
+            return names;
+        begin = slash + 1;
+    }
 }
 
 bool IndexStatCheck::UnchangedIn(std::size_t entry, int folder, const char* name) {

@@ -23,12 +23,18 @@
 
 struct git_index;
 
+namespace Platform_ns {
+class FolderCursor;
+class FolderHandle;
+} // namespace Platform_ns
+
 namespace App_ns {
 
 class IndexStatCheck {
 public:
-    // index must have been read; topFolder is the working tree's top folder, open.
-    IndexStatCheck(git_index* index, int topFolder);
+    // index must have been read; topFolder is the working tree's top folder,
+    // open for as long as the check lives.
+    IndexStatCheck(git_index* index, const Platform_ns::FolderHandle& topFolder);
 
     // How many entries the index holds.
     std::size_t Size() const { return entries_.size(); }
@@ -49,6 +55,8 @@ public:
     // The entries whose paths begin with prefix, as numbers from up to before.
     std::pair<std::size_t, std::size_t> Below(std::string_view prefix) const;
     std::string_view PathAt(std::size_t entry) const { return PathOf(entries_[entry]); }
+    // The names of a relative path: its folders from the top, then its own.
+    static std::vector<std::string> NamesOf(std::string_view path);
     // Looks at the entry's file as name in the open folder; true when unchanged.
     bool UnchangedIn(std::size_t entry, int folder, const char* name);
 
@@ -67,9 +75,7 @@ private:
         std::uint32_t size = 0;
         bool plain = false; // a plain file at stage 0, with no flag that asks for care
     };
-    class Folders;
-
-    bool Unchanged(const Record& record, Folders& folders) const;
+    bool Unchanged(const Record& record, Platform_ns::FolderCursor& folders) const;
     bool UnchangedStatus(const Record& record, int folder, const char* name) const;
     std::string_view PathOf(const Record& record) const { return paths_.c_str() + record.pathAt; }
     bool WrittenBeforeIndex(const Record& record) const;
@@ -79,7 +85,7 @@ private:
     // One for each entry, set when its range found it unchanged; each range
     // writes its own.
     std::vector<char> unchanged_;
-    int topFolder_;
+    const Platform_ns::FolderHandle& topFolder_;
     // When the index file was last written; entries written at or after it
     // may be racily clean.
     std::int64_t indexSeconds_ = 0;

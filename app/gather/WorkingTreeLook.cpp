@@ -1,6 +1,7 @@
 #include "app/gather/WorkingTreeLook.h"
 
 #include "platform/files/FileDescriptor.h"
+#include "platform/files/FolderCursor.h"
 #include "platform/files/FolderListing.h"
 #include "platform/files/NameAt.h"
 
@@ -47,10 +48,11 @@ bool HoldsRepository(const std::vector<Listed>& names) {
 class WorkingTreeLook::ShareWalk {
 public:
     ShareWalk(WorkingTreeLook& look, git_repository* repository)
-        : look_(look), check_(look.check_), repository_(repository) {}
+        : look_(look), check_(look.check_), repository_(repository), folders_(look.topFolder_) {}
 
     void WholeTree() {
-        const int top = openat(look_.topFolder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int top =
+            openat(look_.topFolder_.NativeHandle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (!Walk(top, std::string(), true))
             found_.toAsk.assign(1, std::string()); // the whole tree
         AskUnmet(0, check_.Size());
@@ -60,9 +62,10 @@ public:
         const std::size_t slash = path.rfind('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-        Platform_ns::FileDescriptor parent(OpenOnTheWay(prefix));
-        if (parent.IsOpen())
-            Name(parent.Get(), prefix, Listed{name, DT_UNKNOWN});
+        // The share's paths lie mostly in the same few folders.
+        const std::vector<std::string> names = IndexStatCheck::NamesOf(path);
+        if (folders_.Enter(names, names.size() - 1, false) == 0)
+            Name(folders_.Current().NativeHandle(), prefix, Listed{name, DT_UNKNOWN});
         else
             AskWhole(path);
         const std::size_t exact = check_.Find(path);
@@ -75,21 +78,6 @@ public:
     Found Result() { return std::move(found_); }
 
 private:
-    // The folder of prefix ("a/b/", or empty for the top), each folder on the
-    // way entered without following a link; -1 when one cannot be.
-    int OpenOnTheWay(const std::string& prefix) const {
-        Platform_ns::FileDescriptor folder(
-            openat(look_.topFolder_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        for (std::size_t begin = 0; folder.IsOpen() && begin < prefix.size();) {
-            const std::size_t end = prefix.find('/', begin);
-            const std::string name = prefix.substr(begin, end - begin);
-            folder.Reset(
-                openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            begin = end + 1;
-        }
-        return folder.Release();
-    }
-
     // Looks at every name in the folder open as fd, which it takes; false when
     // the folder could not be listed.
     bool Walk(int fd, const std::string& prefix, bool top) {
@@ -181,10 +169,13 @@ private:
     WorkingTreeLook& look_;
     IndexStatCheck& check_;
     git_repository* repository_;
+    // The folders of the share's path looked at last, each entered without
+    // following a link.
+    Platform_ns::FolderCursor folders_;
     Found found_;
 };
 
-WorkingTreeLook::WorkingTreeLook(IndexStatCheck& check, int topFolder)
+WorkingTreeLook::WorkingTreeLook(IndexStatCheck& check, const Platform_ns::FolderHandle& topFolder)
     : check_(check), topFolder_(topFolder), met_(check.Size(), 0) {}
 
 WorkingTreeLook::Found WorkingTreeLook::Walk(const WorkingTreeShares::Share& share,

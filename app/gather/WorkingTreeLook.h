@@ -22,9 +22,9 @@ namespace App_ns {
 
 class WorkingTreeLook {
 public:
-    // topFolder is the working tree's top folder, open; check was made from
-    // the index of the same tree.
-    WorkingTreeLook(IndexStatCheck& check, int topFolder);
+    // topFolder is the working tree's top folder, open for as long as the
+    // look lives; check was made from the index of the same tree.
+    WorkingTreeLook(IndexStatCheck& check, const Platform_ns::FolderHandle& topFolder);
 
     struct Found {
         // The paths that libgit2 must look at, each as a path list names it
@@ -43,7 +43,7 @@ private:
     class ShareWalk;
 
     IndexStatCheck& check_;
-    int topFolder_;
+    const Platform_ns::FolderHandle& topFolder_;
     // One for each entry of the index, set when a walk met its file; each
     // share's walk writes only its own entries.
     std::vector<char> met_;

@@ -4,6 +4,7 @@
 #include "app/gather/IndexStatCheck.h"
 
 #include "TestRepository.h"
+#include "platform/files/FolderHandle.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -118,15 +119,14 @@ TEST(IndexStatCheck, DoubtsEveryFileWhoseStatusDiffers) {
         IndexHolder held;
         ASSERT_EQ(git_repository_open(&held.repository, top.c_str()), 0);
         ASSERT_EQ(git_repository_index(&held.index, held.repository), 0);
-        const int topFolder = open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(topFolder, 0);
+        Platform_ns::FolderHandle topFolder;
+        ASSERT_EQ(topFolder.Open(top), 0);
         IndexStatCheck check(held.index, topFolder);
         ASSERT_EQ(check.Size(), std::size(kFiles));
         // Looked at in two ranges, as two threads would.
         Names doubtful = check.Doubtful(0, 2);
         const Names rest = check.Doubtful(2, check.Size());
         doubtful.insert(doubtful.end(), rest.begin(), rest.end());
-        close(topFolder);
 
         EXPECT_EQ(doubtful, row.doubtful);
         for (const auto& [name, age] : kFiles) {
